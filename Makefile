@@ -1,0 +1,33 @@
+# The two commands of the README. Both install what is missing first.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+GEN := -G Ninja
+
+.PHONY: run test build deps bench clean sanitize
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD_DIR)/release $(GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD_DIR)/release -j $(JOBS)
+
+run: build
+	@bash scripts/run-game.sh $(BUILD_DIR)/release/railwild $(ARGS)
+
+test: deps
+	@cmake -S . -B $(BUILD_DIR)/test $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD_DIR)/test -j $(JOBS)
+	@cd $(BUILD_DIR)/test && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@bash scripts/smoke.sh $(BUILD_DIR)/test
+
+bench: build
+	@$(BUILD_DIR)/release/bench/railwild_bench
+
+sanitize: deps
+	@cmake -S . -B $(BUILD_DIR)/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DRAILWILD_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD_DIR)/asan -j $(JOBS)
+	@cd $(BUILD_DIR)/asan && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

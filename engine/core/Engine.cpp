@@ -1,0 +1,74 @@
+#include "engine/core/Engine.h"
+
+#include <array>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+namespace {
+struct System {
+    std::string name;
+    std::function<void()> step;
+};
+constexpr size_t kPhases = 6;
+struct EngineState {
+    std::array<std::vector<System>, kPhases> systems;
+    int phase = -1;
+};
+EngineState& S() {
+    static EngineState s;
+    return s;
+}
+void RunPhase(FramePhase p) {
+    EngineState& s = S();
+    s.phase = static_cast<int>(p);
+    auto& list = s.systems[static_cast<size_t>(p)];
+    for (size_t i = 0; i < list.size(); ++i) list[i].step();
+}
+} // namespace
+
+void Engine::SetSystem(FramePhase phase, const std::string& name, std::function<void()> step) {
+    RemoveSystem(name);
+    S().systems[static_cast<size_t>(phase)].push_back({name, std::move(step)});
+}
+
+void Engine::RemoveSystem(const std::string& name) {
+    for (auto& list : S().systems) std::erase_if(list, [&](const System& s) { return s.name == name; });
+}
+
+bool Engine::HasSystem(const std::string& name) {
+    for (auto& list : S().systems)
+        for (auto& s : list)
+            if (s.name == name) return true;
+    return false;
+}
+
+bool Engine::InPhase(FramePhase phase) { return S().phase == static_cast<int>(phase); }
+
+void Engine::Frame(double frameSeconds) {
+    Scene& scene = Scene::Current();
+    RunPhase(FramePhase::PlatformEvents);
+    Time::BeginFrame(frameSeconds);
+    RunPhase(FramePhase::Physics);
+    S().phase = -1;
+    scene.RunUpdates();
+    scene.RunSequences();
+    RunPhase(FramePhase::Animation);
+    S().phase = -1;
+    scene.RunLateUpdates();
+    RunPhase(FramePhase::Render);
+    RunPhase(FramePhase::Audio);
+    scene.ProcessDestroys();
+    RunPhase(FramePhase::EndOfFrame);
+    S().phase = -1;
+}
+
+void Engine::ResetForTests() {
+    for (auto& list : S().systems) list.clear();
+    Time::Reset();
+    fixedFrameTime_ = 1.0 / 60.0;
+}
+
+} // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+// The world: owns every game object, runs the per-frame hooks in creation order and applies
+// deferred destroys at the end of the frame.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// The one scene of the process.
+    static Scene& Current();
+    /// Destroys every object (with their OnDisable / OnDestroy) and starts an empty scene.
+    static void ResetCurrent();
+
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    /// Deferred to the end of the frame; the object and its subtree are gone from then on.
+    void Destroy(GameObject* go);
+    void Destroy(Component* c);
+    /// At once. Not for use while the scene is iterating (tests, teardown, loaders).
+    void DestroyImmediate(GameObject* go);
+
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+        for (const auto& go : objects_) {
+            if (go->destroyRequested_ || (!includeInactive && !go->activeInHierarchy())) continue;
+            if (T* t = go->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const auto& go : objects_) {
+            if (go->destroyRequested_ || (!includeInactive && !go->activeInHierarchy())) continue;
+            go->GetComponents<T>(out);
+        }
+        return out;
+    }
+    /// A root object by name, or a path "Root/Child/..." from a root.
+    GameObject* Find(std::string_view path) const;
+    std::vector<GameObject*> RootObjects() const;
+    size_t objectCount() const { return objects_.size(); }
+
+    // ---- Prefab construction ----
+    /// While constructing, added components are not awoken; FinishConstruction awakes and enables
+    /// the tree once every field is set.
+    void BeginConstruction() { ++constructionDepth_; }
+    void FinishConstruction(GameObject* root);
+    bool constructing() const { return constructionDepth_ > 0; }
+
+    // ---- Frame steps (called by Engine::Frame) ----
+    void RunUpdates();
+    void RunSequences();
+    void RunLateUpdates();
+    void ProcessDestroys();
+    void BroadcastApplicationPause(bool paused);
+    void BroadcastApplicationFocus(bool focused);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Behaviour;
+    void RegisterBehaviour(Behaviour* b);
+    void RegisterRunner(Behaviour* b);
+    void UnregisterBehaviour(Behaviour* b);
+    void DestroyComponentNow(Component* c);
+    void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
+    void DestroyNow(GameObject* go);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Behaviour*> updateList_;
+    std::vector<Behaviour*> pending_;
+    std::vector<Behaviour*> runnerList_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    std::vector<GameObject*> scratch_;
+    int constructionDepth_ = 0;
+    bool listsHaveHoles_ = false;
+    bool objectsToErase_ = false;
+    bool componentsToErase_ = false;
+};
+
+/// `Instance` accessors of scene singletons: find the object in the scene on first use and cache it.
+template <class T> T* FindSceneInstance(Handle<T>& cache) {
+    if (T* t = cache.Get()) return t;
+    T* t = Scene::Current().FindObjectOfType<T>(true);
+    cache = Handle<T>(t);
+    return t;
+}
+
+} // namespace engine
