@@ -1,1 +1,0 @@
-int placeholder_game_symbol = 0;
