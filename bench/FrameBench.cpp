@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "AllocCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -16,6 +17,8 @@
 namespace {
 std::atomic<long long> g_allocations{0};
 }
+
+long long bench::AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
 
 void* operator new(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);

@@ -152,6 +152,7 @@ PhysicsWorld::PhysicsWorld() : dispatcher_(&config_) {
     world_ = std::make_unique<btCollisionWorld>(&dispatcher_, broadphase_.get(), &config_);
     world_->setForceUpdateAllAabbs(false);
     active_.reserve(4096);
+    sync_.reserve(4096);
     all_.reserve(4096);
     bodied_.reserve(16);
     candidates_.reserve(256);
@@ -210,6 +211,7 @@ void PhysicsWorld::Enable(Collider& c) {
     b.enabled = true;
     b.activeIndex = static_cast<int>(active_.size());
     active_.push_back(&c);
+    sync_.push_back({&c.transform(), 0});
     b.hasPrevious = false;
     b.synced = false;
     AttachRigidbody(c);
@@ -230,8 +232,10 @@ void PhysicsWorld::RemoveActive(Collider& c) {
     if (b.activeIndex < 0) return;
     Collider* last = active_.back();
     active_[static_cast<size_t>(b.activeIndex)] = last;
+    sync_[static_cast<size_t>(b.activeIndex)] = sync_.back();
     last->body_->activeIndex = b.activeIndex;
     active_.pop_back();
+    sync_.pop_back();
     b.activeIndex = -1;
 }
 
@@ -333,6 +337,7 @@ static bool SameDimensions(const ColliderShape& a, const ColliderShape& b) {
 void PhysicsWorld::Sync(Collider& c) {
     ColliderBody& b = *c.body_;
     b.syncedVersion = c.transform().version();
+    if (b.activeIndex >= 0) sync_[static_cast<size_t>(b.activeIndex)].version = b.syncedVersion;
     ColliderShape s;
     const char* problem = c.ComputeWorldShape(s);
     if (problem) {
@@ -360,10 +365,11 @@ void PhysicsWorld::Sync(Collider& c) {
 
 void PhysicsWorld::SyncTransforms() {
     // The loop that makes parked colliders cheap: one version comparison for each enabled collider.
-    const size_t n = active_.size();
+    const size_t n = sync_.size();
     for (size_t i = 0; i < n; ++i) {
-        Collider* c = active_[i];
-        if (c->transform().version() != c->body_->syncedVersion) Sync(*c);
+        SyncEntry& e = sync_[i];
+        if (e.transform->version() == e.version) continue;
+        Sync(*active_[i]);
     }
 }
 

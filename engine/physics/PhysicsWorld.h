@@ -129,6 +129,13 @@ private:
     std::unique_ptr<btOverlappingPairCache> nullPairs_;
 
     std::vector<Collider*> all_; // added to Bullet's world
+    // Parallel to active_: what the sync loop reads, kept dense so that checking thousands of
+    // parked colliders touches one transform each and nothing else.
+    struct SyncEntry {
+        const Transform* transform;
+        uint64_t version;
+    };
+    std::vector<SyncEntry> sync_;
     std::vector<Collider*> active_;
     std::vector<Collider*> bodied_; // active colliders that belong to a Rigidbody
     std::vector<Collider*> candidates_;
