@@ -15,6 +15,9 @@ namespace engine {
 namespace {
 
 constexpr const char* kSystemName = "animation";
+// A clip counts as ended this close to its end, so rounding in the frame times cannot push the
+// end one frame late.
+constexpr double kEndSlack = 1e-6;
 
 // Every enabled Animation; the frame step walks it. Nothing it calls adds or removes entries.
 std::vector<Animation*>& Live() {
@@ -149,7 +152,7 @@ void Animation::StartState(AnimationState& s) {
 
 void Animation::StopState(AnimationState& s) {
     s.enabled = false;
-    s.time = 0.0f;
+    s.SetClock(0.0);
     s.weight = 0.0f;
     s.fresh_ = false;
     s.fade_ = {};
@@ -164,20 +167,20 @@ void Animation::PlayNow(AnimationState& s, float startTime, bool fresh) {
     for (auto& o : states_)
         if (o.get() != &s && o->enabled) StopState(*o);
     if (!s.enabled) {
-        s.time = startTime;
+        s.SetClock(startTime);
         s.fresh_ = fresh;
     }
     StartState(s);
     s.weight = 1.0f;
     s.fade_ = {};
     current_ = &s;
-    queueEndsAt_ = -1.0f;
+    queueEndsAt_ = -1.0;
 }
 
 void Animation::CrossFadeNow(AnimationState& s, float fadeLength, float startTime, float fadeElapsed,
                              bool fresh) {
     if (!s.enabled) {
-        s.time = startTime;
+        s.SetClock(startTime);
         s.fresh_ = fresh;
         s.weight = 0.0f;
     }
@@ -191,7 +194,7 @@ void Animation::CrossFadeNow(AnimationState& s, float fadeLength, float startTim
             if (o->fade_.active) o->fade_.fresh = false, o->fade_.elapsed = fadeElapsed;
     }
     current_ = &s;
-    queueEndsAt_ = -1.0f;
+    queueEndsAt_ = -1.0;
 }
 
 bool Animation::Play() {
@@ -249,7 +252,7 @@ void Animation::Stop(const std::string& name) {
 }
 
 void Animation::Rewind(const std::string& name) {
-    if (AnimationState* s = Find(name, "Rewind")) s->time = 0.0f;
+    if (AnimationState* s = Find(name, "Rewind")) s->SetClock(0.0);
 }
 
 bool Animation::IsPlaying(const std::string& name) const {
@@ -285,13 +288,14 @@ void Animation::PromoteQueue() {
         float leftover = 0.0f;
         if (current_ && current_->enabled) {
             AnimationState& c = *current_;
-            const float len = c.length();
-            if (queueEndsAt_ < 0.0f) {
+            const double len = c.length();
+            const double t = c.Clock();
+            if (queueEndsAt_ < 0.0) {
                 const bool repeats = c.wrapMode == WrapMode::Loop || c.wrapMode == WrapMode::PingPong;
-                queueEndsAt_ = repeats && len > 0.0f ? (std::floor(c.time / len) + 1.0f) * len : len;
+                queueEndsAt_ = repeats && len > 0.0 ? (std::floor(t / len + kEndSlack) + 1.0) * len : len;
             }
-            if (c.time < queueEndsAt_) return;
-            leftover = c.speed > 0.0f ? (c.time - queueEndsAt_) / c.speed : 0.0f;
+            if (t < queueEndsAt_ - kEndSlack) return;
+            leftover = c.speed > 0.0f ? static_cast<float>(std::max(0.0, t - queueEndsAt_) / c.speed) : 0.0f;
         }
         Queued q = queue_.front();
         queue_.pop_front();
@@ -299,8 +303,8 @@ void Animation::PromoteQueue() {
         if (s.enabled && &s != current_) StopState(s); // queued clips start from their beginning
         const float startTime = leftover * s.speed;
         if (&s == current_) {
-            s.time = startTime;
-            queueEndsAt_ = -1.0f;
+            s.SetClock(startTime);
+            queueEndsAt_ = -1.0;
         } else if (q.fadeLength <= 0.0f) {
             PlayNow(s, startTime, false);
         } else {
@@ -321,10 +325,12 @@ void Animation::Step(float dt) {
         AnimationState& s = *sp;
         if (!s.enabled) continue;
         any = true;
-        if (s.fresh_)
+        if (s.fresh_) {
             s.fresh_ = false;
-        else
-            s.time += dt * s.speed;
+            s.Clock();
+        } else {
+            s.SetClock(s.Clock() + static_cast<double>(dt) * s.speed);
+        }
         if (s.fade_.active) {
             if (s.fade_.fresh)
                 s.fade_.fresh = false;
@@ -352,7 +358,8 @@ void Animation::Step(float dt) {
         }
         // A clip that plays once stops at its end, unless it is fading out: then it holds its
         // last pose until its weight is gone, so a cross-fade out of it has something to leave.
-        if (s.wrapMode == WrapMode::Once && s.time >= s.length() && !s.fade_.active) StopState(s);
+        if (s.wrapMode == WrapMode::Once && s.clock_ >= s.length() - kEndSlack && !s.fade_.active)
+            StopState(s);
     }
 }
 

@@ -50,6 +50,18 @@ private:
     bool bound_ = false;
     bool fresh_ = false; // started since the last step: shows its current time before advancing
     Fade fade_;
+    // Time is summed in double so that a clip ends on the frame its length says; `time` mirrors
+    // it, and a value written to `time` from outside is picked up on the next step.
+    double clock_ = 0.0;
+    float mirrored_ = 0.0f;
+    void SetClock(double t) {
+        clock_ = t;
+        time = mirrored_ = static_cast<float>(t);
+    }
+    double Clock() {
+        if (time != mirrored_) SetClock(time);
+        return clock_;
+    }
 };
 
 class Animation : public Behaviour {
@@ -138,7 +150,7 @@ private:
     std::vector<Channel> channels_;
     std::deque<Queued> queue_;
     AnimationState* current_ = nullptr;
-    float queueEndsAt_ = -1.0f; // time of current_ at which the head of the queue starts
+    double queueEndsAt_ = -1.0; // time of current_ at which the head of the queue starts
     bool awakeLoaded_ = false;
 };
 
