@@ -38,13 +38,13 @@ void AudioSource::Play() {
     }
     if (!clip) return;
     playing_ = true;
-    position_ = 0.0f;
+    position_ = 0.0;
     restart_ = true;
 }
 
 void AudioSource::Stop() {
     playing_ = false;
-    position_ = 0.0f;
+    position_ = 0.0;
     restart_ = false;
     if (alSource_) alSourceStop(alSource_);
 }
@@ -92,21 +92,23 @@ float AudioSource::effectiveGain() const {
 void AudioSource::AudioStep(float dt) {
     if (!playing_) return;
     SyncDevice();
-    const float len = clip ? clip->length() : 0.0f;
-    if (len <= 0.0f) {
+    const double len = clip && clip->frequency() > 0
+                           ? static_cast<double>(clip->samplesPerChannel()) / clip->frequency()
+                           : 0.0;
+    if (len <= 0.0) {
         playing_ = false;
-        position_ = 0.0f;
+        position_ = 0.0;
         return;
     }
-    position_ += dt * Pitch(pitch);
-    if (position_ >= len) {
+    position_ += static_cast<double>(dt) * Pitch(pitch);
+    if (position_ >= len - 1e-9) {
         if (loop) {
             position_ = std::fmod(position_, len);
         } else {
             // The device runs out of samples on its own at the same point; stopping it here
             // could cut the tail it has not mixed yet.
             playing_ = false;
-            position_ = 0.0f;
+            position_ = 0.0;
         }
     }
 }
@@ -168,7 +170,7 @@ void AudioSource::SyncDevice() {
     if (restart_) {
         restart_ = false;
         alSourceStop(alSource_);
-        alSourcef(alSource_, AL_SEC_OFFSET, position_);
+        alSourcef(alSource_, AL_SEC_OFFSET, static_cast<float>(position_));
         alSourcePlay(alSource_);
         devicePaused_ = false;
     }
@@ -206,7 +208,7 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() {
     std::erase(AudioSystem::Sources(), this);
     playing_ = false;
-    position_ = 0.0f;
+    position_ = 0.0;
     restart_ = false;
     ReleaseDevice();
 }

@@ -36,7 +36,7 @@ public:
     void Stop();
     bool isPlaying() const { return playing_; }
     /// Seconds into the clip (0 while stopped).
-    float time() const { return position_; }
+    float time() const { return static_cast<float>(position_); }
     void SetTime(float seconds);
 
     /// The gain the source is mixed at, before the listener volume: volume × the distance fade
@@ -65,8 +65,8 @@ private:
     AudioLowPassFilter* LowPass() const;
 
     bool playing_ = false;
-    float position_ = 0.0f;
-    bool restart_ = false; // the device must (re)start at position_
+    double position_ = 0.0; // summed in double so a clip ends on the frame its length says
+    bool restart_ = false;  // the device must (re)start at position_
     // Device side, 0 / empty on the null backend.
     uint32_t alSource_ = 0;
     uint32_t alFilter_ = 0;
