@@ -1,5 +1,6 @@
 #include "engine/anim/Animation.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
@@ -427,5 +428,10 @@ Sequence WaitForClip(Animation* anim, std::string name, float fraction) {
         co_await NextFrame();
     }
 }
+
+static const bool kAnimationDeclared = ComponentRegistry::Declare<Animation>("Animation")
+                                           .Field("clips", &Animation::clips)
+                                           .Field("clip", &Animation::clip)
+                                           .Field("playAutomatically", &Animation::playAutomatically);
 
 } // namespace engine

@@ -1,17 +1,27 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioLowPassFilter.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/Singletons.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 namespace engine {
 namespace {
+
+struct NamedClips {
+    std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips;
+};
 
 uint32_t U32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -166,5 +176,37 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& resource) {
     Log::Error("Audio clip \"", resource, "\" not found (.ogg or .wav)");
     return nullptr;
 }
+
+void AudioClip::Register(const std::string& name, std::shared_ptr<AudioClip> clip) {
+    Singleton<NamedClips>::Instance().clips[name] = std::move(clip);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Named(const std::string& name) {
+    auto& clips = Singleton<NamedClips>::Instance().clips;
+    if (auto it = clips.find(name); it != clips.end()) return it->second;
+    auto clip = Load("Sounds/" + name);
+    clips.emplace(name, clip); // a missing one too, so it is reported once
+    return clip;
+}
+
+// Scene data names a clip; the source plays whatever is registered under that name.
+static const bool kAudioSourceDeclared =
+    ComponentRegistry::Declare<AudioSource>("AudioSource")
+        .Setter<std::string>("clip",
+                             [](AudioSource& s, const std::string& n) { s.clip = AudioClip::Named(n); })
+        .Field("volume", &AudioSource::volume)
+        .Field("pitch", &AudioSource::pitch)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Field("mute", &AudioSource::mute)
+        .Field("spatialBlend", &AudioSource::spatialBlend)
+        .Field("rolloffMode", &AudioSource::rolloffMode)
+        .Field("minDistance", &AudioSource::minDistance)
+        .Field("maxDistance", &AudioSource::maxDistance);
+static const bool kAudioListenerDeclared = ComponentRegistry::Declare<AudioListener>("AudioListener");
+static const bool kAudioLowPassFilterDeclared =
+    ComponentRegistry::Declare<AudioLowPassFilter>("AudioLowPassFilter")
+        .Field("cutoffFrequency", &AudioLowPassFilter::cutoffFrequency)
+        .Field("lowpassResonanceQ", &AudioLowPassFilter::lowpassResonanceQ);
 
 } // namespace engine

@@ -44,6 +44,12 @@ public:
     /// A sound of the data directory: "Sounds/coin" reads data/Sounds/coin.ogg or .wav.
     static std::shared_ptr<AudioClip> Load(const std::string& resource);
 
+    /// Names a clip (one made in code, usually) so scene data can refer to it.
+    static void Register(const std::string& name, std::shared_ptr<AudioClip> clip);
+    /// The clip registered under `name`, else "Sounds/<name>" loaded once and kept; nullptr
+    /// (reported once) when neither exists.
+    static std::shared_ptr<AudioClip> Named(const std::string& name);
+
 private:
     friend class AudioSystem;
     std::string name_;
