@@ -1,5 +1,5 @@
 #pragma once
-// Heap allocations made so far by this benchmark binary (operator new is replaced in FrameBench.cpp).
+// Heap allocations made by this benchmark binary so far (operator new is replaced in AllocCounter.cpp).
 
 namespace bench {
 long long AllocationCount();
