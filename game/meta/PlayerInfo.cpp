@@ -82,6 +82,10 @@ PlayerInfo::PlayerInfo() {
     Load();
 }
 
+PlayerInfo::PlayerInfo(NoLoad) {
+    ResetToEmpty();
+}
+
 void PlayerInfo::ResetToEmpty() {
     amountOfCoins_ = 0;
     amountOfKeys_ = 0;

@@ -82,6 +82,9 @@ public:
 
     /// Sets the empty state, then Load(). Use Instance(); tests may build their own.
     PlayerInfo();
+    /// The empty state without touching the save directory (tools and fuzzing).
+    struct NoLoad {};
+    explicit PlayerInfo(NoLoad);
 
     // ---- Access and persistence ----
 
