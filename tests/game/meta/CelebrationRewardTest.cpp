@@ -35,7 +35,9 @@ TEST(CelebrationReward, ParseKeepsDefaultsForShortTextAndRefusesBadFields) {
         CelebrationReward r;
         r.amount = 77;
         EXPECT_EQ(r.Parse(c.text), c.ok) << c.text;
-        if (std::string(c.text).size() < 51 || !c.ok) EXPECT_EQ(r, CelebrationReward{}) << c.text;
+        if (std::string(c.text).size() < 51 || !c.ok) {
+            EXPECT_EQ(r, CelebrationReward{}) << c.text;
+        }
     }
 }
 
