@@ -1,13 +1,12 @@
 // Save and load of a full profile (every map and list filled) through the real slot files.
 
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <stdlib.h>
-
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "game/meta/PlayerInfo.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <stdlib.h>
 
 namespace {
 using namespace game;
@@ -49,7 +48,8 @@ void Fill(PlayerInfo& p) {
         p.UnlockTheme(helm, t);
         p.helmetUserData().SetThemeSeen(helm, t);
     }
-    for (int i = 0; i < 41; ++i) p.achievementProgress()[i] = i * 3;
+    for (int i = 0; i < 41; ++i)
+        p.achievementProgress()[i] = i * 3;
     for (int i = 0; i < 10; ++i) {
         CelebrationReward r;
         r.origin = CelebrationRewardOrigin::Chest;
@@ -59,8 +59,10 @@ void Fill(PlayerInfo& p) {
         p.AddPendingReward(r);
     }
     for (int i = 0; i < 20; ++i)
-        p.topRunData()._pendingTopRun.push_back({"Player" + std::to_string(100000 + i), i + 1, 50000 - i, "SE"});
-    for (int s = 1; s < Statistics::kCount; ++s) p.stats().Set(static_cast<Stat>(s), s * 11);
+        p.topRunData()._pendingTopRun.push_back(
+            {"Player" + std::to_string(100000 + i), i + 1, 50000 - i, "SE"});
+    for (int s = 1; s < Statistics::kCount; ++s)
+        p.stats().Set(static_cast<Stat>(s), s * 11);
 }
 
 void BM_ProfileSave(benchmark::State& state) {

@@ -3,8 +3,8 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
+#include "engine/platform/Settings.h"
 #include "game/meta/FileUtil.h"
-#include "game/meta/GameSettings.h"
 #include "game/meta/SaveBinary.h"
 #include "game/meta/SaveText.h"
 
@@ -62,7 +62,7 @@ std::string PlayerInfo::GetSavePath() {
 }
 
 std::string PlayerInfo::SaveSalt() {
-    return GameSettings::GetOr("saveSalt", kDefaultSaveSalt);
+    return engine::Settings::GetString("saveSalt", kDefaultSaveSalt);
 }
 
 void PlayerInfo::SetTables(const ProfileTables* tables) {
@@ -163,6 +163,10 @@ void PlayerInfo::InitNew() {
 void PlayerInfo::TopRunDataHasChanged() {
     dirty_ = true;
     SaveIfDirty();
+}
+
+void PlayerInfo::SaveOnQuit() {
+    Instance().SaveIfDirty();
 }
 
 // ---- Saving ----

@@ -107,6 +107,9 @@ public:
     /// Back to a fresh profile, dirty, not saved.
     void InitNew();
     void TopRunDataHasChanged();
+    /// The game is quitting (window closed, end of a headless run): save if dirty, exactly as when
+    /// it goes to the background. Creates the profile if nothing did, so a first start leaves one.
+    static void SaveOnQuit();
     bool dirty() const { return dirty_ || stats_.dirty || helmetUserData_.dirty; }
     void MarkDirty() { dirty_ = true; }
 

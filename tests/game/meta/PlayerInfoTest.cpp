@@ -1,8 +1,8 @@
 #include "game/meta/PlayerInfo.h"
 
 #include "SaveTestSupport.h"
+#include "engine/platform/Settings.h"
 #include "game/meta/FileUtil.h"
-#include "game/meta/GameSettings.h"
 #include "support/SceneFixture.h"
 
 #include <cstdlib>
@@ -102,6 +102,16 @@ TEST_F(PlayerInfoTest, FirstStartIsAFreshProfileWrittenToSlotsZeroAndOne) {
     EXPECT_TRUE(fs::exists(base() + ".0"));
     EXPECT_TRUE(fs::exists(base() + ".1"));
     EXPECT_FALSE(p.SaveIfDirty()); // nothing changed since
+}
+
+TEST_F(PlayerInfoTest, QuittingAFirstStartLeavesAFreshProfileOnDisk) {
+    PlayerInfo::SaveOnQuit();
+    EXPECT_TRUE(fs::exists(base() + ".0"));
+    EXPECT_TRUE(fs::exists(base() + ".1"));
+    PlayerInfo::Instance().SetAmountOfCoins(30);
+    PlayerInfo::SaveOnQuit();
+    EXPECT_TRUE(fs::exists(base() + ".3"));
+    EXPECT_EQ(PlayerInfo().amountOfCoins(), 30);
 }
 
 TEST_F(PlayerInfoTest, HandBuiltFileLoadsWithDefaultsForMissingAndOddValues) {
@@ -257,7 +267,7 @@ TEST_F(PlayerInfoTest, AnotherSaltCannotReadTheSave) {
     PlayerInfo& p = PlayerInfo::Instance();
     p.SetAmountOfCoins(77);
     ASSERT_TRUE(p.Save());
-    ASSERT_EQ(game::GameSettings::EnvironmentName("saveSalt"), "RAILWILD_SAVE_SALT");
+    ASSERT_EQ(engine::Settings::EnvironmentName("saveSalt"), "RAILWILD_SAVE_SALT");
     setenv("RAILWILD_SAVE_SALT", "a-different-salt-set-by-the-environment-0123456789", 1);
     const PlayerInfo other;
     unsetenv("RAILWILD_SAVE_SALT");
