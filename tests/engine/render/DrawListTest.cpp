@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StaticBatching.h"
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,38 @@ TEST_F(DrawListTest, SwappedMaterialListIsWhatGetsDrawn) {
         drawn.push_back(b.material->name);
     EXPECT_EQ(drawn, (std::vector<std::string>{"Roof", "Wall_fadeout"}));
     EXPECT_EQ(r->sharedMaterials()[0], wallFade);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawListTest, StaticBatchingTurnsAPieceIntoOneDrawPerMaterial) {
+    MaterialPtr rails = MakeMaterial("Rails"), ground = MakeMaterial("Ground");
+    GameObject* piece = Create("Piece");
+    piece->transform().SetPosition({0, 0, 20});
+    for (int i = 0; i < 12; ++i) {
+        GameObject* part = Create("Part", piece);
+        part->transform().SetLocalPosition({0, 0, static_cast<float>(i)});
+        auto* r = part->AddComponent<MeshRenderer>();
+        r->mesh = Primitives::Box();
+        r->SetSharedMaterial(i % 3 ? ground : rails);
+    }
+    Build();
+    EXPECT_EQ(list.stats().drawCalls, 12);
+    const int triangles = list.stats().triangles;
+    MeshRenderer* combined = StaticBatching::Combine(piece);
+    ASSERT_NE(combined, nullptr);
+    Build();
+    EXPECT_EQ(list.stats().drawCalls, 2);
+    EXPECT_EQ(list.stats().triangles, triangles);
+    // The merged mesh sits where the parts were: its world bounds span them.
+    EXPECT_NEAR(combined->bounds().min().z, 19.5f, 1e-4f);
+    EXPECT_NEAR(combined->bounds().max().z, 31.5f, 1e-4f);
+    // Combining again replaces the merged mesh instead of stacking a second one.
+    StaticBatching::Combine(piece);
+    Build();
+    EXPECT_EQ(list.stats().drawCalls, 2);
 }
 
 } // namespace
