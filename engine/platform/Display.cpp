@@ -6,6 +6,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/DebugOverlay.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Report.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Canvas2D.h"
 #include "engine/render/GlRenderer.h"
@@ -121,6 +122,15 @@ bool Display::Open(const DisplayOptions& options) {
     d.drawCalls.reserve(4096);
     d.triangles.reserve(4096);
     d.frame = 0;
+    // The run report gains the renderer's counts whenever frames were rendered.
+    Report::AddSection("drawCalls", [] {
+        const RenderStatsSummary s = Summary();
+        return nlohmann::json{{"median", s.drawCallsMedian}, {"max", s.drawCallsMax}};
+    });
+    Report::AddSection("triangles", [] {
+        const RenderStatsSummary s = Summary();
+        return nlohmann::json{{"median", s.trianglesMedian}, {"max", s.trianglesMax}};
+    });
     Engine::RemoveSystem("input");
     Engine::SetSystem(FramePhase::PlatformEvents, "platform.events", PumpEvents);
     Engine::SetSystem(FramePhase::Render, "render", RenderStep);

@@ -1,5 +1,6 @@
 #include "engine/render/Light.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderSettings.h"
 
@@ -38,4 +39,10 @@ void RenderSettings::Reset() {
     fogEndDistance = 900.0f;
 }
 
+} // namespace engine
+
+namespace engine {
+static const bool kLightDeclared = ComponentRegistry::Declare<Light>("Light")
+                                       .Field("color", &Light::color)
+                                       .Field("intensity", &Light::intensity);
 } // namespace engine

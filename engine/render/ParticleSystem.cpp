@@ -1,5 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -268,4 +269,32 @@ const Mesh* ParticleSystem::DrawMesh(const Camera& camera) {
     return &mesh_;
 }
 
+} // namespace engine
+
+namespace engine {
+static const bool kParticleSystemDeclared =
+    ComponentRegistry::Declare<ParticleSystem>("ParticleSystem")
+        .Field("duration", &ParticleSystem::duration)
+        .Field("looping", &ParticleSystem::looping)
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("simulateInWorldSpace", &ParticleSystem::simulateInWorldSpace)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startSpeed", &ParticleSystem::startSpeed)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("startColor", &ParticleSystem::startColor)
+        .Field("startColorMax", &ParticleSystem::startColorMax)
+        .Field("gravity", &ParticleSystem::gravity)
+        .Field("emissionRate", &ParticleSystem::emissionRate)
+        .Field("burstCount", &ParticleSystem::burstCount)
+        .Field("shape", &ParticleSystem::shape)
+        .Field("shapeRadius", &ParticleSystem::shapeRadius)
+        .Field("shapeAngle", &ParticleSystem::shapeAngle)
+        .Field("boxSize", &ParticleSystem::boxSize)
+        .Field("colorOverLifetimeStart", &ParticleSystem::colorOverLifetimeStart)
+        .Field("colorOverLifetimeEnd", &ParticleSystem::colorOverLifetimeEnd)
+        .Field("sizeOverLifetimeStart", &ParticleSystem::sizeOverLifetimeStart)
+        .Field("sizeOverLifetimeEnd", &ParticleSystem::sizeOverLifetimeEnd)
+        .Field("velocityStretch", &ParticleSystem::velocityStretch)
+        .Field("sortingOrder", &ParticleSystem::sortingOrder);
 } // namespace engine

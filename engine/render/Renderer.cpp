@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 
@@ -89,4 +90,9 @@ Bounds MeshRenderer::bounds() const {
     return mesh->bounds().Transformed(transform().localToWorldMatrix());
 }
 
+} // namespace engine
+
+namespace engine {
+static const bool kMeshRendererDeclared = ComponentRegistry::Declare<MeshRenderer>("MeshRenderer")
+                                              .Field("sortingOrder", &MeshRenderer::sortingOrder);
 } // namespace engine
