@@ -4,7 +4,8 @@
 
 namespace game {
 
-bool CharacterThemes::Parse(const std::string& text, std::map<CharacterType, std::vector<CharacterTheme>>& out) {
+bool CharacterThemes::Parse(const std::string& text,
+                            std::map<CharacterType, std::vector<CharacterTheme>>& out) {
     out.clear();
     const Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return false;

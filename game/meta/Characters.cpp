@@ -55,7 +55,8 @@ bool Characters::Parse(const std::string& text, std::map<CharacterType, Model>& 
     }
     size_t next = 0;
     for (CharacterType ch : displaced) {
-        while (order[next] != CharacterType::none) ++next;
+        while (order[next] != CharacterType::none)
+            ++next;
         order[next] = ch;
         data[ch].order = static_cast<int>(next);
     }

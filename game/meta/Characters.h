@@ -2,13 +2,13 @@
 // The character catalogue: one model per character (texts, model, price and how it is unlocked)
 // and the display order. Read once at start-up from "Characters/data".
 
-#include <map>
-#include <string>
-#include <vector>
-
 #include "engine/core/Enum.h"
 #include "game/meta/CatalogueTypes.h"
 #include "game/powerups/TaskTarget.h"
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace game {
 
@@ -21,10 +21,10 @@ public:
         std::string modelName; ///< the character's 3D model resource
         int Price = 0;         ///< coins, keys or symbols needed, by unlockType
         UnlockType unlockType = UnlockType::free;
-        std::string symbolName;         ///< the collectable symbol's model
-        std::string symbolSprite2dName; ///< the symbol's icon
+        std::string symbolName;                      ///< the collectable symbol's model
+        std::string symbolSprite2dName;              ///< the symbol's icon
         TaskTarget taskTargetKey = TaskTarget::none; ///< reported once when bought with coins
-        int order = 0;                  ///< position in characterOrder
+        int order = 0;                               ///< position in characterOrder
     };
 
     static inline const char* kResource = "Characters/data";
@@ -36,7 +36,8 @@ public:
     /// False, with empty tables, when the resource is missing, empty or not a JSON object.
     static bool LoadFile();
     /// Parses a table text; false when it is not a JSON object.
-    static bool Parse(const std::string& text, std::map<CharacterType, Model>& data, std::vector<CharacterType>& order);
+    static bool Parse(const std::string& text, std::map<CharacterType, Model>& data,
+                      std::vector<CharacterType>& order);
     static std::string ToJson(const std::map<CharacterType, Model>& data);
     static void Clear();
 

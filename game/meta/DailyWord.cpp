@@ -1,9 +1,9 @@
 #include "game/meta/DailyWord.h"
 
-#include <algorithm>
-
 #include "engine/core/Log.h"
 #include "game/startup/GameDataJson.h"
+
+#include <algorithm>
 
 namespace game {
 namespace {

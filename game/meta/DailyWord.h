@@ -3,11 +3,11 @@
 // completed. Read once at start-up from "Text/dailyword". The word's fetch, letters and payout
 // belong to the daily-word object of the main scene, which uses this table.
 
-#include <string>
-#include <vector>
-
 #include "engine/core/Enum.h"
 #include "game/powerups/Chest.h"
+
+#include <string>
+#include <vector>
 
 namespace game {
 

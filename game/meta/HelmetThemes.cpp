@@ -112,11 +112,13 @@ bool HelmetThemes::VerifyData() {
     for (const auto& [helm, themes] : themes_) {
         for (size_t i = 0; i < themes.size(); ++i) {
             bool repeated = false;
-            for (size_t j = i + 1; j < themes.size() && !repeated; ++j) repeated = themes[i].uiOrder == themes[j].uiOrder;
+            for (size_t j = i + 1; j < themes.size() && !repeated; ++j)
+                repeated = themes[i].uiOrder == themes[j].uiOrder;
             if (repeated) {
-                engine::Log::Error("UIOrder is repeated in themes for helm: ", engine::EnumName(helm),
-                                   ". Please make sure no UIOrder enum member is repeated within the same theme set "
-                                   "for a specific helm.");
+                engine::Log::Error(
+                    "UIOrder is repeated in themes for helm: ", engine::EnumName(helm),
+                    ". Please make sure no UIOrder enum member is repeated within the same theme set "
+                    "for a specific helm.");
                 ok = false;
                 break;
             }
@@ -132,7 +134,8 @@ bool HelmetThemes::DoesHelmHaveThemes(HelmType helmet) {
 
 const HelmetThemes::HelmetTheme* HelmetThemes::GetTheme(HelmType helmet, int themeIndex) {
     const auto it = themes_.find(helmet);
-    if (it == themes_.end() || themeIndex < 1 || themeIndex > static_cast<int>(it->second.size())) return nullptr;
+    if (it == themes_.end() || themeIndex < 1 || themeIndex > static_cast<int>(it->second.size()))
+        return nullptr;
     return &it->second[static_cast<size_t>(themeIndex - 1)];
 }
 
@@ -153,7 +156,8 @@ std::string HelmetThemes::GetHelmPowerName(HelmType helmet, HelmAbility ability)
     }
     for (const HelmetTheme& t : themes_[helmet])
         if (t.power == ability) return LanguageTable::Get(t.powerName);
-    engine::Log::Error("No helm theme of type ", engine::EnumName(ability), " not found. Returning empty string.");
+    engine::Log::Error("No helm theme of type ", engine::EnumName(ability),
+                       " not found. Returning empty string.");
     return "";
 }
 

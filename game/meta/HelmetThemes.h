@@ -3,14 +3,14 @@
 // index i is theme i + 1 as the screens count them; theme 0 is the plain helmet. Read once from
 // "Text/HelmetThemes".
 
-#include <map>
-#include <string>
-#include <vector>
-
 #include "engine/core/Enum.h"
 #include "game/meta/CatalogueTypes.h"
 #include "game/meta/Helmets.h"
 #include "game/startup/GameDataJson.h"
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace game {
 

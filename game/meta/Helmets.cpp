@@ -1,11 +1,11 @@
 #include "game/meta/Helmets.h"
 
-#include <algorithm>
-
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "game/startup/GameDataJson.h"
 #include "game/startup/LanguageTable.h"
+
+#include <algorithm>
 
 namespace game {
 
@@ -120,7 +120,8 @@ std::string Helmets::ToJson(const std::map<HelmType, Helm>& data) {
 
 std::string Helmets::OrderToJson(const std::vector<HelmType>& order) {
     Json doc = Json::array();
-    for (HelmType t : order) doc.push_back(engine::EnumName(t));
+    for (HelmType t : order)
+        doc.push_back(engine::EnumName(t));
     return doc.dump(2);
 }
 

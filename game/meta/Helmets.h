@@ -2,12 +2,12 @@
 // The helmet catalogue: one entry per helmet (texts, model, price, how it is unlocked) and the
 // shop's display order. Read once at start-up from "Text/Helm" and "Text/HelmOrder".
 
+#include "engine/core/Enum.h"
+#include "game/meta/CatalogueTypes.h"
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include "engine/core/Enum.h"
-#include "game/meta/CatalogueTypes.h"
 
 namespace game {
 

@@ -1,13 +1,13 @@
 #include "game/powerups/Chest.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/meta/Characters.h"
 #include "game/startup/GameDataJson.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace game {
 namespace {
@@ -17,14 +17,16 @@ std::vector<Chest::PrizeEntry> ParseTable(const Json& value, const std::string& 
     std::vector<Chest::PrizeEntry> table;
     const std::optional<Json> list = gamedata::Nested(value, JsonKind::Array);
     if (!list) {
-        engine::Log::Warning(Chest::kPrizeResource, ": ", entryName, ": the table must be a JSON list; left empty");
+        engine::Log::Warning(Chest::kPrizeResource, ": ", entryName,
+                             ": the table must be a JSON list; left empty");
         return table;
     }
     for (size_t i = 0; i < list->size(); ++i) {
         const std::string entry = entryName + " prize " + std::to_string(i);
         const std::optional<Json> obj = gamedata::Nested((*list)[i], JsonKind::Object);
         if (!obj) {
-            engine::Log::Warning(Chest::kPrizeResource, ": ", entry, ": the prize must be a JSON object; skipped");
+            engine::Log::Warning(Chest::kPrizeResource, ": ", entry,
+                                 ": the prize must be a JSON object; skipped");
             continue;
         }
         Chest::PrizeEntry e;
@@ -52,25 +54,29 @@ std::vector<Chest::PrizeEntry> ParseTable(const Json& value, const std::string& 
 void WriteBack(const char* resource, const std::string& text) {
     const std::string path = engine::Resources::DataDir() + "/" + resource + ".json";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out || !(out << text << '\n')) engine::Log::Error("Could not write ", path);
-    else engine::Log::Info("Wrote ", path);
+    if (!out || !(out << text << '\n'))
+        engine::Log::Error("Could not write ", path);
+    else
+        engine::Log::Info("Wrote ", path);
 }
 } // namespace
 
 bool Chest::ParsePrizeTables(const std::string& text, std::array<std::vector<PrizeEntry>, kTypeCount>& out) {
-    for (auto& t : out) t.clear();
+    for (auto& t : out)
+        t.clear();
     const Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_array() || doc.empty()) return false;
     if (doc.size() != kTypeCount)
-        engine::Log::Warning(kPrizeResource, ": expected ", kTypeCount, " prize tables (Normal, Super, Mini), found ",
-                             doc.size());
+        engine::Log::Warning(kPrizeResource, ": expected ", kTypeCount,
+                             " prize tables (Normal, Super, Mini), found ", doc.size());
     for (size_t k = 0; k < doc.size() && k < static_cast<size_t>(kTypeCount); ++k)
         out[k] = ParseTable(doc[k], engine::EnumName(static_cast<Type>(k)));
     return true;
 }
 
 bool Chest::LoadPrizeTables() {
-    for (auto& t : _prizeTables) t.clear();
+    for (auto& t : _prizeTables)
+        t.clear();
     _prizeTablesLoaded = false;
     gamedata::LoadedResource r = gamedata::LoadResource(kPrizeResource, JsonKind::Array);
     if (!r) {
@@ -85,7 +91,8 @@ bool Chest::LoadPrizeTables() {
 
 void Chest::InitCharacterSymbolWeight() {
     _characterSymbolWeight.clear();
-    for (CharacterType ch : Characters::WithUnlockType(Characters::UnlockType::symbols)) _characterSymbolWeight[ch] = 1;
+    for (CharacterType ch : Characters::WithUnlockType(Characters::UnlockType::symbols))
+        _characterSymbolWeight[ch] = 1;
 }
 
 bool Chest::ReconcileCharacterSymbolWeight() {
@@ -122,9 +129,11 @@ bool Chest::LoadCharacterSymbolWeight() {
         InitCharacterSymbolWeight();
         rebuilt = true;
     } else {
-        const Json doc = Json::parse(*text, nullptr, false);
+        // In file order: a bad name stops the reading where the author wrote it.
+        const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(*text, nullptr, false);
         if (doc.is_discarded() || !doc.is_object()) {
-            engine::Log::Error(kSymbolWeightResource, ": the top level must be an object of character weights");
+            engine::Log::Error(kSymbolWeightResource,
+                               ": the top level must be an object of character weights");
             ok = false;
         } else {
             for (const auto& [key, value] : doc.items()) {
@@ -137,8 +146,10 @@ bool Chest::LoadCharacterSymbolWeight() {
                     ok = false;
                     break;
                 }
-                if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > INT32_MAX) {
-                    engine::Log::Warning(kSymbolWeightResource, ": ", key, ": the weight must be a whole number >= 0");
+                if (!value.is_number_integer() || value.get<int64_t>() < 0 ||
+                    value.get<int64_t>() > INT32_MAX) {
+                    engine::Log::Warning(kSymbolWeightResource, ": ", key,
+                                         ": the weight must be a whole number >= 0");
                     continue;
                 }
                 _characterSymbolWeight[*ch] = value.get<int32_t>();
@@ -175,7 +186,8 @@ std::string Chest::PrizeTablesToJson(const std::array<std::vector<PrizeEntry>, k
 
 std::string Chest::CharacterSymbolWeightToJson(const std::map<CharacterType, int32_t>& weights) {
     Json doc = Json::object();
-    for (const auto& [ch, w] : weights) doc[engine::EnumName(ch)] = w;
+    for (const auto& [ch, w] : weights)
+        doc[engine::EnumName(ch)] = w;
     return doc.dump(2);
 }
 
@@ -192,7 +204,8 @@ std::optional<Chest::PrizeEntry> Chest::RollFromPrizeEntry(Type kind) {
 std::optional<Chest::PrizeEntry> Chest::RollFromPrizeEntry(Type kind, float r01) {
     const std::vector<PrizeEntry>& table = GetPrizeTable(kind);
     float total = 0.0f;
-    for (const PrizeEntry& e : table) total += e.weight;
+    for (const PrizeEntry& e : table)
+        total += e.weight;
     if (total <= 0.0f) return std::nullopt;
     const float r = total * r01;
     float running = 0.0f;
@@ -204,7 +217,8 @@ std::optional<Chest::PrizeEntry> Chest::RollFromPrizeEntry(Type kind, float r01)
 }
 
 void Chest::Clear() {
-    for (auto& t : _prizeTables) t.clear();
+    for (auto& t : _prizeTables)
+        t.clear();
     _prizeTablesLoaded = false;
     _characterSymbolWeight.clear();
 }

@@ -3,17 +3,17 @@
 // still collecting symbols are picked. Read once at start-up from "Text/Chest" and
 // "Text/CharacterSymbolWeight"; the prize rules that use them live with the reward queue.
 
+#include "engine/core/Enum.h"
+#include "game/meta/CatalogueTypes.h"
+#include "game/meta/CelebrationRewardTypes.h"
+#include "game/powerups/PropType.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "engine/core/Enum.h"
-#include "game/meta/CatalogueTypes.h"
-#include "game/meta/CelebrationRewardTypes.h"
-#include "game/powerups/PropType.h"
 
 namespace game {
 
@@ -54,7 +54,8 @@ public:
     /// way. True when the table changed.
     static bool ReconcileCharacterSymbolWeight();
 
-    static bool ParsePrizeTables(const std::string& text, std::array<std::vector<PrizeEntry>, kTypeCount>& out);
+    static bool ParsePrizeTables(const std::string& text,
+                                 std::array<std::vector<PrizeEntry>, kTypeCount>& out);
     static std::string PrizeTablesToJson(const std::array<std::vector<PrizeEntry>, kTypeCount>& tables);
     static std::string CharacterSymbolWeightToJson(const std::map<CharacterType, int32_t>& weights);
 

@@ -11,10 +11,10 @@ RW_ENUM(TaskTarget, none, EarnCoin, SpendCoin, Score, JumpStone, JumpTrain, Jump
         DailyQuests, Symbols, DodgeBarriers, CrashBarriers, CrashTrains, Powerups, Headstart, CoinsWithMagnet,
         BuyMysterybox, TimeDeath, BumpTrain, BumpBush, BumpLightSignal, BumpBarrier, Helmet, HelmetExpire,
         NoCoinsWithoutScore, DoubleMultiplier, ReachTaskSet, HaveUpgrades, HaveHeadStartLarge, TaskSet,
-        ActivePowerups, LandOnTrainInRow, StayInOneLane, DailyQuestInRow, NoJumpsWithoutScore, NoRollsWithoutScore,
-        NoPowerUpsWithoutScore, OneOfEachPowerup, ScoreBooster, BeatOwnHighscore, PickupKeys, SpendKeys,
-        CoinsWithJetpack, ScoreWithScorebooster, EarnCoinWithoutTouchingGround, CollectCoinsLeftLane,
-        CollectCoinsCenterLane, CollectCoinsRightLane, GetExactlyAmountOfCoins)
+        ActivePowerups, LandOnTrainInRow, StayInOneLane, DailyQuestInRow, NoJumpsWithoutScore,
+        NoRollsWithoutScore, NoPowerUpsWithoutScore, OneOfEachPowerup, ScoreBooster, BeatOwnHighscore,
+        PickupKeys, SpendKeys, CoinsWithJetpack, ScoreWithScorebooster, EarnCoinWithoutTouchingGround,
+        CollectCoinsLeftLane, CollectCoinsCenterLane, CollectCoinsRightLane, GetExactlyAmountOfCoins)
 
 static_assert(static_cast<int>(TaskTarget::GetExactlyAmountOfCoins) == 59);
 static_assert(static_cast<int>(TaskTarget::DailyQuests) == 19);

@@ -55,8 +55,10 @@ std::vector<TaskSet> SetsFrom(const Json& doc, const std::string& file) {
         bool ok = true;
         for (size_t t = 0; t < 3 && ok; ++t)
             ok = ParseTask((*list)[t], set[t], file, entry + " task " + std::to_string(t));
-        if (ok) sets.push_back(set);
-        else engine::Log::Warning(file, ": ", entry, ": skipped");
+        if (ok)
+            sets.push_back(set);
+        else
+            engine::Log::Warning(file, ": ", entry, ": skipped");
     }
     return sets;
 }
@@ -126,7 +128,8 @@ std::string TasksData::TaskSetsToJson(const std::vector<TaskSet>& sets) {
     Json doc = Json::array();
     for (const TaskSet& set : sets) {
         Json list = Json::array();
-        for (const Task& t : set) list.push_back(Json{{"type", engine::EnumName(t.type)}, {"goal", t.aim}}.dump());
+        for (const Task& t : set)
+            list.push_back(Json{{"type", engine::EnumName(t.type)}, {"goal", t.aim}}.dump());
         doc.push_back(list.dump());
     }
     return doc.dump(2);

@@ -2,13 +2,13 @@
 // The mission tables: one template per task type, the story sets (each used once) and the
 // repeatable sets (cycled for ever). Read once at start-up from "Text/Task/".
 
+#include "game/powerups/TaskTarget.h"
+#include "game/powerups/TaskType.h"
+
 #include <array>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "game/powerups/TaskTarget.h"
-#include "game/powerups/TaskType.h"
 
 namespace game {
 
@@ -21,14 +21,14 @@ struct Task {
 using TaskSet = std::array<Task, 3>;
 
 struct TaskTemplate {
-    std::string description;                 ///< language key; "{0}" takes the goal
-    std::string descriptionSingle;           ///< used when the goal is 1
+    std::string description;       ///< language key; "{0}" takes the goal
+    std::string descriptionSingle; ///< used when the goal is 1
     std::string ultraShortDescription;
     std::string ultraShortDescriptionSingle;
     TaskTarget taskTarget = TaskTarget::none; ///< the event kind the mission listens to
-    bool singleRun = false;                  ///< progress counts within one run only
-    bool completeIfLess = false;             ///< done when the value stays at or below the goal
-    bool completeIfEqual = false;            ///< done when the value equals the goal exactly
+    bool singleRun = false;                   ///< progress counts within one run only
+    bool completeIfLess = false;              ///< done when the value stays at or below the goal
+    bool completeIfEqual = false;             ///< done when the value equals the goal exactly
 };
 
 class TasksData {

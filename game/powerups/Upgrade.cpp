@@ -1,16 +1,17 @@
 #include "game/powerups/Upgrade.h"
 
-#include <algorithm>
-
 #include "engine/core/Log.h"
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
 #include "game/startup/GameDataJson.h"
 #include "game/startup/LanguageTable.h"
 
+#include <algorithm>
+
 namespace game {
 
-bool Upgrade::Parse(const std::string& text, Upgrade& out, const std::string& file, const std::string& entry) {
+bool Upgrade::Parse(const std::string& text, Upgrade& out, const std::string& file,
+                    const std::string& entry) {
     out = Upgrade();
     const std::optional<Json> row = gamedata::Nested(Json(text), gamedata::JsonKind::Object);
     if (!row) {

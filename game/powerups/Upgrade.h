@@ -20,8 +20,9 @@ public:
     int spawnProbability = 0;          ///< weight for spawning on the track and in the spring-jump bonus box
     int minimumMeters = 0;
     int coinmagnetRange = 0;
-    std::vector<int> pricesRaw;        ///< index k: base price of reaching tier k (index 1 for single-use goods); empty: none
-    int levelPriceMultiplyer = 0;      ///< coins added per completed mission set
+    std::vector<int>
+        pricesRaw; ///< index k: base price of reaching tier k (index 1 for single-use goods); empty: none
+    int levelPriceMultiplyer = 0; ///< coins added per completed mission set
     std::string iconName;
     int weight = 0;
 

@@ -41,7 +41,8 @@ const std::map<PropType, Upgrade>& Upgrades::Load() {
 
 std::string Upgrades::ToJson(const std::map<PropType, Upgrade>& table) {
     Json j = Json::object();
-    for (const auto& [kind, row] : table) j[engine::EnumName(kind)] = Upgrade::ToJson(row);
+    for (const auto& [kind, row] : table)
+        j[engine::EnumName(kind)] = Upgrade::ToJson(row);
     return j.dump(2);
 }
 

@@ -2,12 +2,12 @@
 // The upgrade table: one Upgrade row per power-up kind, read once at start-up from "Text/Upgrades"
 // and kept for the life of the process.
 
+#include "game/powerups/PropType.h"
+#include "game/powerups/Upgrade.h"
+
 #include <functional>
 #include <map>
 #include <string>
-
-#include "game/powerups/PropType.h"
-#include "game/powerups/Upgrade.h"
 
 namespace game {
 

@@ -1,10 +1,5 @@
 #include "game/startup/GameData.h"
 
-#include <functional>
-#include <map>
-#include <ostream>
-#include <set>
-
 #include "engine/assets/Resources.h"
 #include "engine/core/LayerNames.h"
 #include "game/meta/CharacterThemes.h"
@@ -17,6 +12,11 @@
 #include "game/powerups/Upgrades.h"
 #include "game/startup/LanguageTable.h"
 
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+
 // ---- Loading with reports ----
 // ---- Cross checks ----
 // ---- The command ----
@@ -26,11 +26,13 @@ namespace {
 
 int Total(const auto& mapOfLists) {
     int n = 0;
-    for (const auto& [k, list] : mapOfLists) n += static_cast<int>(list.size());
+    for (const auto& [k, list] : mapOfLists)
+        n += static_cast<int>(list.size());
     return n;
 }
 
-TableReport Run(const std::string& resource, const std::function<bool()>& load, const std::function<int()>& rows) {
+TableReport Run(const std::string& resource, const std::function<bool()>& load,
+                const std::function<int()>& rows) {
     TableReport r;
     r.resource = resource;
     engine::LogCapture capture;
@@ -47,38 +49,49 @@ TableReport Run(const std::string& resource, const std::function<bool()>& load, 
 
 std::vector<TableReport> GameData::LoadAll() {
     std::vector<TableReport> out;
-    out.push_back(Run("Text/Strings/english", [] { return LanguageTable::SetLanguage("english"); },
-                      [] { return static_cast<int>(LanguageTable::count()); }));
+    out.push_back(Run(
+        "Text/Strings/english", [] { return LanguageTable::SetLanguage("english"); },
+        [] { return static_cast<int>(LanguageTable::count()); }));
     // The mission loader reads its three files in one go, as the start-up sequence does.
-    out.push_back(Run("Text/Task/repeatableTasks, storylineTasks, taskTemplates",
-                      [] {
-                          TasksData::LoadFiles();
-                          return !TasksData::repeatableTasks().empty() && !TasksData::singleuseTasks().empty() &&
-                                 !TasksData::taskTemplates().empty();
-                      },
-                      [] {
-                          return static_cast<int>(TasksData::repeatableTasks().size() +
-                                                  TasksData::singleuseTasks().size() +
-                                                  TasksData::taskTemplates().size());
-                      }));
-    out.push_back(Run(Upgrades::kResource, [] { return !Upgrades::Load().empty(); },
-                      [] { return static_cast<int>(Upgrades::upgrades().size()); }));
-    out.push_back(Run(Characters::kResource, [] { return Characters::LoadFile(); }, [] { return Characters::count(); }));
-    out.push_back(Run(DailyWord::kResource, [] { return DailyWord::LoadFile(); },
-                      [] { return static_cast<int>(DailyWord::REWARDS().size()); }));
-    out.push_back(Run(Chest::kPrizeResource, [] { return Chest::LoadPrizeTables(); }, [] {
-        int n = 0;
-        for (const auto& t : Chest::prizeTables()) n += static_cast<int>(t.size());
-        return n;
-    }));
-    out.push_back(Run(Chest::kSymbolWeightResource, [] { return Chest::LoadCharacterSymbolWeight(); },
-                      [] { return static_cast<int>(Chest::characterSymbolWeight().size()); }));
-    out.push_back(Run(CharacterThemes::kResource, [] { return CharacterThemes::LoadFile(); },
-                      [] { return Total(CharacterThemes::characterCustomThemes()); }));
-    out.push_back(Run(std::string(Helmets::kResource) + ", " + Helmets::kResource + Helmets::kOrderSuffix,
-                      [] { return Helmets::Load(); }, [] { return Helmets::count(); }));
-    out.push_back(Run(HelmetThemes::kResource, [] { return HelmetThemes::Load(); },
-                      [] { return Total(HelmetThemes::helmetThemes()); }));
+    out.push_back(Run(
+        "Text/Task/repeatableTasks, storylineTasks, taskTemplates",
+        [] {
+            TasksData::LoadFiles();
+            return !TasksData::repeatableTasks().empty() && !TasksData::singleuseTasks().empty() &&
+                   !TasksData::taskTemplates().empty();
+        },
+        [] {
+            return static_cast<int>(TasksData::repeatableTasks().size() + TasksData::singleuseTasks().size() +
+                                    TasksData::taskTemplates().size());
+        }));
+    out.push_back(Run(
+        Upgrades::kResource, [] { return !Upgrades::Load().empty(); },
+        [] { return static_cast<int>(Upgrades::upgrades().size()); }));
+    out.push_back(Run(
+        Characters::kResource, [] { return Characters::LoadFile(); }, [] { return Characters::count(); }));
+    out.push_back(Run(
+        DailyWord::kResource, [] { return DailyWord::LoadFile(); },
+        [] { return static_cast<int>(DailyWord::REWARDS().size()); }));
+    out.push_back(Run(
+        Chest::kPrizeResource, [] { return Chest::LoadPrizeTables(); },
+        [] {
+            int n = 0;
+            for (const auto& t : Chest::prizeTables())
+                n += static_cast<int>(t.size());
+            return n;
+        }));
+    out.push_back(Run(
+        Chest::kSymbolWeightResource, [] { return Chest::LoadCharacterSymbolWeight(); },
+        [] { return static_cast<int>(Chest::characterSymbolWeight().size()); }));
+    out.push_back(Run(
+        CharacterThemes::kResource, [] { return CharacterThemes::LoadFile(); },
+        [] { return Total(CharacterThemes::characterCustomThemes()); }));
+    out.push_back(Run(
+        std::string(Helmets::kResource) + ", " + Helmets::kResource + Helmets::kOrderSuffix,
+        [] { return Helmets::Load(); }, [] { return Helmets::count(); }));
+    out.push_back(Run(
+        HelmetThemes::kResource, [] { return HelmetThemes::Load(); },
+        [] { return Total(HelmetThemes::helmetThemes()); }));
     return out;
 }
 
@@ -175,8 +188,8 @@ std::vector<std::string> GameData::CrossCheck() {
     }
     for (const auto& [ch, list] : CharacterThemes::characterCustomThemes())
         if (!Characters::Find(ch))
-            problems.push_back(std::string(CharacterThemes::kResource) + ": outfits for " + engine::EnumName(ch) +
-                               ", which is not in the catalogue");
+            problems.push_back(std::string(CharacterThemes::kResource) + ": outfits for " +
+                               engine::EnumName(ch) + ", which is not in the catalogue");
 
     {
         // The reconcile on a copy tells whether the file on disk already agrees with the catalogue.
@@ -188,7 +201,8 @@ std::vector<std::string> GameData::CrossCheck() {
             for (const auto& [k, v] : doc.items())
                 if (auto ch = engine::EnumParse<CharacterType>(k)) onDisk.insert(*ch);
         std::set<CharacterType> wanted;
-        for (CharacterType ch : Characters::WithUnlockType(Characters::UnlockType::symbols)) wanted.insert(ch);
+        for (CharacterType ch : Characters::WithUnlockType(Characters::UnlockType::symbols))
+            wanted.insert(ch);
         if (onDisk != wanted)
             problems.push_back(std::string(Chest::kSymbolWeightResource) +
                                ": does not list exactly the characters unlocked by symbols");
@@ -200,7 +214,8 @@ std::vector<std::string> GameData::CrossCheck() {
         float total = 0.0f;
         for (const Chest::PrizeEntry& e : Chest::GetPrizeTable(type)) {
             total += e.weight;
-            if (e.itemType == CelebrationRewardType::_notset) problems.push_back(where + ": a prize without a type");
+            if (e.itemType == CelebrationRewardType::_notset)
+                problems.push_back(where + ": a prize without a type");
         }
         if (total <= 0.0f) problems.push_back(where + ": no prize can be drawn");
     }
@@ -229,10 +244,11 @@ std::vector<std::string> GameData::CrossCheck() {
         if (id == ThemeIdentifier::none) continue;
         const int n = identifiers.count(id) ? identifiers[id] : 0;
         if (n != 1)
-            problems.push_back(std::string(HelmetThemes::kResource) + ": theme " + engine::EnumName(id) + " is used " +
-                               std::to_string(n) + " times");
+            problems.push_back(std::string(HelmetThemes::kResource) + ": theme " + engine::EnumName(id) +
+                               " is used " + std::to_string(n) + " times");
     }
-    if (DailyWord::REWARDS().size() < 5) problems.push_back(std::string(DailyWord::kResource) + ": fewer than five days");
+    if (DailyWord::REWARDS().size() < 5)
+        problems.push_back(std::string(DailyWord::kResource) + ": fewer than five days");
     return problems;
 }
 
@@ -243,9 +259,12 @@ int GameData::RunValidateData(const std::vector<std::string>& args, std::ostream
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--validate-data") continue;
-        if (a == "--strict") strict = true;
-        else if (a == "--write-back") Chest::writeBackReconciled = true;
-        else if (a == "--data-dir" && i + 1 < args.size()) engine::Resources::SetDataDir(args[++i]);
+        if (a == "--strict")
+            strict = true;
+        else if (a == "--write-back")
+            Chest::writeBackReconciled = true;
+        else if (a == "--data-dir" && i + 1 < args.size())
+            engine::Resources::SetDataDir(args[++i]);
         else {
             out << "usage: railwild --validate-data [--data-dir DIR] [--strict] [--write-back]\n";
             return 2;
@@ -263,7 +282,8 @@ int GameData::RunValidateData(const std::vector<std::string>& args, std::ostream
         reported += r.problems.size();
     }
     const std::vector<std::string> cross = CrossCheck();
-    for (const std::string& p : cross) out << "  check " << p << "\n";
+    for (const std::string& p : cross)
+        out << "  check " << p << "\n";
     reported += cross.size();
     out << (failed ? "Some tables failed to load" : "Every table loaded") << "; " << reported << " problem"
         << (reported == 1 ? "" : "s") << " reported\n";

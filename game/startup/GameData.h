@@ -3,11 +3,11 @@
 // the checks that tie the tables to each other and to the string table, and the content author's
 // command `railwild --validate-data [--data-dir DIR] [--strict] [--write-back]`.
 
+#include "engine/core/Log.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
-
-#include "engine/core/Log.h"
 
 namespace game {
 

@@ -1,17 +1,19 @@
 #include "game/startup/GameDataJson.h"
 
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "engine/assets/Resources.h"
-#include "engine/core/Log.h"
-
 namespace game::gamedata {
 namespace {
 std::string_view TrimView(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -47,8 +49,12 @@ template <class T, class F> std::optional<std::vector<T>> SplitDash(std::string_
     return out;
 }
 
-const char* KindName(JsonKind k) { return k == JsonKind::Object ? "an object" : "a list"; }
-bool IsKind(const Json& j, JsonKind k) { return k == JsonKind::Object ? j.is_object() : j.is_array(); }
+const char* KindName(JsonKind k) {
+    return k == JsonKind::Object ? "an object" : "a list";
+}
+bool IsKind(const Json& j, JsonKind k) {
+    return k == JsonKind::Object ? j.is_object() : j.is_array();
+}
 } // namespace
 
 LoadedResource LoadResource(const std::string& path, JsonKind kind) {
@@ -134,12 +140,13 @@ std::optional<Color32> ParseColor(std::string_view text) {
         if (!ParseInt(part, parts[i]) || parts[i] < 0 || parts[i] > 255) return std::nullopt;
         pos = comma + 1;
     }
-    return Color32{static_cast<uint8_t>(parts[0]), static_cast<uint8_t>(parts[1]), static_cast<uint8_t>(parts[2]),
-                   static_cast<uint8_t>(parts[3])};
+    return Color32{static_cast<uint8_t>(parts[0]), static_cast<uint8_t>(parts[1]),
+                   static_cast<uint8_t>(parts[2]), static_cast<uint8_t>(parts[3])};
 }
 
 std::string ColorToString(const Color32& c) {
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a);
 }
 
 // ---- FieldReader ----
@@ -182,41 +189,53 @@ void FieldReader::Float(const char* key, float& out) {
 void FieldReader::Bool(const char* key, bool& out) {
     if (!Has(key)) return;
     const Json& v = obj_[key];
-    if (v.is_boolean()) out = v.get<bool>();
-    else if (v == "true" || v == "True") out = true;
-    else if (v == "false" || v == "False") out = false;
-    else Bad(key, "needs true or false");
+    if (v.is_boolean())
+        out = v.get<bool>();
+    else if (v == "true" || v == "True")
+        out = true;
+    else if (v == "false" || v == "False")
+        out = false;
+    else
+        Bad(key, "needs true or false");
 }
 
 void FieldReader::Text(const char* key, std::string& out) {
     if (!Has(key)) return;
     const Json& v = obj_[key];
-    if (v.is_string()) out = v.get<std::string>();
-    else Bad(key, "needs a text");
+    if (v.is_string())
+        out = v.get<std::string>();
+    else
+        Bad(key, "needs a text");
 }
 
 void FieldReader::FloatList(const char* key, std::vector<float>& out) {
     if (!Has(key)) return;
     const Json& v = obj_[key];
     if (!v.is_string()) return Bad(key, "needs numbers joined by \"-\"");
-    if (auto list = ParseDashFloats(v.get_ref<const std::string&>())) out = std::move(*list);
-    else Bad(key, "needs numbers joined by \"-\"");
+    if (auto list = ParseDashFloats(v.get_ref<const std::string&>()))
+        out = std::move(*list);
+    else
+        Bad(key, "needs numbers joined by \"-\"");
 }
 
 void FieldReader::IntList(const char* key, std::vector<int>& out) {
     if (!Has(key)) return;
     const Json& v = obj_[key];
     if (!v.is_string()) return Bad(key, "needs whole numbers joined by \"-\"");
-    if (auto list = ParseDashInts(v.get_ref<const std::string&>())) out = std::move(*list);
-    else Bad(key, "needs whole numbers joined by \"-\"");
+    if (auto list = ParseDashInts(v.get_ref<const std::string&>()))
+        out = std::move(*list);
+    else
+        Bad(key, "needs whole numbers joined by \"-\"");
 }
 
 void FieldReader::Color(const char* key, Color32& out) {
     if (!Has(key)) return;
     const Json& v = obj_[key];
     if (!v.is_string()) return Bad(key, "needs a colour \"r,g,b,a\"");
-    if (auto c = ParseColor(v.get_ref<const std::string&>())) out = *c;
-    else Bad(key, "needs a colour \"r,g,b,a\"");
+    if (auto c = ParseColor(v.get_ref<const std::string&>()))
+        out = *c;
+    else
+        Bad(key, "needs a colour \"r,g,b,a\"");
 }
 
 } // namespace game::gamedata

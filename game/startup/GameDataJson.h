@@ -3,15 +3,14 @@
 // the strings that hold nested JSON, and reading fields that keep their default when absent and
 // are reported (file, entry, field) when present but unusable.
 
+#include "engine/core/Enum.h"
+
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-
-#include "engine/core/Enum.h"
 
 namespace game {
 
@@ -98,8 +97,11 @@ private:
         const Json& v = obj_[key];
         if (v.is_number_integer()) {
             const int n = v.get<int>();
-            if (engine::EnumIsDefined<E>(n)) out = static_cast<E>(n);
-            else Bad(key, "value " + std::to_string(n) + " is not a member of " + engine::EnumTableOf<E>().typeName);
+            if (engine::EnumIsDefined<E>(n))
+                out = static_cast<E>(n);
+            else
+                Bad(key, "value " + std::to_string(n) + " is not a member of " +
+                             engine::EnumTableOf<E>().typeName);
             return false;
         }
         if (!v.is_string()) {

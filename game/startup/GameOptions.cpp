@@ -28,7 +28,9 @@ std::optional<int> MemoryPreferences::GetInt(const std::string& key) const {
     return it->second;
 }
 
-void GameOptions::SetPreferenceSource(std::shared_ptr<PreferenceSource> source) { S().source = std::move(source); }
+void GameOptions::SetPreferenceSource(std::shared_ptr<PreferenceSource> source) {
+    S().source = std::move(source);
+}
 
 void GameOptions::ReadOnce() {
     State& s = S();
@@ -52,7 +54,9 @@ int GameOptions::reminder() {
     return S().reminder;
 }
 
-bool GameOptions::read() { return S().read; }
+bool GameOptions::read() {
+    return S().read;
+}
 
 void GameOptions::Reset() {
     State& s = S();

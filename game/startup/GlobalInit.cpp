@@ -53,7 +53,8 @@ const std::vector<GlobalInit::Step>& GlobalInit::Steps() {
     static const std::vector<Step> steps = {
         {"publisher SDK", [](GlobalInit&) { PublisherSdkBridge::Current().Init(); }},
         {"frame rate", [](GlobalInit&) { StartupHost::SetTargetFrameRate(60); }},
-        {"keep across scene loads", [](GlobalInit& self) { StartupHost::KeepAcrossSceneLoads(self.gameObject()); }},
+        {"keep across scene loads",
+         [](GlobalInit& self) { StartupHost::KeepAcrossSceneLoads(self.gameObject()); }},
         {"language", [](GlobalInit&) { LanguageTable::SetLanguage("english"); }},
         {"missions", [](GlobalInit&) { TasksData::LoadFiles(); }},
         {"upgrades", [](GlobalInit&) { Upgrades::Load(); }},
@@ -61,7 +62,8 @@ const std::vector<GlobalInit::Step>& GlobalInit::Steps() {
         {"daily word", [](GlobalInit&) { DailyWord::LoadFile(); }},
         {"chests", [](GlobalInit&) { Chest::LoadFile(); }},
         {"character themes", [](GlobalInit&) { CharacterThemes::LoadFile(); }},
-        {"helmets", [](GlobalInit&) {
+        {"helmets",
+         [](GlobalInit&) {
              Helmets::Load();
              HelmetThemes::Load();
          }},
@@ -79,7 +81,9 @@ void GlobalInit::RunStartupSteps() {
     }
 }
 
-void GlobalInit::Start() { PublisherSdkBridge::Current().enableBackHomeAd(true, PublisherSdkBridge::M_CUSTOM); }
+void GlobalInit::Start() {
+    PublisherSdkBridge::Current().enableBackHomeAd(true, PublisherSdkBridge::M_CUSTOM);
+}
 
 void GlobalInit::OnApplicationPause(bool paused) {
     if (paused) OnWentToBackground();

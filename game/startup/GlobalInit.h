@@ -3,11 +3,11 @@
 // SDK, loads every static table in dependency order, resolves the named layers, and decides the
 // back-home interstitial when the application leaves and regains the foreground.
 
+#include "engine/core/Component.h"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "engine/core/Component.h"
 
 namespace game {
 
@@ -30,8 +30,8 @@ struct StartupHost {
 
 class GlobalInit : public engine::Behaviour {
 public:
-    static constexpr double kBackHomeMinSinceAdMs = 2000.0;   ///< an ad this recent blocks the next one
-    static constexpr double kBackHomeMinAwayMs = 20000.0;     ///< time away before a back-home ad
+    static constexpr double kBackHomeMinSinceAdMs = 2000.0; ///< an ad this recent blocks the next one
+    static constexpr double kBackHomeMinAwayMs = 20000.0;   ///< time away before a back-home ad
 
     /// Milliseconds (local clock) when the application last went to the background.
     double pauseTime = 0.0;

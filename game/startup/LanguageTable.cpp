@@ -1,9 +1,9 @@
 #include "game/startup/LanguageTable.h"
 
-#include <map>
-
 #include "engine/core/Log.h"
 #include "game/startup/GameDataJson.h"
+
+#include <map>
 
 namespace game {
 namespace {
@@ -44,7 +44,9 @@ bool LanguageTable::SetLanguage(const std::string& language) {
     return Load();
 }
 
-const std::string& LanguageTable::language() { return S().language; }
+const std::string& LanguageTable::language() {
+    return S().language;
+}
 
 bool LanguageTable::Has(std::string_view key) {
     if (!S().loaded) Load();

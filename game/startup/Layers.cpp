@@ -14,12 +14,16 @@ int Resolve(const char* name) {
 } // namespace
 
 Layers::Layers()
-    : Default(Resolve("Default")), HitBounceOnly(Resolve("HitBounceOnly")), KeepOnHelmet(Resolve("KeepOnHelmet")),
-      _3DGUI(Resolve("3DGUI")), CELEBRATION(Resolve("CELEBRATION")), _2DGUI(Resolve("2DGUI")),
-      _2DOVERLAY(Resolve("2DOVERLAY")), HIT(Resolve("Hit")) {}
+    : Default(Resolve("Default")), HitBounceOnly(Resolve("HitBounceOnly")),
+      KeepOnHelmet(Resolve("KeepOnHelmet")), _3DGUI(Resolve("3DGUI")), CELEBRATION(Resolve("CELEBRATION")),
+      _2DGUI(Resolve("2DGUI")), _2DOVERLAY(Resolve("2DOVERLAY")), HIT(Resolve("Hit")) {}
 
-Layers& Layers::Instance() { return engine::Singleton<Layers>::Instance(); }
+Layers& Layers::Instance() {
+    return engine::Singleton<Layers>::Instance();
+}
 
-void Layers::Init() { Instance(); }
+void Layers::Init() {
+    Instance();
+}
 
 } // namespace game

@@ -1,12 +1,12 @@
 #include "game/startup/LoadScene.h"
 
-#include <algorithm>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Singletons.h"
 #include "game/startup/PublisherSdkBridge.h"
+
+#include <algorithm>
 
 namespace game {
 namespace {
@@ -23,20 +23,29 @@ const bool kResetRegistered = [] {
 }();
 } // namespace
 
-SceneLoadService* SceneLoadService::Current() { return ServiceSlot().get(); }
-void SceneLoadService::SetCurrent(std::shared_ptr<SceneLoadService> service) { ServiceSlot() = std::move(service); }
+SceneLoadService* SceneLoadService::Current() {
+    return ServiceSlot().get();
+}
+void SceneLoadService::SetCurrent(std::shared_ptr<SceneLoadService> service) {
+    ServiceSlot() = std::move(service);
+}
 
-float LoadScene::MapProgress(float p) { return p <= kSplashProgress ? p * 0.5f : p * 0.5f + (p - kSplashProgress) * 3.0f; }
+float LoadScene::MapProgress(float p) {
+    return p <= kSplashProgress ? p * 0.5f : p * 0.5f + (p - kSplashProgress) * 3.0f;
+}
 
 void LoadScene::ShowOnBar(float mapped) {
     slider = std::clamp(mapped, 0.0f, 1.0f);
     if (view) view->SetProgress(slider);
 }
 
-void LoadScene::Awake() { ShowOnBar(0.0f); }
+void LoadScene::Awake() {
+    ShowOnBar(0.0f);
+}
 
 void LoadScene::Start() {
-    if (SceneLoadService* service = SceneLoadService::Current()) ao = service->LoadSceneAsync(kMainScene, true);
+    if (SceneLoadService* service = SceneLoadService::Current())
+        ao = service->LoadSceneAsync(kMainScene, true);
     if (!ao) engine::Log::Error("The main scene \"", kMainScene, "\" could not be loaded");
     StartCoroutine(ProgressSequence());
 }

@@ -2,11 +2,11 @@
 // The loading screen: loads the main scene "Merge" additively in the background, shows the load
 // on a progress bar, and removes itself once the scene is in.
 
-#include <memory>
-
 #include "engine/core/Component.h"
 #include "engine/sequence/Sequence.h"
 #include "game/startup/SceneLoading.h"
+
+#include <memory>
 
 namespace game {
 

@@ -1,10 +1,10 @@
 #include "game/startup/PublisherSdkBridge.h"
 
-#include <chrono>
-
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
+
+#include <chrono>
 
 namespace game {
 namespace {
@@ -25,7 +25,9 @@ PublisherSdkBridge& PublisherSdkBridge::Current() {
     return *s;
 }
 
-void PublisherSdkBridge::SetCurrent(std::unique_ptr<PublisherSdkBridge> bridge) { Slot() = std::move(bridge); }
+void PublisherSdkBridge::SetCurrent(std::unique_ptr<PublisherSdkBridge> bridge) {
+    Slot() = std::move(bridge);
+}
 
 void PublisherSdkBridge::Reset() {
     Slot().reset();
@@ -43,14 +45,18 @@ void DesktopPublisherSdk::Record(std::string call) {
     calls_.push_back(std::move(call));
 }
 
-void DesktopPublisherSdk::Init() { Record("Init()"); }
+void DesktopPublisherSdk::Init() {
+    Record("Init()");
+}
 
 void DesktopPublisherSdk::enableBackHomeAd(bool enabled, const std::string& adPos) {
     backHomeAdEnabled_ = enabled;
     Record(std::string("enableBackHomeAd(") + (enabled ? "true" : "false") + ", \"" + adPos + "\")");
 }
 
-void DesktopPublisherSdk::HideSplash() { Record("HideSplash()"); }
+void DesktopPublisherSdk::HideSplash() {
+    Record("HideSplash()");
+}
 
 void DesktopPublisherSdk::ShowAd(const std::string& tag) {
     BACK_HOME_AD_TIME = CurrentTimeInMills();
