@@ -18,8 +18,8 @@ run: build
 test: deps
 	@cmake -S . -B $(BUILD_DIR)/test $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD_DIR)/test -j $(JOBS)
-	@cd $(BUILD_DIR)/test && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@bash scripts/smoke.sh $(BUILD_DIR)/test
+	@cd $(BUILD_DIR)/test && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: build
 	@$(BUILD_DIR)/release/bench/railwild_bench

@@ -1,2 +1,27 @@
-#include "engine/core/Engine.h"
-int main() { engine::Engine::StepFrames(10); return 0; }
+// railwild: the game. Windowed by default; --headless runs the same frames without a window.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Harness.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::HarnessOptions opts;
+    std::string error;
+    if (!app::ParseOptions(args, opts, error)) {
+        std::fprintf(stderr, "railwild: %s\n%s", error.c_str(), app::Usage());
+        return 2;
+    }
+    if (opts.help) {
+        std::fputs(app::Usage(), stdout);
+        return 0;
+    }
+    if (!opts.headless) {
+        std::fprintf(stderr, "railwild: the game window is not available yet; running headless\n");
+        opts.headless = true;
+    }
+    app::ApplyOptions(opts);
+    return app::RunHeadless(opts);
+}

@@ -12,4 +12,4 @@ if [ -x "$build/bench/railwild_bench" ]; then
   "$build/bench/railwild_bench" --benchmark_min_time=0.01 >"$out/bench" 2>&1 \
     || { cat "$out/bench"; echo "smoke: benchmark failed"; exit 1; }
 fi
-echo "smoke: 2 passed, 0 failed"
+echo "smoke: headless run and benchmark start-up are fine"

@@ -1,0 +1,152 @@
+#include "app/Harness.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+
+namespace app {
+namespace {
+
+bool ParseNumber(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+bool ParseInteger(const std::string& text, int64_t& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    out = v;
+    return end && *end == '\0';
+}
+
+} // namespace
+
+const char* Usage() {
+    return "usage: railwild [options]\n"
+           "  --headless          run the frame loop without a window or audio device\n"
+           "  --seed N            seed of the game's random stream (default 1)\n"
+           "  --dt S              fixed frame time in seconds (default 0.016667)\n"
+           "  --frames N          stop after N frames (headless; default 600)\n"
+           "  --seconds S         stop after S seconds of game time (headless)\n"
+           "  --report FILE       write a JSON report of the run\n"
+           "  --data-dir DIR      read game data from DIR (default: the installed data folder)\n"
+           "  --save-dir DIR      keep saves and preferences in DIR (default: $XDG_DATA_HOME/railwild)\n"
+           "  --help              show this text\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") out.headless = true;
+        else if (a == "--help" || a == "-h") out.help = true;
+        else if (a == "--seed") {
+            int64_t n = 0;
+            if (!value(v)) return false;
+            if (!ParseInteger(v, n) || n < 0 || n > 0xFFFFFFFFll) {
+                error = "--seed needs a whole number from 0 to 4294967295, got \"" + v + "\"";
+                return false;
+            }
+            out.seed = static_cast<uint32_t>(n);
+            out.seedGiven = true;
+        } else if (a == "--dt") {
+            double d = 0;
+            if (!value(v)) return false;
+            if (!ParseNumber(v, d) || d <= 0.0 || d > 1.0) {
+                error = "--dt needs a frame time in seconds above 0 and at most 1, got \"" + v + "\"";
+                return false;
+            }
+            out.dt = d;
+        } else if (a == "--frames") {
+            int64_t n = 0;
+            if (!value(v)) return false;
+            if (!ParseInteger(v, n) || n < 0) {
+                error = "--frames needs a whole number of frames, got \"" + v + "\"";
+                return false;
+            }
+            out.frames = n;
+        } else if (a == "--seconds") {
+            double d = 0;
+            if (!value(v)) return false;
+            if (!ParseNumber(v, d) || d < 0.0) {
+                error = "--seconds needs a number of seconds, got \"" + v + "\"";
+                return false;
+            }
+            out.seconds = d;
+        } else if (a == "--report") {
+            if (!value(out.reportPath)) return false;
+        } else if (a == "--data-dir") {
+            if (!value(out.dataDir)) return false;
+        } else if (a == "--save-dir") {
+            if (!value(out.saveDir)) return false;
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return false;
+        }
+    }
+    if (out.frames && out.seconds) {
+        error = "give --frames or --seconds, not both";
+        return false;
+    }
+    return true;
+}
+
+void ApplyOptions(const HarnessOptions& opts) {
+    if (!opts.dataDir.empty()) engine::Resources::SetDataDir(opts.dataDir);
+    if (!opts.saveDir.empty()) engine::Resources::SetSaveDir(opts.saveDir);
+    engine::Random::InitState(opts.seed);
+    engine::Engine::SetFixedFrameTime(opts.dt);
+}
+
+engine::FrameStats RunFrames(const HarnessOptions& opts) {
+    int64_t frames = 600;
+    if (opts.frames) frames = *opts.frames;
+    if (opts.seconds) frames = static_cast<int64_t>(std::ceil(*opts.seconds / opts.dt - 1e-9));
+    engine::FrameStats stats;
+    stats.frameMs.reserve(static_cast<size_t>(frames));
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (int64_t i = 0; i < frames; ++i) {
+        const auto t0 = Clock::now();
+        engine::Engine::Frame(opts.dt);
+        stats.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    stats.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    stats.frames = frames;
+    stats.simulatedSeconds = engine::Time::realtimeAsDouble();
+    return stats;
+}
+
+int RunHeadless(const HarnessOptions& opts) {
+    const engine::FrameStats stats = RunFrames(opts);
+    if (!opts.reportPath.empty()) {
+        nlohmann::json report = engine::Report::Build(stats);
+        report["seed"] = opts.seed;
+        report["dt"] = opts.dt;
+        if (!engine::Report::Write(opts.reportPath, report)) {
+            std::fprintf(stderr, "railwild: cannot write the report to %s\n", opts.reportPath.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace app

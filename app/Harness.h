@@ -1,0 +1,39 @@
+#pragma once
+// Command line of the railwild executable and the headless frame loop.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/Report.h"
+
+namespace app {
+
+struct HarnessOptions {
+    bool headless = false;
+    bool help = false;
+    uint32_t seed = 1;
+    bool seedGiven = false;
+    double dt = 1.0 / 60.0;
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    std::string reportPath;
+    std::string dataDir;
+    std::string saveDir;
+};
+
+/// Parses argv; on a bad option returns false with a message naming it.
+bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std::string& error);
+const char* Usage();
+
+/// Applies the options that shape the process (directories, seed, frame time).
+void ApplyOptions(const HarnessOptions& opts);
+
+/// Steps frames of opts.dt until the frame or second limit; default 600 frames.
+engine::FrameStats RunFrames(const HarnessOptions& opts);
+
+/// The whole headless run: apply, run, write the report. Returns the process exit code.
+int RunHeadless(const HarnessOptions& opts);
+
+} // namespace app

@@ -1,0 +1,34 @@
+#pragma once
+// The run report written by `railwild --report FILE`: one JSON object. The harness fills the frame
+// statistics; rooms of the game add their own sections through AddSection, so the writer stays here.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+struct FrameStats {
+    int64_t frames = 0;
+    double simulatedSeconds = 0.0;
+    double wallSeconds = 0.0;
+    std::vector<double> frameMs; ///< wall time of each frame
+};
+
+class Report {
+public:
+    /// A field of the report filled by `fill` when the report is built (replaces one of the same name).
+    static void AddSection(const std::string& name, std::function<nlohmann::json()> fill);
+    static void RemoveSection(const std::string& name);
+    /// Builds the whole report: frames, simulatedSeconds, wallSeconds, frameTimeMs {median, p99, max},
+    /// every section, and log (each recorded warning and error as {level, text}).
+    static nlohmann::json Build(const FrameStats& stats);
+    /// Writes the report; false (after logging) when the file cannot be written.
+    static bool Write(const std::string& path, const nlohmann::json& report);
+    /// {median, p99, max} of a list of samples (0s when empty).
+    static nlohmann::json Summary(std::vector<double> samples);
+};
+
+} // namespace engine

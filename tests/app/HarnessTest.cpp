@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Harness.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+struct BadCase {
+    std::vector<std::string> args;
+    std::string fragment;
+};
+
+TEST(HarnessOptionsTest, BadOptionsAreRejectedWithAReason) {
+    const std::vector<BadCase> cases = {
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "ten"}, "whole number of frames"},
+        {{"--frames", "-3"}, "whole number of frames"},
+        {{"--dt", "0"}, "--dt needs"},
+        {{"--dt", "nan"}, "--dt needs"},
+        {{"--seed", "-1"}, "--seed needs"},
+        {{"--seconds", "2", "--frames", "3"}, "not both"},
+    };
+    for (const auto& c : cases) {
+        app::HarnessOptions o;
+        std::string error;
+        EXPECT_FALSE(app::ParseOptions(c.args, o, error)) << c.args[0];
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    }
+}
+
+TEST(HarnessOptionsTest, GoodOptionsAreRead) {
+    app::HarnessOptions o;
+    std::string error;
+    ASSERT_TRUE(app::ParseOptions({"--headless", "--seed", "42", "--dt", "0.02", "--seconds", "1.5", "--report",
+                                   "r.json", "--save-dir", "s", "--data-dir", "d"},
+                                  o, error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_DOUBLE_EQ(o.dt, 0.02);
+    EXPECT_DOUBLE_EQ(*o.seconds, 1.5);
+    EXPECT_EQ(o.reportPath, "r.json");
+    // --seconds turns into whole frames of dt, rounding up.
+    engine::Log::SetEcho(false);
+    o.seconds = 0.05;
+    EXPECT_EQ(app::RunFrames(o).frames, 3);
+}
+
+int RunExe(const std::string& args) {
+    const std::string cmd = std::string(RAILWILD_EXE) + " " + args + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HarnessExeTest, HeadlessRunWritesTheReportAndBadOptionExitsTwo) {
+    const auto dir = std::filesystem::temp_directory_path() / ("rw_harness_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto report = dir / "r.json";
+    ASSERT_EQ(RunExe("--headless --frames 600 --report " + report.string() + " --save-dir " + (dir / "save").string()),
+              0);
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << text.str();
+    EXPECT_EQ(doc["frames"], 600);
+    EXPECT_NEAR(doc["simulatedSeconds"].get<double>(), 10.0, 1e-3);
+    for (const char* key : {"median", "p99", "max"}) EXPECT_TRUE(doc["frameTimeMs"].contains(key)) << key;
+    EXPECT_TRUE(doc["log"].is_array());
+    EXPECT_TRUE(doc.contains("wallSeconds"));
+    EXPECT_EQ(RunExe("--headless --frames nope"), 2);
+    EXPECT_EQ(RunExe("--help"), 0);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
