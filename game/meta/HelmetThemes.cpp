@@ -1,7 +1,7 @@
 #include "game/meta/HelmetThemes.h"
 
 #include "engine/core/Log.h"
-#include "game/startup/LanguageTable.h"
+#include "engine/assets/Strings.h"
 
 namespace game {
 namespace {
@@ -155,7 +155,7 @@ std::string HelmetThemes::GetHelmPowerName(HelmType helmet, HelmAbility ability)
         return "";
     }
     for (const HelmetTheme& t : themes_[helmet])
-        if (t.power == ability) return LanguageTable::Get(t.powerName);
+        if (t.power == ability) return engine::Strings::Get(t.powerName);
     engine::Log::Error("No helm theme of type ", engine::EnumName(ability),
                        " not found. Returning empty string.");
     return "";

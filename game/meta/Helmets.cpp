@@ -3,7 +3,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "game/startup/GameDataJson.h"
-#include "game/startup/LanguageTable.h"
+#include "engine/assets/Strings.h"
 
 #include <algorithm>
 
@@ -35,8 +35,8 @@ bool Helmets::Parse(const std::string& text, std::map<HelmType, Helm>& out) {
         f.Int("price", h.price);
         f.Text("description", h.description);
         // A missing text only leaves a blank label; the helmet stays sellable.
-        if (!LanguageTable::Has(h.name)) engine::Log::Warning(h.name, " is not one of StringID!");
-        if (!h.description.empty() && !LanguageTable::Has(h.description))
+        if (!engine::Strings::Has(h.name)) engine::Log::Warning(h.name, " is not one of StringID!");
+        if (!h.description.empty() && !engine::Strings::Has(h.description))
             engine::Log::Warning(h.description, " is not one of StringID!");
         if (obj->contains("unlockType")) {
             const Json& u = (*obj)["unlockType"];

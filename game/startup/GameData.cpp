@@ -2,6 +2,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/LayerNames.h"
+#include "game/startup/GameDataJson.h"
 #include "game/meta/CharacterThemes.h"
 #include "game/meta/Characters.h"
 #include "game/meta/DailyWord.h"
@@ -10,8 +11,9 @@
 #include "game/powerups/Chest.h"
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
-#include "game/startup/LanguageTable.h"
+#include "engine/assets/Strings.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -49,9 +51,25 @@ TableReport Run(const std::string& resource, const std::function<bool()>& load,
 
 std::vector<TableReport> GameData::LoadAll() {
     std::vector<TableReport> out;
+    // The engine reads the string table; here it is only counted and checked for shape.
+    int stringCount = 0;
+    const std::string strings = "Text/Strings/" + engine::Strings::language();
     out.push_back(Run(
-        "Text/Strings/english", [] { return LanguageTable::SetLanguage("english"); },
-        [] { return static_cast<int>(LanguageTable::count()); }));
+        strings,
+        [&] {
+            engine::Strings::SetLanguage(engine::Strings::language());
+            gamedata::LoadedResource r = gamedata::LoadResource(strings, gamedata::JsonKind::Object);
+            if (!r) {
+                engine::Log::Error(strings, ": the string table is missing or not an object of texts");
+                return false;
+            }
+            for (const auto& [k, v] : r.doc.items()) {
+                if (v.is_string()) ++stringCount;
+                else engine::Log::Warning(strings, ": \"", k, "\" is not a text");
+            }
+            return true;
+        },
+        [&] { return stringCount; }));
     // The mission loader reads its three files in one go, as the start-up sequence does.
     out.push_back(Run(
         "Text/Task/repeatableTasks, storylineTasks, taskTemplates",
@@ -104,7 +122,7 @@ void GameData::ClearAll() {
     CharacterThemes::Clear();
     Helmets::Clear();
     HelmetThemes::Clear();
-    LanguageTable::Clear();
+    engine::Strings::SetLanguage(engine::Strings::language());
 }
 
 // ---- Cross checks ----
@@ -116,7 +134,7 @@ std::vector<std::string> GameData::CrossCheck() {
             if (!optional) problems.push_back(where + ": no language key");
             return;
         }
-        if (!LanguageTable::Has(k)) problems.push_back(where + ": language key " + k + " has no text");
+        if (!engine::Strings::Has(k)) problems.push_back(where + ": language key " + k + " has no text");
     };
 
     for (PropType kind : engine::EnumValues<PropType>()) {
@@ -270,6 +288,12 @@ int GameData::RunValidateData(const std::vector<std::string>& args, std::ostream
             return 2;
         }
     }
+    if (!std::filesystem::is_directory(engine::Resources::DataDir())) {
+        out << "No data directory at " << engine::Resources::DataDir() << "\n";
+        return 1;
+    }
+    // Every problem is printed below with its table; echoing the log as well would show it twice.
+    engine::Log::SetEcho(false);
     engine::LayerNames::Reload();
     out << "Validating game data in " << engine::Resources::DataDir() << "\n";
     bool failed = false;

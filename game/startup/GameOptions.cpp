@@ -1,6 +1,7 @@
 #include "game/startup/GameOptions.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Preferences.h"
 #include "engine/core/Singletons.h"
 
 namespace game {
@@ -37,7 +38,9 @@ void GameOptions::ReadOnce() {
     if (s.read) return;
     s.read = true;
     if (!s.source) {
-        engine::Log::Info("No preference store installed; sound and reminder options keep their defaults");
+        // The platform's persistent store (preferences.json in the save directory).
+        s.sound = engine::Preferences::GetInt(kSoundKey, 1);
+        s.reminder = engine::Preferences::GetInt(kReminderKey, 0);
         return;
     }
     s.sound = s.source->GetInt(kSoundKey).value_or(1);

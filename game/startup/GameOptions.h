@@ -1,8 +1,8 @@
 #pragma once
 // The two player options kept in the preference store, read once per process: the sound switch
 // ("OPTION_SOUND", default 1) and the reminder switch ("OPTION_REMINDER_WITH_DEFAULT_OFF",
-// default 0). The preference store is reached through PreferenceSource so the platform's store
-// plugs in without the game knowing it.
+// default 0). They come from the engine's preference store unless another PreferenceSource is
+// installed (tests, tools).
 
 #include <functional>
 #include <map>
@@ -34,7 +34,7 @@ public:
     static inline const char* kSoundKey = "OPTION_SOUND";
     static inline const char* kReminderKey = "OPTION_REMINDER_WITH_DEFAULT_OFF";
 
-    /// Installs the store the options are read from. Without one the defaults hold.
+    /// Installs the store the options are read from; without one, the engine's Preferences.
     static void SetPreferenceSource(std::shared_ptr<PreferenceSource> source);
     /// Reads both options the first time it is called in the process; later calls change nothing.
     static void ReadOnce();

@@ -1,5 +1,6 @@
 #include "game/startup/GlobalInit.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
@@ -12,7 +13,7 @@
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
 #include "game/startup/GameOptions.h"
-#include "game/startup/LanguageTable.h"
+#include "engine/assets/Strings.h"
 #include "game/startup/Layers.h"
 #include "game/startup/PublisherSdkBridge.h"
 
@@ -22,6 +23,7 @@ const bool kHostResetRegistered = [] {
     engine::RegisterSingletonReset([] { StartupHost::Reset(); });
     return true;
 }();
+const bool kComponentDeclared = engine::ComponentRegistry::Declare<GlobalInit>("GlobalInit");
 } // namespace
 
 // ---- StartupHost ----
@@ -55,7 +57,7 @@ const std::vector<GlobalInit::Step>& GlobalInit::Steps() {
         {"frame rate", [](GlobalInit&) { StartupHost::SetTargetFrameRate(60); }},
         {"keep across scene loads",
          [](GlobalInit& self) { StartupHost::KeepAcrossSceneLoads(self.gameObject()); }},
-        {"language", [](GlobalInit&) { LanguageTable::SetLanguage("english"); }},
+        {"language", [](GlobalInit&) { engine::Strings::SetLanguage("english"); }},
         {"missions", [](GlobalInit&) { TasksData::LoadFiles(); }},
         {"upgrades", [](GlobalInit&) { Upgrades::Load(); }},
         {"characters", [](GlobalInit&) { Characters::LoadFile(); }},

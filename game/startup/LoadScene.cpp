@@ -1,5 +1,7 @@
 #include "game/startup/LoadScene.h"
 
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/SceneLoader.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -21,9 +23,28 @@ const bool kResetRegistered = [] {
     });
     return true;
 }();
+const bool kComponentDeclared = engine::ComponentRegistry::Declare<LoadScene>("LoadScene");
+
+// The engine's loader builds a few root objects of the scene at the end of each frame.
+class EngineSceneLoadService : public SceneLoadService {
+public:
+    struct Load : AsyncSceneLoad {
+        std::shared_ptr<engine::AsyncOperation> op;
+        float progress() const override { return op->progress(); }
+        bool isDone() const override { return op->isDone(); }
+    };
+    // Every scene load of the engine is additive.
+    std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(const std::string& sceneName, bool) override {
+        auto load = std::make_shared<Load>();
+        load->op = engine::SceneLoader::LoadSceneAsync(sceneName);
+        if (!load->op) return nullptr;
+        return load;
+    }
+};
 } // namespace
 
 SceneLoadService* SceneLoadService::Current() {
+    if (!ServiceSlot()) ServiceSlot() = std::make_shared<EngineSceneLoadService>();
     return ServiceSlot().get();
 }
 void SceneLoadService::SetCurrent(std::shared_ptr<SceneLoadService> service) {

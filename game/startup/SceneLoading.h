@@ -1,7 +1,7 @@
 #pragma once
-// How the loading screen starts the main scene's asynchronous load and follows it. The engine's
-// scene loader plugs in by installing a SceneLoadService; the handle it returns is polled once a
-// frame for its raw progress (0..1) and for being done.
+// How the loading screen starts the main scene's asynchronous load and follows it: through a
+// SceneLoadService (by default the engine's SceneLoader; tests install their own), whose handle is
+// polled once a frame for its raw progress (0..1) and for being done.
 
 #include <memory>
 #include <string>
@@ -23,6 +23,7 @@ public:
     /// Frees assets nothing references any more (after the loading screen is gone).
     virtual void UnloadUnusedAssets() {}
 
+    /// The service in use: the engine's SceneLoader unless another was installed.
     static SceneLoadService* Current();
     static void SetCurrent(std::shared_ptr<SceneLoadService> service);
 };

@@ -3,7 +3,7 @@
 #include "game/meta/HelmetThemes.h"
 #include "game/meta/Helmets.h"
 #include "game/startup/GameDataJson.h"
-#include "game/startup/LanguageTable.h"
+#include "engine/assets/Strings.h"
 #include "game/startup/TestDataDir.h"
 
 #include <gtest/gtest.h>
@@ -171,7 +171,7 @@ TEST_F(CatalogueTablesTest, RepeatedUiOrderIsReported) {
 
 TEST_F(CatalogueTablesTest, PowerNamesAreLocalisedOrEmptyWithAnError) {
     data.Write("Text/Strings/english", R"({"P_Speed": "Speed Boost"})");
-    LanguageTable::SetLanguage("english");
+    engine::Strings::SetLanguage("english");
     Json doc = {{"speedhelm", List({Theme("First", "Speed", "speedhelmComet")})}};
     data.Write("Text/HelmetThemes", doc.dump());
     ASSERT_TRUE(HelmetThemes::Load());

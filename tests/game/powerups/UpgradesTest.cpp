@@ -2,7 +2,7 @@
 
 #include "game/powerups/TasksData.h"
 #include "game/startup/GameDataJson.h"
-#include "game/startup/LanguageTable.h"
+#include "engine/assets/Strings.h"
 #include "game/startup/TestDataDir.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +139,7 @@ TEST_F(UpgradesTest, WritingARowGivesTheSameShape) {
 
 TEST_F(UpgradesTest, NameUsesTheTwoLineKeyOnlyWhenItHasText) {
     data.Write("Text/Strings/english", R"({"A_NAME": "Flypack", "A_TWO": "Fly\npack", "B_TWO": ""})");
-    LanguageTable::SetLanguage("english");
+    engine::Strings::SetLanguage("english");
     Upgrade u;
     u.name = "A_NAME";
     u.nameTwoLines = "A_TWO";

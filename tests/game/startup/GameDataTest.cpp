@@ -10,7 +10,7 @@
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
 #include "game/startup/GameDataJson.h"
-#include "game/startup/LanguageTable.h"
+#include "engine/assets/Strings.h"
 #include "game/startup/TestDataDir.h"
 #include "support/SceneFixture.h"
 
@@ -116,11 +116,11 @@ TEST_F(ShippedDataTest, TheStringTableHasEveryScreenKey) {
                           "DAILY_CHALLENGE_DAY",
                           "DAILY_CHALLENGE_DAY_5"};
     for (const char* k : keys)
-        EXPECT_FALSE(LanguageTable::Get(k).empty()) << k;
+        EXPECT_TRUE(engine::Strings::Has(k) && !engine::Strings::Get(k).empty()) << k;
     // Mission texts take the goal as {0}, except the ones written for a goal of 1.
     for (const auto& [type, t] : TasksData::taskTemplates()) {
-        EXPECT_NE(LanguageTable::Get(t.description).find("{0}"), std::string::npos) << t.description;
-        EXPECT_NE(LanguageTable::Get(t.ultraShortDescription).find("{0}"), std::string::npos);
+        EXPECT_NE(engine::Strings::Get(t.description).find("{0}"), std::string::npos) << t.description;
+        EXPECT_NE(engine::Strings::Get(t.ultraShortDescription).find("{0}"), std::string::npos);
     }
 }
 

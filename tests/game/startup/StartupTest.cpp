@@ -9,7 +9,7 @@
 #include "game/startup/GameData.h"
 #include "game/startup/GameOptions.h"
 #include "game/startup/GlobalInit.h"
-#include "game/startup/LanguageTable.h"
+#include "engine/assets/Strings.h"
 #include "game/startup/Layers.h"
 #include "game/startup/LoadScene.h"
 #include "game/startup/PublisherSdkBridge.h"
@@ -50,7 +50,7 @@ TEST_F(StartupTest, GlobalInitRunsItsStepsInOrderWhenCreated) {
     EXPECT_EQ(StartupHost::targetFrameRate, 60);
     EXPECT_FLOAT_EQ(StartupHost::masterVolume, 0.0f);
     EXPECT_EQ(StartupHost::persistentObjects, std::vector<engine::GameObject*>{go});
-    EXPECT_EQ(LanguageTable::language(), "english");
+    EXPECT_EQ(engine::Strings::language(), "english");
     EXPECT_FALSE(TasksData::singleuseTasks().empty());
     EXPECT_FALSE(Upgrades::upgrades().empty());
     EXPECT_FALSE(Chest::characterSymbolWeight().empty());
