@@ -1,8 +1,8 @@
 #include "game/startup/GameData.h"
 
 #include "engine/assets/Resources.h"
+#include "engine/assets/Strings.h"
 #include "engine/core/LayerNames.h"
-#include "game/startup/GameDataJson.h"
 #include "game/meta/CharacterThemes.h"
 #include "game/meta/Characters.h"
 #include "game/meta/DailyWord.h"
@@ -11,7 +11,7 @@
 #include "game/powerups/Chest.h"
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
-#include "engine/assets/Strings.h"
+#include "game/startup/GameDataJson.h"
 
 #include <filesystem>
 #include <functional>
@@ -64,8 +64,10 @@ std::vector<TableReport> GameData::LoadAll() {
                 return false;
             }
             for (const auto& [k, v] : r.doc.items()) {
-                if (v.is_string()) ++stringCount;
-                else engine::Log::Warning(strings, ": \"", k, "\" is not a text");
+                if (v.is_string())
+                    ++stringCount;
+                else
+                    engine::Log::Warning(strings, ": \"", k, "\" is not a text");
             }
             return true;
         },

@@ -1,8 +1,8 @@
 #include "game/startup/GameOptions.h"
 
 #include "engine/core/Log.h"
-#include "engine/platform/Preferences.h"
 #include "engine/core/Singletons.h"
+#include "engine/platform/Preferences.h"
 
 namespace game {
 namespace {

@@ -1,6 +1,8 @@
 #include "game/startup/GlobalInit.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Strings.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
@@ -13,7 +15,6 @@
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
 #include "game/startup/GameOptions.h"
-#include "engine/assets/Strings.h"
 #include "game/startup/Layers.h"
 #include "game/startup/PublisherSdkBridge.h"
 
@@ -35,7 +36,10 @@ void StartupHost::SetTargetFrameRate(int fps) {
 
 void StartupHost::SetMasterVolume(float volume) {
     masterVolume = volume;
-    if (setMasterVolume) setMasterVolume(volume);
+    if (setMasterVolume)
+        setMasterVolume(volume);
+    else
+        engine::AudioListener::SetVolume(volume);
 }
 
 void StartupHost::KeepAcrossSceneLoads(engine::GameObject* go) {

@@ -11,8 +11,9 @@
 
 namespace game {
 
-/// Engine settings the start-up sequence makes. The engine rooms install the real setters; until
-/// then the values are kept here, where the main scene and tests read them.
+/// Engine settings the start-up sequence makes. The volume goes to the engine's listener; the frame
+/// rate and surviving scene loads have no engine setting yet, so the values are kept here for the
+/// harness and the scene loader to read (or a setter is installed).
 struct StartupHost {
     static inline int targetFrameRate = -1;
     static inline float masterVolume = 1.0f;

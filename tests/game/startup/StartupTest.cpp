@@ -1,3 +1,4 @@
+#include "engine/assets/Strings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LayerNames.h"
 #include "engine/core/Time.h"
@@ -9,7 +10,6 @@
 #include "game/startup/GameData.h"
 #include "game/startup/GameOptions.h"
 #include "game/startup/GlobalInit.h"
-#include "engine/assets/Strings.h"
 #include "game/startup/Layers.h"
 #include "game/startup/LoadScene.h"
 #include "game/startup/PublisherSdkBridge.h"
