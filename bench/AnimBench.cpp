@@ -2,6 +2,7 @@
 // looping clip of 24 curves with cross-fades every half second, and 16 looping sound sources on
 // the null backend (what headless runs use). Reports time per frame of the two steps.
 
+#include "AllocCounter.h"
 #include "engine/anim/Animation.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -58,13 +59,19 @@ void BM_AnimationAndAudioFrame(benchmark::State& state) {
         src->Play();
     }
     int frame = 0;
+    long long allocs = 0;
+    long long frames = 0;
     for (auto _ : state) {
         if (++frame % 30 == 0)
             for (size_t i = 0; i < anims.size(); ++i)
                 anims[i]->CrossFade((frame / 30 + i) % 2 ? "jump" : "run", 0.15f);
+        const long long before = bench::AllocationCount();
         engine::Engine::Frame(1.0 / 60.0);
+        allocs += bench::AllocationCount() - before;
+        ++frames;
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
     engine::Scene::ResetCurrent();
     engine::ResetSingletons();
     engine::Engine::ResetForTests();
