@@ -28,16 +28,23 @@ public:
     static void SetTouches(std::vector<Touch> t) { touches_ = std::move(t); }
     static bool GetKeyDown(RunKey k) { return (keysDown_ & (1u << static_cast<int>(k))) != 0; }
     static void PressKey(RunKey k) { keysDown_ |= 1u << static_cast<int>(k); }
-    /// End of frame: keys were "down this frame" only.
-    static void ClearKeys() { keysDown_ = 0; }
+    /// Mouse button 0 released this frame.
+    static bool GetMouseButtonUp() { return mouseUp_; }
+    static void SetMouseButtonUp(bool up) { mouseUp_ = up; }
+    /// End of frame: keys and the release were "this frame" only.
+    static void ClearKeys() {
+        keysDown_ = 0;
+        mouseUp_ = false;
+    }
     static void Reset() {
         touches_.clear();
-        keysDown_ = 0;
+        ClearKeys();
     }
 
 private:
     static inline std::vector<Touch> touches_;
     static inline unsigned keysDown_ = 0;
+    static inline bool mouseUp_ = false;
 };
 
 } // namespace game

@@ -20,6 +20,13 @@ engine::Vector3 RunLens::ScreenToWorldPoint(const engine::Vector3& screen) const
     return t.position() + t.rotation() * engine::Vector3(nx * halfW, ny * halfH, screen.z);
 }
 
+engine::Vector3 RunLens::Project(const RunLens* lens, const engine::Vector3& screen) {
+    if (lens) return lens->ScreenToWorldPoint(screen);
+    const float halfH = screen.z * std::tan(30.0f * engine::Mathf::Deg2Rad);
+    return {(screen.x / 540.0f * 2.0f - 1.0f) * halfH * (540.0f / 960.0f),
+            (screen.y / 960.0f * 2.0f - 1.0f) * halfH, screen.z};
+}
+
 // ---- Collision world ----
 
 Bounds RunCollider::bounds() const {

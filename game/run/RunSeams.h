@@ -32,6 +32,8 @@ public:
     float aspect() const { return pixelHeight > 0.0f ? pixelWidth / pixelHeight : 1.0f; }
     /// Screen (pixels x, y; z = depth in world units in front of the camera) to world.
     engine::Vector3 ScreenToWorldPoint(const engine::Vector3& screen) const;
+    /// The same through an optional lens; without one, a 60 degree 540x960 view at the origin.
+    static engine::Vector3 Project(const RunLens* lens, const engine::Vector3& screen);
     const char* TypeName() const override { return "RunLens"; }
 };
 
@@ -155,6 +157,18 @@ public:
 };
 
 // ---- Run services ----
+
+/// Anything the character collects on contact (coins, power-ups, letters).
+class RunPickup : public engine::Component {
+public:
+    /// `effects` is the character's pickup-effects object.
+    virtual void NotifyPickup(engine::GameObject* effects) {
+        (void)effects;
+        ++taken;
+    }
+    int taken = 0;
+    const char* TypeName() const override { return "RunPickup"; }
+};
 
 RW_ENUM(RunStopFlag, None = 0, Stop = 1, Abort = 2)
 
