@@ -18,10 +18,6 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
-    if (!opts.headless) {
-        std::fprintf(stderr, "railwild: the game window is not available yet; running headless\n");
-        opts.headless = true;
-    }
     app::ApplyOptions(opts);
-    return app::RunHeadless(opts);
+    return opts.headless ? app::RunHeadless(opts) : app::RunWindowed(opts);
 }
