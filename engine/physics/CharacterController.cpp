@@ -149,10 +149,10 @@ Bounds CharacterController::bounds() const {
     Capsule c;
     if (!WorldCapsule(c)) {
         const Vector3 p = gameObject_->transform().position();
-        return Bounds{p, p};
+        return Bounds(p, Vector3(0.0f));
     }
     const Vector3 ext(c.radius, c.radius + c.halfHeight, c.radius);
-    return Bounds{c.centre - ext, c.centre + ext};
+    return Bounds(c.centre, ext * 2.0f);
 }
 
 Collider* CharacterController::groundCollider() const {

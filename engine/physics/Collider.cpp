@@ -100,7 +100,7 @@ Bounds Collider::bounds() const {
     ColliderShape s;
     if (!WorldShape(s)) {
         const Vector3 p = gameObject_ ? gameObject_->transform().position() : Vector3(0.0f);
-        return Bounds{p, p};
+        return Bounds(p, Vector3(0.0f));
     }
     Vector3 ext(0.0f);
     switch (s.kind) {
@@ -121,7 +121,7 @@ Bounds Collider::bounds() const {
         break;
     }
     }
-    return Bounds{s.position - ext, s.position + ext};
+    return Bounds(s.position, ext * 2.0f);
 }
 
 // ---- Shapes ----
