@@ -774,7 +774,8 @@ void Character::HandleShieldDisplace(engine::Collider& c) {
                 for (engine::Collider* rc : own) {
                     const int l = rc->gameObject()->layer();
                     const engine::Bounds b = rc->bounds();
-                    if (!rc->isTrigger() && (l == hit || l == bounce) && b.min().z <= z + speed && b.max().z >= z)
+                    if (!rc->isTrigger() && (l == hit || l == bounce) && b.min().z <= z + speed &&
+                        b.max().z >= z)
                         blocking.push_back(rc);
                 }
                 std::vector<engine::Transform*> kids = t->children();
