@@ -1,5 +1,7 @@
 #include "app/Harness.h"
 
+#include "app/Boot.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -184,6 +186,7 @@ int RunHeadless(const HarnessOptions& opts) {
     } else {
         engine::Input::Install();
     }
+    if (!BootGame()) return 1;
     HarnessOptions run = opts;
     if (!run.frames && !run.seconds && !run.screenshotPath.empty()) run.frames = 1;
     const engine::FrameStats stats = RunFrames(run);
@@ -207,6 +210,10 @@ int RunWindowed(const HarnessOptions& opts) {
         HarnessOptions headless = opts;
         headless.headless = true;
         return RunHeadless(headless);
+    }
+    if (!BootGame()) {
+        engine::Display::Close();
+        return 1;
     }
     engine::FrameStats stats;
     using Clock = std::chrono::steady_clock;
