@@ -11,6 +11,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Display.h"
@@ -199,6 +201,11 @@ int RunHeadless(const HarnessOptions& opts) {
         engine::Display::Close();
     }
     return code;
+}
+
+void Shutdown() {
+    engine::Scene::ResetCurrent();
+    engine::ResetSingletons();
 }
 
 int RunWindowed(const HarnessOptions& opts) {

@@ -44,4 +44,7 @@ int RunHeadless(const HarnessOptions& opts);
 /// headless run when no window can be opened.
 int RunWindowed(const HarnessOptions& opts);
 
+/// Destroys the scene and every singleton in order (end of main).
+void Shutdown();
+
 } // namespace app

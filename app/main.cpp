@@ -25,5 +25,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     app::ApplyOptions(opts);
-    return opts.headless ? app::RunHeadless(opts) : app::RunWindowed(opts);
+    const int code = opts.headless ? app::RunHeadless(opts) : app::RunWindowed(opts);
+    // Tear the scene down while every subsystem is still alive, not in static destruction.
+    app::Shutdown();
+    return code;
 }
