@@ -50,7 +50,7 @@ const char* Usage() {
            "  --report FILE       write a JSON report of the run\n"
            "  --data-dir DIR      read game data from DIR (default: the installed data folder)\n"
            "  --save-dir DIR      keep saves and preferences in DIR (default: $XDG_DATA_HOME/railwild)\n"
-           "  --screenshot FILE   render offscreen and write the last frame as a PNG (headless)\n"
+           "  --screenshot FILE   render the frames offscreen (no display needed) and write the last as PNG\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
            "  --help              show this text\n";
 }
@@ -120,6 +120,10 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if (out.headless && !out.screenshotPath.empty()) {
+        error = "--headless never renders; use --screenshot alone to render offscreen";
+        return false;
     }
     if (out.frames && out.seconds) {
         error = "give --frames or --seconds, not both";
