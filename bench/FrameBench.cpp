@@ -1,32 +1,15 @@
 // Frame step of a busy scene: 2,000 objects with 3 behaviours each and 500 running sequences.
-// Reports time per frame and heap allocations per frame (counted by replacing operator new in
-// this binary); a steady frame must allocate nothing.
+// Reports time per frame and heap allocations per frame (bench/AllocCounter.h); a steady frame
+// must allocate nothing.
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/sequence/Sequence.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -83,9 +66,9 @@ void BM_FrameStep(benchmark::State& state) {
     long long allocs = 0;
     long long frames = 0;
     for (auto _ : state) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = bench::AllocationCount();
         engine::Engine::Frame(1.0 / 60.0);
-        allocs += g_allocations.load(std::memory_order_relaxed) - before;
+        allocs += bench::AllocationCount() - before;
         ++frames;
     }
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;

@@ -5,8 +5,8 @@
 
 namespace game {
 
-RW_ENUM(CharacterType, zeno = 0, mirra = 1, bodan = 2, pelli = 3, orvo = 4, kesh = 5, none = 6, tarn = 7, sorel = 8,
-        wynn = 9, gobbo = 10, jocko = 11, hulst = 12, alvera = 13)
+RW_ENUM(CharacterType, zeno = 0, mirra = 1, bodan = 2, pelli = 3, orvo = 4, kesh = 5, none = 6, tarn = 7,
+        sorel = 8, wynn = 9, gobbo = 10, jocko = 11, hulst = 12, alvera = 13)
 
 RW_ENUM(HelmType, notset = 0, normal = 1, springo = 2, lowrider = 3, frosthelm = 4, wavehelm = 5, classic = 6,
         palmetto = 7, brute = 8, speedhelm = 9, forum = 10, whisker = 11, plume = 12, gliderhelm = 13)

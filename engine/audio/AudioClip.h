@@ -1,0 +1,68 @@
+#pragma once
+// Decoded sound: 16-bit PCM, mono or stereo, at its own sample rate. Clips are shared
+// (std::shared_ptr) between the sources that play them; the device copy of the samples is made
+// on first play and kept until the device closes or the clip goes away.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class AudioClip {
+public:
+    AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency);
+    ~AudioClip();
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+
+    const std::string& name() const { return name_; }
+    int channels() const { return channels_; }
+    /// Samples per second of one channel.
+    int frequency() const { return frequency_; }
+    /// Frames: samples of one channel.
+    int64_t samplesPerChannel() const {
+        return channels_ > 0 ? static_cast<int64_t>(data_.size()) / channels_ : 0;
+    }
+    /// Seconds at pitch 1.
+    float length() const {
+        return frequency_ > 0 ? static_cast<float>(samplesPerChannel()) / static_cast<float>(frequency_)
+                              : 0.0f;
+    }
+    /// Interleaved samples.
+    const std::vector<int16_t>& data() const { return data_; }
+
+    /// Samples made in code, in -1..1 (clipped), interleaved when stereo.
+    static std::shared_ptr<AudioClip> FromFloat(std::string name, std::span<const float> samples,
+                                                int channels, int frequency);
+    /// A WAV (PCM 8/16/24/32-bit or 32-bit float) or Ogg Vorbis file in memory, told apart by its
+    /// first bytes. nullptr, with an error logged under `source`, when it cannot be decoded.
+    static std::shared_ptr<AudioClip> Decode(std::string name, std::span<const uint8_t> bytes,
+                                             const std::string& source);
+    /// A sound of the data directory: "Sounds/coin" reads data/Sounds/coin.ogg or .wav.
+    static std::shared_ptr<AudioClip> Load(const std::string& resource);
+
+    /// Names a clip (one made in code, usually) so scene data can refer to it.
+    static void Register(const std::string& name, std::shared_ptr<AudioClip> clip);
+    /// The clip registered under `name`, else "Sounds/<name>" loaded once and kept; nullptr
+    /// (reported once) when neither exists.
+    static std::shared_ptr<AudioClip> Named(const std::string& name);
+
+private:
+    friend class AudioSystem;
+    std::string name_;
+    std::vector<int16_t> data_;
+    int channels_ = 1;
+    int frequency_ = 44100;
+    // Device copy: valid while deviceGeneration_ matches the open device's generation.
+    mutable uint32_t buffer_ = 0;
+    mutable uint64_t deviceGeneration_ = 0;
+};
+
+/// Ogg Vorbis through stb_vorbis (OggDecoder.cpp). False when the stream cannot be decoded.
+bool DecodeOggVorbis(std::span<const uint8_t> bytes, std::vector<int16_t>& samples, int& channels,
+                     int& frequency);
+
+} // namespace engine

@@ -1,0 +1,735 @@
+// The collision world and the Physics facade.
+//
+// Sections: matrix - world lifetime - colliders - sync - trigger pairs - queries - Physics facade
+
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/LayerNames.h"
+#include "engine/core/Log.h"
+#include "engine/core/Singletons.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+namespace {
+
+btVector3 ToBt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+Vector3 FromBt(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+btQuaternion ToBt(const Quaternion& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// ---- Collision matrix ----
+
+struct Matrix {
+    std::array<uint32_t, 32> rows{};      // as written: which layers each layer accepts
+    std::array<uint32_t, 32> effective{}; // symmetric: both sides accept each other
+    bool loaded = false;
+    bool resetRegistered = false;
+};
+Matrix& M() {
+    static Matrix m;
+    return m;
+}
+void RebuildEffective() {
+    Matrix& m = M();
+    for (int a = 0; a < 32; ++a) {
+        uint32_t e = 0;
+        for (int b = 0; b < 32; ++b)
+            if ((m.rows[a] >> b & 1u) && (m.rows[b] >> a & 1u)) e |= 1u << b;
+        m.effective[static_cast<size_t>(a)] = e;
+    }
+}
+void LoadMatrix() {
+    Matrix& m = M();
+    m.loaded = true;
+    if (!m.resetRegistered) {
+        m.resetRegistered = true;
+        // A test that edits the matrix must not leak the edit into the next one.
+        RegisterSingletonReset([] { M().loaded = false; });
+    }
+    m.rows.fill(0xFFFFFFFFu);
+    const auto text = Resources::LoadText("Settings/Physics");
+    if (text) {
+        const auto doc = nlohmann::json::parse(*text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+            Log::Warning("Settings/Physics: not a JSON object; every layer collides with every layer");
+        } else if (doc.contains("collisionMatrix")) {
+            const auto& cm = doc["collisionMatrix"];
+            if (!cm.is_object()) {
+                Log::Warning(
+                    "Settings/Physics: \"collisionMatrix\" must map a layer name to a list of layer names");
+            } else {
+                for (const auto& [name, list] : cm.items()) {
+                    const int layer = LayerNames::NameToLayer(name);
+                    if (layer < 0) {
+                        Log::Warning("Settings/Physics: collisionMatrix names unknown layer \"", name, "\"");
+                        continue;
+                    }
+                    if (!list.is_array()) {
+                        Log::Warning("Settings/Physics: collisionMatrix \"", name,
+                                     "\" must be a list of layer names");
+                        continue;
+                    }
+                    uint32_t row = 0;
+                    for (const auto& entry : list) {
+                        const int other = entry.is_string()
+                                              ? LayerNames::NameToLayer(entry.get<std::string>())
+                                          : entry.is_number_integer() ? entry.get<int>()
+                                                                      : -1;
+                        if (other < 0 || other > 31) {
+                            Log::Warning("Settings/Physics: collisionMatrix \"", name,
+                                         "\" lists unknown layer ", entry.dump());
+                            continue;
+                        }
+                        row |= 1u << other;
+                    }
+                    m.rows[static_cast<size_t>(layer)] = row;
+                }
+            }
+        }
+    }
+    RebuildEffective();
+}
+const Matrix& Mat() {
+    if (!M().loaded) LoadMatrix();
+    return M();
+}
+
+// ---- World lifetime ----
+
+// Deliberately never freed at exit: colliders destroyed by the scene's static teardown still find it.
+PhysicsWorld* g_world = nullptr;
+bool g_resetRegistered = false;
+uint32_t g_nextId = 0;
+
+void RegisterStep() {
+    Engine::SetSystem(FramePhase::Physics, "physics", [] {
+        if (g_world) g_world->Step();
+    });
+}
+
+// Broadphase callback collecting colliders into a reused vector.
+struct CollectCallback : btBroadphaseAabbCallback {
+    std::vector<Collider*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        out->push_back(static_cast<Collider*>(obj->getUserPointer()));
+        return true;
+    }
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    bool hit = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() < 0) hit = true;
+        return 0;
+    }
+};
+
+} // namespace
+
+PhysicsWorld::PhysicsWorld() : dispatcher_(&config_) {
+    nullPairs_ = std::make_unique<btNullPairCache>();
+    broadphase_ = std::make_unique<btDbvtBroadphase>(nullPairs_.get());
+    // Pairs are never kept, so the broadphase need not look for them when proxies move.
+    broadphase_->m_deferedcollide = true;
+    world_ = std::make_unique<btCollisionWorld>(&dispatcher_, broadphase_.get(), &config_);
+    world_->setForceUpdateAllAabbs(false);
+    active_.reserve(4096);
+    sync_.reserve(4096);
+    all_.reserve(4096);
+    bodied_.reserve(16);
+    candidates_.reserve(256);
+    pairs_.reserve(64);
+    reports_.reserve(64);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Colliders outliving the world (a reset while objects exist) are detached and can join the next one.
+    for (Collider* c : all_) {
+        ColliderBody& b = *c->body_;
+        world_->removeCollisionObject(&b.object);
+        b.added = false;
+        b.allIndex = b.activeIndex = b.bodiedIndex = -1;
+        b.enabled = false;
+    }
+}
+
+PhysicsWorld& PhysicsWorld::Get() {
+    if (!g_world) {
+        g_world = new PhysicsWorld();
+        if (!g_resetRegistered) {
+            g_resetRegistered = true;
+            RegisterSingletonReset([] {
+                delete g_world;
+                g_world = nullptr;
+                Engine::RemoveSystem("physics");
+            });
+        }
+        RegisterStep();
+    }
+    return *g_world;
+}
+
+PhysicsWorld* PhysicsWorld::Existing() {
+    return g_world;
+}
+
+void PhysicsWorld::EnsureSystem() {
+    if (!Engine::HasSystem("physics")) RegisterStep();
+}
+
+// ---- Colliders ----
+
+void PhysicsWorld::Enable(Collider& c) {
+    EnsureSystem();
+    if (!c.body_) c.body_ = std::make_unique<ColliderBody>();
+    ColliderBody& b = *c.body_;
+    if (!b.added) {
+        b.id = ++g_nextId; // never reused, even by a later world
+        b.object.setUserPointer(&c);
+        b.allIndex = static_cast<int>(all_.size());
+        all_.push_back(&c);
+    }
+    if (b.enabled) return;
+    b.enabled = true;
+    b.activeIndex = static_cast<int>(active_.size());
+    active_.push_back(&c);
+    sync_.push_back({&c.transform(), 0});
+    b.hasPrevious = false;
+    b.synced = false;
+    AttachRigidbody(c);
+    Sync(c);
+}
+
+void PhysicsWorld::Disable(Collider& c) {
+    if (!c.body_ || !c.body_->enabled) return;
+    c.body_->enabled = false;
+    c.body_->hasPrevious = false;
+    RemoveActive(c);
+    RemoveBodied(c);
+    // Its pairs are not touched by the next step, which reports their exits.
+}
+
+void PhysicsWorld::RemoveActive(Collider& c) {
+    ColliderBody& b = *c.body_;
+    if (b.activeIndex < 0) return;
+    Collider* last = active_.back();
+    active_[static_cast<size_t>(b.activeIndex)] = last;
+    sync_[static_cast<size_t>(b.activeIndex)] = sync_.back();
+    last->body_->activeIndex = b.activeIndex;
+    active_.pop_back();
+    sync_.pop_back();
+    b.activeIndex = -1;
+}
+
+void PhysicsWorld::RemoveBodied(Collider& c) {
+    ColliderBody& b = *c.body_;
+    if (b.bodiedIndex < 0) return;
+    // Order kept: it decides the order in which new pairs are found.
+    bodied_.erase(bodied_.begin() + b.bodiedIndex);
+    for (size_t i = static_cast<size_t>(b.bodiedIndex); i < bodied_.size(); ++i)
+        bodied_[i]->body_->bodiedIndex = static_cast<int>(i);
+    b.bodiedIndex = -1;
+}
+
+void PhysicsWorld::AttachRigidbody(Collider& c) {
+    ColliderBody& b = *c.body_;
+    Rigidbody* rb = c.gameObject() ? c.gameObject()->GetComponentInParent<Rigidbody>() : nullptr;
+    b.rigidbody = Handle<Rigidbody>(rb);
+    if (rb && b.enabled && b.bodiedIndex < 0) {
+        b.bodiedIndex = static_cast<int>(bodied_.size());
+        bodied_.push_back(&c);
+    } else if (!rb) {
+        RemoveBodied(c);
+    }
+}
+
+void PhysicsWorld::RefreshRigidbodies(GameObject& root) {
+    for (Collider* c : root.GetComponentsInChildren<Collider>(true))
+        if (c->body_ && c->body_->enabled) AttachRigidbody(*c);
+}
+
+void PhysicsWorld::Destroying(Collider& c) {
+    if (!c.body_ || c.body_->allIndex < 0) return;
+    Disable(c);
+    const uint32_t id = c.body_->id;
+    // Report now: the collider is gone before the next step could.
+    reports_.clear();
+    for (const Pair& p : pairs_)
+        if ((p.ida == id || p.idb == id) && p.entered) reports_.push_back({p.a, p.b, p.ida, p.idb, false});
+    std::erase_if(pairs_, [id](const Pair& p) { return p.ida == id || p.idb == id; });
+    const std::vector<Report> reports = reports_;
+    for (const Report& r : reports)
+        Deliver(r);
+    Forget(c);
+}
+
+void PhysicsWorld::Forget(Collider& c) {
+    if (!c.body_ || c.body_->allIndex < 0) return;
+    ColliderBody& b = *c.body_;
+    RemoveActive(c);
+    RemoveBodied(c);
+    b.enabled = false;
+    const uint32_t id = b.id;
+    std::erase_if(pairs_, [id](const Pair& p) { return p.ida == id || p.idb == id; });
+    if (b.added) {
+        world_->removeCollisionObject(&b.object);
+        b.added = false;
+    }
+    if (b.allIndex >= 0) {
+        Collider* last = all_.back();
+        all_[static_cast<size_t>(b.allIndex)] = last;
+        last->body_->allIndex = b.allIndex;
+        all_.pop_back();
+        b.allIndex = -1;
+    }
+}
+
+void PhysicsWorld::ShapeChanged(Collider& c) {
+    if (c.body_ && c.body_->enabled) Sync(c);
+}
+
+// ---- Sync ----
+
+void PhysicsWorld::RebuildShape(ColliderBody& b, const ColliderShape& s) {
+    switch (s.kind) {
+    case ColliderShape::Kind::Box:
+        b.shape = std::make_unique<btBoxShape>(ToBt(s.halfExtents));
+        break;
+    case ColliderShape::Kind::Sphere:
+        b.shape = std::make_unique<btSphereShape>(s.radius);
+        break;
+    case ColliderShape::Kind::Capsule:
+        if (s.axis == 0)
+            b.shape = std::make_unique<btCapsuleShapeX>(s.radius, 2.0f * s.halfHeight);
+        else if (s.axis == 2)
+            b.shape = std::make_unique<btCapsuleShapeZ>(s.radius, 2.0f * s.halfHeight);
+        else
+            b.shape = std::make_unique<btCapsuleShape>(s.radius, 2.0f * s.halfHeight);
+        break;
+    }
+    b.built = s;
+    b.object.setCollisionShape(b.shape.get());
+}
+
+static bool SameDimensions(const ColliderShape& a, const ColliderShape& b) {
+    return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius &&
+           a.halfHeight == b.halfHeight && a.axis == b.axis;
+}
+
+void PhysicsWorld::Sync(Collider& c) {
+    ColliderBody& b = *c.body_;
+    b.syncedVersion = c.transform().version();
+    if (b.activeIndex >= 0) sync_[static_cast<size_t>(b.activeIndex)].version = b.syncedVersion;
+    ColliderShape s;
+    const char* problem = c.ComputeWorldShape(s);
+    if (problem) {
+        if (!b.warned) {
+            b.warned = true;
+            Log::Warning(c.TypeName(), " on '", c.gameObject()->FullName(), "' ", problem,
+                         "; it is left out of the collision world");
+        }
+        b.valid = false;
+        b.hasPrevious = false;
+        return;
+    }
+    b.warned = false;
+    if (!b.shape || !SameDimensions(b.built, s)) RebuildShape(b, s);
+    b.object.setWorldTransform(btTransform(ToBt(s.rotation), ToBt(s.position)));
+    if (!b.added) {
+        world_->addCollisionObject(&b.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        b.added = true;
+    } else {
+        world_->updateSingleAabb(&b.object);
+    }
+    b.valid = true;
+    b.synced = true;
+}
+
+void PhysicsWorld::SyncTransforms() {
+    // The loop that makes parked colliders cheap: one version comparison for each enabled collider.
+    const size_t n = sync_.size();
+    for (size_t i = 0; i < n; ++i) {
+        SyncEntry& e = sync_[i];
+        if (e.transform->version() == e.version) continue;
+        Sync(*active_[i]);
+    }
+}
+
+// ---- Trigger pairs ----
+
+bool PhysicsWorld::Overlapping(btCollisionObject& a, btCollisionObject& b) {
+    OverlapCallback cb;
+    world_->contactPairTest(&a, &b, cb);
+    return cb.hit;
+}
+
+void PhysicsWorld::Touch(Collider& w, Collider& other) {
+    const uint32_t a = w.body_->id, o = other.body_->id;
+    for (Pair& p : pairs_) {
+        if ((p.ida == a && p.idb == o) || (p.ida == o && p.idb == a)) {
+            p.touched = true;
+            return;
+        }
+    }
+    pairs_.push_back({&w, &other, a, o, true, false});
+}
+
+void PhysicsWorld::QueryWatched(Collider& w) {
+    ColliderBody& wb = *w.body_;
+    const btTransform now = wb.object.getWorldTransform();
+    btVector3 lo, hi;
+    wb.shape->getAabb(now, lo, hi);
+    bool sweep = false;
+    if (wb.hasPrevious) {
+        const btScalar moved = (now.getOrigin() - wb.previous.getOrigin()).length();
+        sweep = moved > btScalar(1e-5) && moved <= Physics::maxSweepDistance;
+        if (sweep) {
+            btVector3 plo, phi;
+            wb.shape->getAabb(wb.previous, plo, phi);
+            lo.setMin(plo);
+            hi.setMax(phi);
+        }
+    }
+    candidates_.clear();
+    CollectCallback collect;
+    collect.out = &candidates_;
+    broadphase_->aabbTest(lo, hi, collect);
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const Collider* x, const Collider* y) { return x->body_->id < y->body_->id; });
+
+    const int wl = w.layer();
+    const Matrix& m = Mat();
+    for (Collider* c : candidates_) {
+        ColliderBody& cb = *c->body_;
+        if (c == &w || !cb.Participates()) continue;
+        if (wb.rigidbody == cb.rigidbody) continue; // parts of one body do not meet
+        if (!(m.effective[static_cast<size_t>(wl)] >> c->layer() & 1u)) continue;
+        bool hit = Overlapping(wb.object, cb.object);
+        if (!hit && sweep) {
+            // Crossed during the step? A hit counts only if the old pose did not already touch it,
+            // otherwise a collider just left behind would linger for one more step.
+            btCollisionWorld::ClosestConvexResultCallback res(wb.previous.getOrigin(), now.getOrigin());
+            btCollisionWorld::objectQuerySingle(wb.shape.get(), wb.previous, now, &cb.object,
+                                                cb.object.getCollisionShape(), cb.object.getWorldTransform(),
+                                                res, 0);
+            if (res.hasHit()) {
+                wb.object.setWorldTransform(wb.previous);
+                hit = !Overlapping(wb.object, cb.object);
+                wb.object.setWorldTransform(now);
+            }
+        }
+        if (hit) Touch(w, *c);
+    }
+}
+
+void PhysicsWorld::Step() {
+    SyncTransforms();
+    for (Pair& p : pairs_)
+        p.touched = false;
+    for (size_t i = 0; i < bodied_.size(); ++i) {
+        Collider* w = bodied_[i];
+        ColliderBody& wb = *w->body_;
+        const Rigidbody* rb = wb.rigidbody.Get();
+        if (!rb || !rb->isKinematic || !wb.valid) {
+            wb.hasPrevious = false;
+            continue;
+        }
+        QueryWatched(*w);
+        wb.previous = wb.object.getWorldTransform();
+        wb.hasPrevious = true;
+    }
+
+    // Exits first, in pair order, then enters: leaving one trigger and entering the next in one
+    // step tells the listener about the old one before the new one.
+    reports_.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < pairs_.size(); ++i) {
+        Pair& p = pairs_[i];
+        if (!p.touched) {
+            if (p.entered) reports_.push_back({p.a, p.b, p.ida, p.idb, false});
+            continue;
+        }
+        pairs_[kept++] = p;
+    }
+    pairs_.resize(kept);
+    for (Pair& p : pairs_) {
+        if (!p.entered) {
+            p.entered = true;
+            reports_.push_back({p.a, p.b, p.ida, p.idb, true});
+        }
+    }
+    // Listeners may enable, disable or move colliders; reports_ is not touched until the next step,
+    // except by a collider destroyed at once from a listener, so walk a count taken now.
+    const size_t n = reports_.size();
+    for (size_t i = 0; i < n && i < reports_.size(); ++i) {
+        const Report r = reports_[i];
+        Deliver(r);
+    }
+}
+
+void PhysicsWorld::Deliver(const Report& r) {
+    Collider* a = r.a.Get();
+    Collider* b = r.b.Get();
+    if (!a || !b) return;
+    if (r.enter) {
+        // Switched off by an earlier listener of this step: that pair never began.
+        if (!a->body_->Participates() || !b->body_->Participates()) {
+            for (Pair& p : pairs_)
+                if (p.ida == r.ida && p.idb == r.idb) p.entered = false;
+            return;
+        }
+        Notify(*a, *b, true);
+        Notify(*b, *a, true);
+    } else {
+        Notify(*a, *b, false);
+        Notify(*b, *a, false);
+    }
+}
+
+void PhysicsWorld::Notify(Collider& self, Collider& other, bool enter) {
+    GameObject* go = self.gameObject();
+    if (!go || go->destroyed()) return;
+    Handle<Collider> selfH(&self), otherH(&other);
+    if (enter)
+        self.onTriggerEnter.Invoke(other);
+    else
+        self.onTriggerExit.Invoke(other);
+    // A listener may have destroyed either side at once.
+    if (!selfH.IsValid() || !otherH.IsValid()) return;
+    const auto& comps = go->components();
+    const size_t n = comps.size();
+    for (size_t i = 0; i < n && i < comps.size(); ++i) {
+        Component* c = comps[i].get();
+        if (!c->isActiveAndEnabled()) continue;
+        if (enter)
+            c->OnTriggerEnter(other);
+        else
+            c->OnTriggerExit(other);
+        if (!selfH.IsValid() || !otherH.IsValid()) return;
+    }
+}
+
+// ---- Queries ----
+
+bool PhysicsWorld::SolidAllowed(const Collider& c, const SolidFilter& filter) {
+    if (!Participates(c) || c.isTrigger() || !filter.layers.Contains(c.layer())) return false;
+    if (filter.ignoreRoot && c.transform().IsChildOf(filter.ignoreRoot)) return false;
+    return true;
+}
+
+namespace {
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    LayerMask mask;
+    bool triggers = false;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* c = static_cast<const Collider*>(obj->getUserPointer());
+        return c && PhysicsWorld::Participates(*c) && mask.Contains(c->layer()) &&
+               (triggers || !c->isTrigger());
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+    const SolidFilter* filter = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* c = static_cast<const Collider*>(obj->getUserPointer());
+        return c && PhysicsWorld::SolidAllowed(*c, *filter);
+    }
+};
+
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+    const SolidFilter* filter = nullptr;
+    const btCollisionObject* probe = nullptr;
+    btVector3 push{0, 0, 0};
+    btScalar depth = 0;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (obj == probe) return false;
+        const auto* c = static_cast<const Collider*>(obj->getUserPointer());
+        return c && PhysicsWorld::SolidAllowed(*c, *filter);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        const btScalar d = -cp.getDistance();
+        if (d <= depth) return 0;
+        // The normal points from the second object toward the first.
+        push = w0->getCollisionObject() == probe ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        depth = d;
+        return 0;
+    }
+};
+
+} // namespace
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+                           QueryTriggerInteraction triggers, RaycastHit* hit) {
+    if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance)) {
+        Log::Warning("Physics::Raycast: origin, direction and distance must be numbers; the ray is ignored");
+        return false;
+    }
+    const float len2 = glm::dot(direction, direction);
+    if (len2 < 1e-20f) {
+        Log::Warning("Physics::Raycast: zero direction; the ray is ignored");
+        return false;
+    }
+    if (maxDistance <= 0.0f || active_.empty()) return false;
+    const Vector3 dir = direction / std::sqrt(len2);
+    // An unlimited ray is cut where it leaves the space the colliders occupy: Bullet's hit fraction
+    // loses precision on absurdly long rays.
+    btVector3 wlo, whi;
+    broadphase_->getBroadphaseAabb(wlo, whi);
+    float tEnter = 0.0f, tExit = maxDistance;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float o = origin[axis], d = dir[axis];
+        const float lo = wlo[axis] - 1.0f, hi = whi[axis] + 1.0f;
+        if (std::fabs(d) < 1e-12f) {
+            if (o < lo || o > hi) return false;
+            continue;
+        }
+        float t0 = (lo - o) / d, t1 = (hi - o) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        tEnter = std::max(tEnter, t0);
+        tExit = std::min(tExit, t1);
+        if (tEnter > tExit) return false;
+    }
+    const float length = tExit;
+    if (!(length > 0.0f)) return false;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    RayCallback cb(from, to);
+    cb.mask = mask;
+    cb.triggers = triggers == QueryTriggerInteraction::Collide;
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    if (hit) {
+        hit->point = FromBt(cb.m_hitPointWorld);
+        Vector3 n = FromBt(cb.m_hitNormalWorld);
+        const float nl = glm::length(n);
+        hit->normal = nl > 0.0f ? n / nl : -dir;
+        hit->distance = cb.m_closestHitFraction * length;
+        hit->collider = static_cast<Collider*>(cb.m_collisionObject->getUserPointer());
+    }
+    return true;
+}
+
+bool PhysicsWorld::SweepSolid(const btConvexShape& shape, const Vector3& from, const Vector3& to,
+                              const SolidFilter& filter, SweepHit& hit) {
+    const btVector3 f = ToBt(from), t = ToBt(to);
+    if ((t - f).length2() < btScalar(1e-14)) return false;
+    SweepCallback cb(f, t);
+    cb.filter = &filter;
+    world_->convexSweepTest(&shape, btTransform(btQuaternion::getIdentity(), f),
+                            btTransform(btQuaternion::getIdentity(), t), cb, 0);
+    if (!cb.hasHit()) return false;
+    hit.fraction = cb.m_closestHitFraction;
+    hit.normal = FromBt(cb.m_hitNormalWorld);
+    const float nl = glm::length(hit.normal);
+    if (nl > 0.0f) hit.normal /= nl;
+    hit.collider = static_cast<Collider*>(cb.m_hitCollisionObject->getUserPointer());
+    return true;
+}
+
+bool PhysicsWorld::DeepestPenetration(btCollisionObject& probe, const SolidFilter& filter, Vector3& push,
+                                      float& depth) {
+    PenetrationCallback cb;
+    cb.filter = &filter;
+    cb.probe = &probe;
+    world_->contactTest(&probe, cb);
+    if (cb.depth <= 0) return false;
+    push = FromBt(cb.push);
+    depth = cb.depth;
+    return true;
+}
+
+// ---- Physics facade ----
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      LayerMask mask, QueryTriggerInteraction triggers) {
+    PhysicsWorld* w = PhysicsWorld::Existing();
+    if (!w) {
+        if (!Finite(origin) || !Finite(direction))
+            Log::Warning("Physics::Raycast: origin and direction must be numbers");
+        return false;
+    }
+    return w->Raycast(origin, direction, maxDistance, mask, triggers, &hit);
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+                      QueryTriggerInteraction triggers) {
+    PhysicsWorld* w = PhysicsWorld::Existing();
+    if (!w) return false;
+    return w->Raycast(origin, direction, maxDistance, mask, triggers, nullptr);
+}
+
+bool Physics::LayersCollide(int a, int b) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (Mat().effective[static_cast<size_t>(a)] >> b & 1u) != 0;
+}
+
+LayerMask Physics::GetLayerCollisionMask(int layer) {
+    if (layer < 0 || layer > 31) return LayerMask::Nothing();
+    return LayerMask(Mat().effective[static_cast<size_t>(layer)]);
+}
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        Log::Warning("Physics::IgnoreLayerCollision: layers must be 0..31, got ", a, " and ", b);
+        return;
+    }
+    Mat();
+    Matrix& m = M();
+    const auto set = [&](int x, int y) {
+        if (ignore)
+            m.rows[static_cast<size_t>(x)] &= ~(1u << y);
+        else
+            m.rows[static_cast<size_t>(x)] |= 1u << y;
+    };
+    set(a, b);
+    set(b, a);
+    RebuildEffective();
+}
+
+void Physics::ReloadSettings() {
+    LoadMatrix();
+}
+
+void Physics::SyncTransforms() {
+    if (PhysicsWorld* w = PhysicsWorld::Existing()) w->SyncTransforms();
+}
+
+void Physics::Step() {
+    if (PhysicsWorld* w = PhysicsWorld::Existing()) w->Step();
+}
+
+size_t Physics::colliderCount() {
+    return PhysicsWorld::Existing() ? PhysicsWorld::Existing()->colliderCount() : 0;
+}
+size_t Physics::activeColliderCount() {
+    return PhysicsWorld::Existing() ? PhysicsWorld::Existing()->activeCount() : 0;
+}
+size_t Physics::pairCount() {
+    return PhysicsWorld::Existing() ? PhysicsWorld::Existing()->pairCount() : 0;
+}
+
+} // namespace engine

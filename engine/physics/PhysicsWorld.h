@@ -1,0 +1,146 @@
+#pragma once
+// Inside the physics room: the Bullet collision world (broadphase, shapes, sweeps, ray tests; no
+// dynamics) behind Physics, the colliders and the mover. Not for use outside engine/physics.
+//
+// Cost model: a collider is added to Bullet's broadphase once and stays there while it lives;
+// disabling only flags it, so pooled objects switching on and off allocate nothing. The per-step
+// sync walks the enabled colliders and touches Bullet only for those whose transform version moved,
+// so thousands of parked colliders cost one comparison each. There is no pair cache: trigger pairs
+// are found by querying the broadphase around the few watched colliders.
+
+#include "engine/core/Object.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <btBulletCollisionCommon.h>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+struct ColliderBody {
+    btCollisionObject object;
+    std::unique_ptr<btConvexShape> shape;
+    ColliderShape built; // dimensions the Bullet shape was built with
+    Handle<Rigidbody> rigidbody;
+    btTransform previous = btTransform::getIdentity();
+    uint64_t syncedVersion = 0;
+    uint32_t id = 0;
+    int allIndex = -1;
+    int activeIndex = -1;
+    int bodiedIndex = -1;
+    bool added = false;   // in Bullet's world
+    bool enabled = false; // between OnEnable and OnDisable
+    bool valid = false;   // usable shape and finite pose at the last sync
+    bool synced = false;  // synced at least once since enabled
+    bool hasPrevious = false;
+    bool warned = false;
+    bool Participates() const { return enabled && valid; }
+};
+
+/// What the mover may collide with.
+struct SolidFilter {
+    LayerMask layers = LayerMask::Everything();
+    const Transform* ignoreRoot = nullptr; // the mover's own object and its children
+};
+
+struct SweepHit {
+    float fraction = 1.0f;
+    Vector3 normal{0.0f};
+    Collider* collider = nullptr;
+};
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// The world, created (and plugged into the frame) on first use.
+    static PhysicsWorld& Get();
+    /// The world if it exists.
+    static PhysicsWorld* Existing();
+    /// Registers the frame step again if a test reset dropped it.
+    static void EnsureSystem();
+
+    // ---- Colliders ----
+    void Enable(Collider& c);
+    void Disable(Collider& c);
+    /// Reports the exits of the collider's pairs now (it will not exist at the next step).
+    void Destroying(Collider& c);
+    /// Drops every trace of the collider without reports (destructor).
+    void Forget(Collider& c);
+    void ShapeChanged(Collider& c);
+    void RefreshRigidbodies(GameObject& root);
+
+    // ---- Step ----
+    void SyncTransforms();
+    void Step();
+
+    // ---- Queries ----
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+                 QueryTriggerInteraction triggers, RaycastHit* hit);
+    /// Closest solid hit of `shape` moved from `from` to `to` (no rotation).
+    bool SweepSolid(const btConvexShape& shape, const Vector3& from, const Vector3& to,
+                    const SolidFilter& filter, SweepHit& hit);
+    /// Deepest penetration of `probe` (already posed) into solid colliders: push direction and depth.
+    bool DeepestPenetration(btCollisionObject& probe, const SolidFilter& filter, Vector3& push, float& depth);
+
+    size_t colliderCount() const { return all_.size(); }
+    size_t activeCount() const { return active_.size(); }
+    size_t pairCount() const { return pairs_.size(); }
+
+    static bool SolidAllowed(const Collider& c, const SolidFilter& filter);
+    static bool Participates(const Collider& c) { return c.body_ && c.body_->Participates(); }
+
+private:
+    struct Pair {
+        Collider* a = nullptr; // the watched side
+        Collider* b = nullptr;
+        uint32_t ida = 0, idb = 0;
+        bool touched = false;
+        bool entered = false;
+    };
+    struct Report {
+        Handle<Collider> a, b;
+        uint32_t ida = 0, idb = 0;
+        bool enter = false;
+    };
+
+    void Sync(Collider& c);
+    void RebuildShape(ColliderBody& b, const ColliderShape& s);
+    void RemoveActive(Collider& c);
+    void RemoveBodied(Collider& c);
+    void AttachRigidbody(Collider& c);
+    void QueryWatched(Collider& w);
+    bool Overlapping(btCollisionObject& a, btCollisionObject& b);
+    void Touch(Collider& w, Collider& other);
+    void Deliver(const Report& r);
+    static void Notify(Collider& self, Collider& other, bool enter);
+
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btCollisionWorld> world_;
+    std::unique_ptr<btOverlappingPairCache> nullPairs_;
+
+    std::vector<Collider*> all_; // added to Bullet's world
+    // Parallel to active_: what the sync loop reads, kept dense so that checking thousands of
+    // parked colliders touches one transform each and nothing else.
+    struct SyncEntry {
+        const Transform* transform;
+        uint64_t version;
+    };
+    std::vector<SyncEntry> sync_;
+    std::vector<Collider*> active_;
+    std::vector<Collider*> bodied_; // active colliders that belong to a Rigidbody
+    std::vector<Collider*> candidates_;
+    std::vector<Pair> pairs_;
+    std::vector<Report> reports_;
+};
+
+} // namespace engine

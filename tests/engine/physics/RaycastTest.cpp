@@ -1,0 +1,99 @@
+// Ray casts: nearest hit, layer masks, triggers, unlimited length, bad input.
+
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsTestUtil.h"
+#include "engine/physics/SphereCollider.h"
+#include "support/SceneFixture.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace engine;
+using physics_test::Layer;
+using physics_test::MakeBox;
+
+namespace {
+
+class RaycastTest : public testing_support::SceneFixture {};
+
+TEST_F(RaycastTest, NearestHitWithPointNormalDistanceAndCollider) {
+    MakeBox("Ground", {0, -1, 0}, {100, 2, 100});
+    BoxCollider* roof = MakeBox("TrainRoof", {0, 10, 0}, {10, 2, 40}, Layer("Hit"));
+    roof->gameObject()->tag = "HitTrain";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 30, 5}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, roof);
+    EXPECT_EQ(hit.collider->tag(), "HitTrain");
+    EXPECT_NEAR(hit.distance, 19.0f, 1e-3f);
+    EXPECT_NEAR(hit.point.y, 11.0f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 5.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+    // Too short to reach it.
+    EXPECT_FALSE(Physics::Raycast({0, 30, 5}, {0, -1, 0}, 18.5f));
+}
+
+TEST_F(RaycastTest, MaskAndTriggersChooseWhatCounts) {
+    MakeBox("Ground", {0, -1, 0}, {100, 2, 100});
+    MakeBox("Train", {0, 10, 0}, {10, 2, 40}, Layer("Hit"));
+    MakeBox("Coin", {0, 20, 0}, {2, 2, 2}, 0, true);
+    struct Case {
+        LayerMask mask;
+        QueryTriggerInteraction triggers;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {LayerMask::Everything(), QueryTriggerInteraction::Ignore, "Train"},
+        {LayerMask::GetMask({"Hit"}), QueryTriggerInteraction::Ignore, "Train"},
+        {LayerMask::GetMask({"Default"}), QueryTriggerInteraction::Ignore, "Ground"},
+        {LayerMask::Everything(), QueryTriggerInteraction::Collide, "Coin"},
+        {LayerMask::GetMask({"HitBounceOnly"}), QueryTriggerInteraction::Collide, nullptr},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        const bool got = Physics::Raycast({0, 40, 0}, {0, -1, 0}, hit, Mathf::Infinity, c.mask, c.triggers);
+        if (!c.expected) {
+            EXPECT_FALSE(got);
+            continue;
+        }
+        ASSERT_TRUE(got) << c.expected;
+        EXPECT_EQ(hit.collider->name(), c.expected);
+    }
+}
+
+TEST_F(RaycastTest, UnlimitedLengthReachesFarCollidersPrecisely) {
+    MakeBox("Far", {0, 0, 90000}, {20, 20, 2});
+    SphereCollider* ball = Scene::Current().CreateGameObject("Ball")->AddComponent<SphereCollider>();
+    ball->transform().SetPosition({0, -1000, 0});
+    ball->SetRadius(2.0f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 5}, hit)); // direction need not be unit length
+    EXPECT_EQ(hit.collider->name(), "Far");
+    EXPECT_NEAR(hit.distance, 89999.0f, 0.05f);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, ball);
+    EXPECT_NEAR(hit.distance, 998.0f, 0.01f);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 1, 0}));
+}
+
+TEST_F(RaycastTest, DisabledAndMovedCollidersFollowTheWorld) {
+    BoxCollider* box = MakeBox("Box", {0, 0, 0}, {2, 2, 2});
+    EXPECT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}));
+    box->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}));
+    box->SetEnabled(true);
+    box->transform().SetPosition({0, -1000, 0}); // parked: seen after the next sync
+    Physics::SyncTransforms();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, -999.0f, 0.01f);
+}
+
+TEST_F(RaycastTest, BadRaysAreRejectedWithAWarning) {
+    MakeBox("Box", {0, 0, 0}, {2, 2, 2});
+    EXPECT_FALSE(Physics::Raycast({NAN, 10, 0}, {0, -1, 0}));
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, 0, 0}));
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, NAN));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 3);
+}
+
+} // namespace
