@@ -38,7 +38,7 @@ public:
     float cleanUpDistance = 2000.0f;
     float aheadDistance = 700.0f;
     float aheadAlpha = 600.0f;
-    /// The first piece of a run is the tutorial piece. The run controller sets it from the profile.
+    /// The first piece of a run is the tutorial piece; taken from the profile when the Track is created.
     bool tutorial = false;
     float trackSpacing = 20.0f;
     std::vector<MaterialPtr> TrackMaterials;
@@ -47,7 +47,6 @@ public:
     // ---- Links to the run (set by the run controller and the flypack) ----
     TrackCharacterLink* character = nullptr;
     TrackFlypackLink* flypack = nullptr;
-    ColliderMinZQuery colliderMinZ;
 
     // ---- State ----
     std::vector<TrackPiece*> activeTrackPieces; ///< laid pieces, in laying order

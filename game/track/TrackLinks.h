@@ -3,9 +3,6 @@
 // and the flypack implement these and hand them to the Track; until they do, the track treats
 // the character and camera as absent (no fade-in) and lays landing pieces without pickups.
 
-#include <functional>
-#include <optional>
-
 namespace engine {
 class GameObject;
 }
@@ -34,9 +31,5 @@ public:
     /// Puts the landing power-ups on the landing piece laid at `z`.
     virtual void PlacePickups(float z) = 0;
 };
-
-/// The minimum world z of the object's collider bounds, when it has a collider. Set by the game
-/// once the collision world is linked; unset, hiding uses the object's own z.
-using ColliderMinZQuery = std::function<std::optional<float>(const engine::GameObject&)>;
 
 } // namespace game

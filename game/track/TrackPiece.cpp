@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
 #include "game/track/Randomizer.h"
 #include "game/track/Track.h"
 #include "game/track/TrackObject.h"
@@ -128,9 +129,7 @@ void TrackPiece::LateUpdate() {
 // ---- Hiding obstacles ----
 
 float TrackPiece::ObstacleZ(const engine::GameObject& go) {
-    Track* track = Track::Instance();
-    if (track && track->colliderMinZ)
-        if (auto z = track->colliderMinZ(go)) return *z;
+    if (const engine::Collider* c = go.GetComponent<engine::Collider>()) return c->bounds().min.z;
     return go.transform().position().z;
 }
 

@@ -3,6 +3,7 @@
 
 #include "TrackFixture.h"
 #include "engine/core/Random.h"
+#include "engine/physics/BoxCollider.h"
 #include "game/track/Randomizer.h"
 #include "game/track/TrackActivators.h"
 #include "game/track/TrackObject.h"
@@ -145,15 +146,20 @@ TEST_F(TrackPieceTest, HidingParksUnitsBelowMaxZUntilRestored) {
         lowLayer->AddComponent<game::FlagObject>();
         lowLayer->SetLayer(16);
     });
+    // A unit with a collider counts from the near end of its bounds.
+    engine::GameObject* longTrain = Child(*piece->gameObject(), "LongTrain", {0, 0, 115});
+    longTrain->AddComponent<game::FlagObject>();
+    longTrain->AddComponent<engine::BoxCollider>()->SetSize({5, 5, 40});
     piece->transform().SetPosition({0, 0, 1000});
     track->activeTrackPieces = {piece};
     track->LayEmptyPieces(1000, 100); // maxZ 1100: between the two units
+    EXPECT_FLOAT_EQ(longTrain->transform().localPosition().y, -1000.0f);
     EXPECT_FLOAT_EQ(nearUnit->transform().localPosition().y, -1000.0f);
     EXPECT_FLOAT_EQ(nearUnit->transform().localPosition().z, 50.0f);
     EXPECT_FLOAT_EQ(inner->transform().localPosition().y, 0.0f);
     EXPECT_FLOAT_EQ(farUnit->transform().localPosition().y, 0.0f);
     EXPECT_FLOAT_EQ(lowLayer->transform().localPosition().y, 0.0f);
-    EXPECT_EQ(piece->hiddenObstacleCount(), 1u);
+    EXPECT_EQ(piece->hiddenObstacleCount(), 2u);
 
     // Hiding again keeps the first remembered place.
     piece->DeactivateObstacles(5000);
