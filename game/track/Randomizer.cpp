@@ -81,15 +81,12 @@ void RandomizerHold::PerformRandomizer(std::vector<engine::GameObject*>& objects
 }
 
 void SpawnUpgrade::PerformRandomizer(std::vector<engine::GameObject*>& objects) {
-    const int pick = SpawnUpgradeSelection ? SpawnUpgradeSelection(*this) : -1;
-    const auto& kids = transform().children();
-    for (int i = 0; i < static_cast<int>(kids.size()); ++i) {
-        engine::GameObject* go = kids[static_cast<size_t>(i)]->gameObject();
-        if (i == pick)
-            objects.push_back(go);
-        else
-            go->SetActive(false);
+    if (SpawnUpgradeSelection) {
+        SpawnUpgradeSelection(*this, objects);
+        return;
     }
+    for (engine::Transform* child : transform().children())
+        child->gameObject()->SetActive(false);
 }
 
 void SelectorOffset::ChooseRandomOffset() {

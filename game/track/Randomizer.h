@@ -53,16 +53,17 @@ public:
     static constexpr int randomIndices[21] = {0, 1, 2, 3, 0, 4, 5, 1, 0, 2, 4, 1, 3, 2, 0, 5, 1, 0, 3, 1, 3};
 };
 
-/// A power-up spawn point. The traversal sets these aside and resolves them last, in z order;
-/// which pickup a point keeps is the power-up spawning's decision (SpawnUpgradeSelection).
+/// A power-up spawn point: one pickup object per kind below it, all off. The traversal sets these
+/// aside and resolves them last, in z order; which pickup a point shows is the power-up spawning's
+/// decision, handed over through SpawnUpgradeSelection.
 class SpawnUpgrade : public Randomizer {
 public:
     const char* TypeName() const override { return "SpawnUpgrade"; }
     void PerformRandomizer(std::vector<engine::GameObject*>& objects) override;
 
-    /// Set by the power-up spawning: given the point, returns the index of the child to keep or -1.
-    /// Until it is set, a spawn point keeps nothing.
-    using Selection = int (*)(SpawnUpgrade& point);
+    /// Set by the power-up spawning: appends the chosen pickup of `point` to `objects` and
+    /// deactivates the others. Until it is set, a spawn point shows nothing.
+    using Selection = void (*)(SpawnUpgrade& point, std::vector<engine::GameObject*>& objects);
     static inline Selection SpawnUpgradeSelection = nullptr;
 };
 
