@@ -10,6 +10,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Display.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Window.h"
+#include "game/meta/PlayerInfo.h"
 
 namespace app {
 namespace {
@@ -41,6 +46,8 @@ const char* Usage() {
            "  --report FILE       write a JSON report of the run\n"
            "  --data-dir DIR      read game data from DIR (default: the installed data folder)\n"
            "  --save-dir DIR      keep saves and preferences in DIR (default: $XDG_DATA_HOME/railwild)\n"
+           "  --screenshot FILE   render offscreen and write the last frame as a PNG (headless)\n"
+           "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
            "  --help              show this text\n";
 }
 
@@ -97,6 +104,14 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             if (!value(out.dataDir)) return false;
         } else if (a == "--save-dir") {
             if (!value(out.saveDir)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(out.screenshotPath)) return false;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            if (!engine::ParseWindowSize(v, out.width, out.height)) {
+                error = "--size needs WIDTHxHEIGHT in pixels, got \"" + v + "\"";
+                return false;
+            }
         } else {
             error = "unknown option \"" + a + "\"";
             return false;
@@ -125,6 +140,8 @@ engine::FrameStats RunFrames(const HarnessOptions& opts) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (int64_t i = 0; i < frames; ++i) {
+        if (i == frames - 1 && !opts.screenshotPath.empty() && engine::Display::isOpen())
+            engine::Display::RequestScreenshot(opts.screenshotPath);
         const auto t0 = Clock::now();
         engine::Engine::Frame(opts.dt);
         stats.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
@@ -135,8 +152,10 @@ engine::FrameStats RunFrames(const HarnessOptions& opts) {
     return stats;
 }
 
-int RunHeadless(const HarnessOptions& opts) {
-    const engine::FrameStats stats = RunFrames(opts);
+namespace {
+int Finish(const HarnessOptions& opts, const engine::FrameStats& stats) {
+    // Leaving the game is one of the points where the profile must be on disk.
+    game::PlayerInfo::SaveOnQuit();
     if (!opts.reportPath.empty()) {
         nlohmann::json report = engine::Report::Build(stats);
         report["seed"] = opts.seed;
@@ -147,6 +166,62 @@ int RunHeadless(const HarnessOptions& opts) {
         }
     }
     return 0;
+}
+} // namespace
+
+int RunHeadless(const HarnessOptions& opts) {
+    if (!opts.screenshotPath.empty()) {
+        engine::DisplayOptions d;
+        d.window.offscreen = true;
+        d.window.width = opts.width;
+        d.window.height = opts.height;
+        d.window.vsync = false;
+        d.frameCap = 0;
+        if (!engine::Display::Open(d)) {
+            std::fprintf(stderr, "railwild: cannot render offscreen for --screenshot\n");
+            return 1;
+        }
+    } else {
+        engine::Input::Install();
+    }
+    HarnessOptions run = opts;
+    if (!run.frames && !run.seconds && !run.screenshotPath.empty()) run.frames = 1;
+    const engine::FrameStats stats = RunFrames(run);
+    int code = Finish(opts, stats);
+    if (!opts.screenshotPath.empty()) {
+        if (!engine::Display::screenshotDone()) {
+            std::fprintf(stderr, "railwild: the screenshot %s was not written\n", opts.screenshotPath.c_str());
+            code = 1;
+        }
+        engine::Display::Close();
+    }
+    return code;
+}
+
+int RunWindowed(const HarnessOptions& opts) {
+    engine::DisplayOptions d;
+    d.window.width = opts.width;
+    d.window.height = opts.height;
+    if (!engine::Display::Open(d)) {
+        std::fprintf(stderr, "railwild: no window could be opened; running headless instead\n");
+        HarnessOptions headless = opts;
+        headless.headless = true;
+        return RunHeadless(headless);
+    }
+    engine::FrameStats stats;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    double dt = 1.0 / 60.0;
+    while (!engine::Application::quitRequested()) {
+        engine::Engine::Frame(dt);
+        ++stats.frames;
+        dt = engine::Display::PaceFrame();
+    }
+    stats.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    stats.simulatedSeconds = engine::Time::realtimeAsDouble();
+    const int code = Finish(opts, stats);
+    engine::Display::Close();
+    return code;
 }
 
 } // namespace app

@@ -21,6 +21,9 @@ struct HarnessOptions {
     std::string reportPath;
     std::string dataDir;
     std::string saveDir;
+    std::string screenshotPath;
+    int width = 540;
+    int height = 960;
 };
 
 /// Parses argv; on a bad option returns false with a message naming it.
@@ -34,6 +37,11 @@ void ApplyOptions(const HarnessOptions& opts);
 engine::FrameStats RunFrames(const HarnessOptions& opts);
 
 /// The whole headless run: apply, run, write the report. Returns the process exit code.
+/// With a screenshot path the frames are rendered offscreen and the last one is written as PNG.
 int RunHeadless(const HarnessOptions& opts);
+
+/// The windowed game: frames paced to the display until the window is closed. Falls back to a
+/// headless run when no window can be opened.
+int RunWindowed(const HarnessOptions& opts);
 
 } // namespace app

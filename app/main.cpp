@@ -1,13 +1,19 @@
 // railwild: the game. Windowed by default; --headless runs the same frames without a window.
 
+#include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/Harness.h"
+#include "game/startup/GameData.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The content author's check of the static tables; it has its own options.
+    if (std::find(args.begin(), args.end(), "--validate-data") != args.end())
+        return game::GameData::RunValidateData(args, std::cout);
     app::HarnessOptions opts;
     std::string error;
     if (!app::ParseOptions(args, opts, error)) {
@@ -18,10 +24,6 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
-    if (!opts.headless) {
-        std::fprintf(stderr, "railwild: the game window is not available yet; running headless\n");
-        opts.headless = true;
-    }
     app::ApplyOptions(opts);
-    return app::RunHeadless(opts);
+    return opts.headless ? app::RunHeadless(opts) : app::RunWindowed(opts);
 }

@@ -101,44 +101,38 @@ bool FieldCodec<Quaternion>::Read(const nlohmann::json& j, Quaternion& q, FieldC
     return true;
 }
 
-bool FieldCodec<GameObject*>::Read(const nlohmann::json& j, GameObject*& v, FieldContext& ctx) {
+bool detail::ReadReference(const nlohmann::json& j, FieldContext& ctx, const char* what,
+                           std::function<bool(GameObject*)> bind) {
     if (j.is_null()) {
-        v = nullptr;
+        bind(nullptr);
         return true;
     }
     if (!j.is_string()) {
-        ctx.Warn(std::string("expected an object path, got ") + detail::JsonKind(j));
+        ctx.Warn(std::string("expected an object path, got ") + JsonKind(j));
         return false;
     }
     const std::string path = j.get<std::string>();
     FieldContext copy = ctx;
-    GameObject** target = &v;
-    ctx.Defer([copy, path, target] {
-        GameObject* go = copy.ResolvePath(path);
-        if (!go) copy.Warn("no object at \"" + path + "\"");
-        *target = go;
+    ctx.Defer([copy, path, what, bind = std::move(bind)] {
+        if (!bind(copy.ResolvePath(path))) copy.Warn(std::string("no ") + what + " at \"" + path + "\"");
     });
     return true;
 }
 
-bool FieldCodec<Transform*>::Read(const nlohmann::json& j, Transform*& v, FieldContext& ctx) {
-    if (j.is_null()) {
-        v = nullptr;
-        return true;
-    }
-    if (!j.is_string()) {
-        ctx.Warn(std::string("expected an object path, got ") + detail::JsonKind(j));
-        return false;
-    }
-    const std::string path = j.get<std::string>();
-    FieldContext copy = ctx;
-    Transform** target = &v;
-    ctx.Defer([copy, path, target] {
-        GameObject* go = copy.ResolvePath(path);
-        if (!go) copy.Warn("no object at \"" + path + "\"");
-        *target = go ? &go->transform() : nullptr;
+bool FieldCodec<GameObject*>::Read(const nlohmann::json& j, GameObject*& v, FieldContext& ctx) {
+    GameObject** target = &v;
+    return detail::ReadReference(j, ctx, "object", [target](GameObject* go) {
+        *target = go;
+        return go != nullptr;
     });
-    return true;
+}
+
+bool FieldCodec<Transform*>::Read(const nlohmann::json& j, Transform*& v, FieldContext& ctx) {
+    Transform** target = &v;
+    return detail::ReadReference(j, ctx, "object", [target](GameObject* go) {
+        *target = go ? &go->transform() : nullptr;
+        return go != nullptr;
+    });
 }
 
 } // namespace engine

@@ -116,6 +116,10 @@ private:
 namespace detail {
 const char* JsonKind(const nlohmann::json& j);
 bool ReadFloats(const nlohmann::json& j, float* out, int n, FieldContext& ctx);
+/// Reads an object path (or null) and calls `bind` with the object it names once the tree is built;
+/// `what` names the kind of target in the warning when nothing is found there.
+bool ReadReference(const nlohmann::json& j, FieldContext& ctx, const char* what,
+                   std::function<bool(GameObject*)> bind);
 } // namespace detail
 
 template <> struct FieldCodec<bool> {
@@ -229,24 +233,11 @@ template <> struct FieldCodec<Transform*> {
 };
 template <class C> struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
     static bool Read(const nlohmann::json& j, C*& v, FieldContext& ctx) {
-        if (j.is_null()) {
-            v = nullptr;
-            return true;
-        }
-        if (!j.is_string()) {
-            ctx.Warn(std::string("expected an object path, got ") + detail::JsonKind(j));
-            return false;
-        }
-        const std::string path = j.get<std::string>();
-        FieldContext copy = ctx;
         C** target = &v;
-        ctx.Defer([copy, path, target] {
-            GameObject* go = copy.ResolvePath(path);
-            C* c = go ? go->GetComponent<C>() : nullptr;
-            if (!c) copy.Warn("no such component at \"" + path + "\"");
-            *target = c;
+        return detail::ReadReference(j, ctx, "component", [target](GameObject* go) {
+            *target = go ? go->GetComponent<C>() : nullptr;
+            return *target != nullptr;
         });
-        return true;
     }
 };
 

@@ -78,6 +78,16 @@ TEST(HarnessExeTest, HeadlessRunWritesTheReportAndBadOptionExitsTwo) {
     EXPECT_TRUE(doc["log"].is_array());
     EXPECT_TRUE(doc.contains("wallSeconds"));
     EXPECT_EQ(RunExe("--headless --frames nope"), 2);
+    EXPECT_EQ(RunExe("--size 10"), 2);
+    // An offscreen frame written as PNG (signature bytes checked).
+    const auto shot = dir / "shot.png";
+    ASSERT_EQ(RunExe("--headless --frames 2 --size 90x160 --screenshot " + shot.string() + " --save-dir " +
+                     (dir / "save").string()),
+              0);
+    std::ifstream png(shot, std::ios::binary);
+    char sig[8] = {};
+    png.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
     EXPECT_EQ(RunExe("--help"), 0);
     std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,215 @@
+#include "engine/platform/Display.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/DebugOverlay.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Report.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Canvas2D.h"
+#include "engine/render/GlRenderer.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct DisplayState {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    DisplayOptions options;
+    DebugOverlay overlay;
+    bool overlayOn = false;
+    std::string screenshotPath;
+    bool screenshotDone = false;
+    Image lastShot;
+    RenderStats last;
+    std::vector<int> drawCalls, triangles;
+    Clock::time_point lastPace{};
+    bool paced = false;
+    uint64_t frame = 0;
+};
+
+DisplayState& D() {
+    static DisplayState d;
+    return d;
+}
+
+void SyncScreenSize() {
+    int w = 0, h = 0;
+    D().window->DrawableSize(w, h);
+    Screen::SetSize(w, h);
+}
+
+void PumpEvents() {
+    DisplayState& d = D();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        Application::HandleEvent(e);
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
+            SyncScreenSize();
+        Input::HandleEvent(e);
+    }
+    Input::BeginFrame();
+    if (Input::GetKeyDown(KeyCode::F3)) d.overlayOn = !d.overlayOn;
+    const bool alt = Input::GetKey(KeyCode::LeftAlt) || Input::GetKey(KeyCode::RightAlt);
+    if (Input::GetKeyDown(KeyCode::F11) || (alt && Input::GetKeyDown(KeyCode::Return))) {
+        d.window->ToggleFullscreen();
+        Screen::SetFullScreenFlag(d.window->fullscreen());
+        SyncScreenSize();
+    }
+}
+
+void RenderStep() {
+    DisplayState& d = D();
+    int w = 0, h = 0;
+    d.window->DrawableSize(w, h);
+    Screen::SetSize(w, h);
+    Canvas2D& canvas = Canvas2D::Main();
+    if (d.overlayOn) {
+        d.overlay.AddFrame(Time::unscaledDeltaTime());
+        d.overlay.Draw(canvas, d.last, Screen::width(), Screen::height());
+    }
+    d.renderer->BeginFrame(Screen::width(), Screen::height());
+    d.renderer->RenderFrame(&canvas, ++d.frame);
+    d.last = d.renderer->stats();
+    d.drawCalls.push_back(d.last.drawCalls);
+    d.triangles.push_back(d.last.triangles);
+    if (!d.screenshotPath.empty()) {
+        d.lastShot = d.renderer->ReadPixels();
+        d.screenshotDone = d.lastShot.WritePng(d.screenshotPath);
+        if (d.screenshotDone) Log::Info("screenshot written to ", d.screenshotPath);
+        d.screenshotPath.clear();
+    }
+    d.window->Swap();
+}
+
+int Median(std::vector<int> v) {
+    if (v.empty()) return 0;
+    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
+} // namespace
+
+bool Display::Open(const DisplayOptions& options) {
+    DisplayState& d = D();
+    if (d.window) return true;
+    d.options = options;
+    d.window = Window::Create(options.window);
+    if (!d.window) return false;
+    d.renderer = std::make_unique<GlRenderer>();
+    if (!d.renderer->Init()) {
+        d.renderer.reset();
+        d.window.reset();
+        return false;
+    }
+    Log::Info("renderer: ", d.renderer->glVersion(), d.window->offscreen() ? " (offscreen)" : "");
+    SyncScreenSize();
+    Screen::SetFullScreenFlag(d.window->fullscreen());
+    d.drawCalls.clear();
+    d.triangles.clear();
+    d.drawCalls.reserve(4096);
+    d.triangles.reserve(4096);
+    d.frame = 0;
+    // The run report gains the renderer's counts whenever frames were rendered.
+    Report::AddSection("drawCalls", [] {
+        const RenderStatsSummary s = Summary();
+        return nlohmann::json{{"median", s.drawCallsMedian}, {"max", s.drawCallsMax}};
+    });
+    Report::AddSection("triangles", [] {
+        const RenderStatsSummary s = Summary();
+        return nlohmann::json{{"median", s.trianglesMedian}, {"max", s.trianglesMax}};
+    });
+    Engine::RemoveSystem("input");
+    Engine::SetSystem(FramePhase::PlatformEvents, "platform.events", PumpEvents);
+    Engine::SetSystem(FramePhase::Render, "render", RenderStep);
+    return true;
+}
+
+void Display::Close() {
+    DisplayState& d = D();
+    Engine::RemoveSystem("platform.events");
+    Engine::RemoveSystem("render");
+    d.renderer.reset(); // needs the context: before the window goes
+    d.window.reset();
+    d.screenshotPath.clear();
+    d.paced = false;
+}
+
+bool Display::isOpen() {
+    return D().window != nullptr;
+}
+Window* Display::window() {
+    return D().window.get();
+}
+GlRenderer* Display::renderer() {
+    return D().renderer.get();
+}
+
+void Display::RequestScreenshot(std::string path) {
+    D().screenshotPath = std::move(path);
+    D().screenshotDone = false;
+}
+bool Display::screenshotDone() {
+    return D().screenshotDone;
+}
+const Image& Display::lastScreenshot() {
+    return D().lastShot;
+}
+
+double Display::PaceFrame() {
+    DisplayState& d = D();
+    Clock::time_point now = Clock::now();
+    if (!d.paced) {
+        d.paced = true;
+        d.lastPace = now;
+        return 1.0 / 60.0;
+    }
+    if (d.options.frameCap > 0) {
+        const auto budget = std::chrono::duration<double>(1.0 / d.options.frameCap);
+        const auto next = d.lastPace + std::chrono::duration_cast<Clock::duration>(budget);
+        if (now < next) {
+            std::this_thread::sleep_until(next);
+            now = Clock::now();
+        }
+    }
+    const double dt = std::chrono::duration<double>(now - d.lastPace).count();
+    d.lastPace = now;
+    return std::min(dt, 0.1);
+}
+
+bool Display::overlayVisible() {
+    return D().overlayOn;
+}
+void Display::SetOverlayVisible(bool on) {
+    D().overlayOn = on;
+}
+const RenderStats& Display::lastFrameStats() {
+    return D().last;
+}
+
+RenderStatsSummary Display::Summary() {
+    const DisplayState& d = D();
+    RenderStatsSummary s;
+    s.frames = static_cast<int>(d.drawCalls.size());
+    s.drawCallsMedian = Median(d.drawCalls);
+    s.trianglesMedian = Median(d.triangles);
+    if (!d.drawCalls.empty()) {
+        s.drawCallsMax = *std::max_element(d.drawCalls.begin(), d.drawCalls.end());
+        s.trianglesMax = *std::max_element(d.triangles.begin(), d.triangles.end());
+    }
+    return s;
+}
+
+} // namespace engine

@@ -1,0 +1,77 @@
+#include "engine/render/Mesh.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/GpuResources.h"
+
+#include <atomic>
+
+namespace engine {
+
+uint64_t Mesh::NextId() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1);
+}
+
+Mesh::Mesh(const Mesh& o)
+    : name(o.name), positions(o.positions), normals(o.normals), uvs(o.uvs), colors(o.colors),
+      indices(o.indices), subMeshes(o.subMeshes), bounds_(o.bounds_), id_(NextId()) {}
+
+Mesh::~Mesh() {
+    gpu::MeshDestroyed(id_);
+}
+
+SubMesh Mesh::GetSubMesh(int i) const {
+    if (subMeshes.empty()) return {0, static_cast<uint32_t>(indices.size())};
+    if (i < 0 || i >= static_cast<int>(subMeshes.size())) return {};
+    return subMeshes[static_cast<size_t>(i)];
+}
+
+void Mesh::RecalculateBounds() {
+    if (positions.empty()) {
+        bounds_ = Bounds();
+        return;
+    }
+    Vector3 lo = positions[0], hi = positions[0];
+    for (const auto& p : positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    bounds_.SetMinMax(lo, hi);
+}
+
+void Mesh::RecalculateNormals() {
+    normals.assign(positions.size(), Vector3(0.0f));
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (a >= positions.size() || b >= positions.size() || c >= positions.size()) continue;
+        // Area-weighted: the unnormalised cross product gives big faces more say.
+        const Vector3 n = glm::cross(positions[b] - positions[a], positions[c] - positions[a]);
+        normals[a] += n;
+        normals[b] += n;
+        normals[c] += n;
+    }
+    for (auto& n : normals) {
+        const float len = glm::length(n);
+        n = len > 0.0f ? n / len : Vector3(0, 1, 0);
+    }
+}
+
+bool Mesh::Validate() const {
+    const size_t n = positions.size();
+    auto bad = [&](const char* what) {
+        Log::Error("mesh '", name, "': ", what);
+        return false;
+    };
+    if (!normals.empty() && normals.size() != n) return bad("normals do not match the positions");
+    if (!uvs.empty() && uvs.size() != n) return bad("uvs do not match the positions");
+    if (!colors.empty() && colors.size() != n) return bad("colours do not match the positions");
+    if (indices.size() % 3 != 0) return bad("index count is not a multiple of 3");
+    for (uint32_t i : indices)
+        if (i >= n) return bad("index out of range");
+    for (const auto& s : subMeshes)
+        if (static_cast<size_t>(s.indexStart) + s.indexCount > indices.size())
+            return bad("sub-mesh runs past the indices");
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,761 @@
+#include "game/run/Character.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/LayerNames.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/sequence/myTween.h"
+#include "game/run/Game.h"
+#include "game/run/Running.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+// Sections: Set-up / Lanes / Jump, gravity and forward motion / Roll / Track pieces and
+// checkpoints / Contacts / Stumbles and hits
+
+namespace game {
+
+using engine::Time;
+using engine::Vector3;
+
+namespace {
+engine::Handle<Character>& Cache() {
+    static engine::Handle<Character> h;
+    return h;
+}
+const bool kRegistered = engine::ComponentRegistry::Declare<Character>("Character")
+                             .Field("initialTrackIndex", &Character::initialTrackIndex)
+                             .Field("jumpHeightNormal", &Character::jumpHeightNormal)
+                             .Field("gravity", &Character::gravity)
+                             .Field("verticalFallSpeedLimit", &Character::verticalFallSpeedLimit)
+                             .Field("verticalSpeed_jumpTolerance", &Character::verticalSpeed_jumpTolerance)
+                             .Field("characterAngle", &Character::characterAngle)
+                             .Field("ColliderTrackWidth", &Character::ColliderTrackWidth)
+                             .Field("stumbleCornerTolerance", &Character::stumbleCornerTolerance)
+                             .Field("stumbleDecayTime", &Character::stumbleDecayTime)
+                             .Field("trainJumpSampleLength", &Character::trainJumpSampleLength);
+const bool kModelRegistered = engine::ComponentRegistry::Declare<CharacterModel>("CharacterModel");
+
+int HeightBand(float y) {
+    return y >= 70.0f ? 2 : (y >= 0.0f ? 1 : 0);
+}
+} // namespace
+
+Character* Character::Instance() {
+    return engine::FindSceneInstance(Cache());
+}
+
+// ---- Set-up ----
+
+void Character::Initialize() {
+    if (initialized_) return;
+    initialized_ = true;
+    engine::Scene& scene = engine::Scene::Current();
+    game = Game::Instance();
+    track = scene.FindObjectOfType<RunTrack>(true);
+    running = Running::Instance();
+    characterController = GetComponent<RunMover>();
+    if (!characterController) characterController = gameObject()->AddComponent<RunMover>();
+
+    characterModel = gameObject()->GetComponentInChildren<CharacterModel>(true);
+    if (!characterModel) {
+        engine::GameObject* model = scene.CreateGameObject("Model", &transform());
+        characterModel = model->AddComponent<CharacterModel>();
+    }
+    characterRoot = &characterModel->transform();
+
+    std::vector<RunCollider*> colliders;
+    gameObject()->GetComponents<RunCollider>(colliders);
+    for (RunCollider* c : colliders)
+        if (c->isTrigger) characterColliderTrigger = c;
+    if (!characterColliderTrigger) {
+        characterColliderTrigger = gameObject()->AddComponent<RunCollider>();
+        characterColliderTrigger->isTrigger = true;
+        characterColliderTrigger->center = Vector3(0.0f, 5.0f, 0.0f);
+        characterColliderTrigger->size = Vector3(5.0f, 10.0f, 5.0f);
+    }
+    characterColliderTrigger->watched = true;
+    links_.emplace_back(characterColliderTrigger,
+                        characterColliderTrigger->onTriggerEnter.Connect(
+                            [this](RunCollider& c) { OnCharacterColliderEnter(c); }));
+    links_.emplace_back(characterColliderTrigger,
+                        characterColliderTrigger->onTriggerExit.Connect(
+                            [this](RunCollider& c) { OnCharacterColliderExit(c); }));
+    engine::Engine::SetSystem(engine::FramePhase::Physics, "run.triggers",
+                              [] { RunPhysics::StepTriggers(); });
+
+    characterControllerCenter = characterController->center;
+    characterControllerHeight = characterController->height;
+    characterColliderCenter = characterColliderTrigger->center;
+    characterColliderHeight = characterColliderTrigger->size.y;
+
+    if (game) {
+        links_.emplace_back(game, game->IsInGame.OnChange.Connect([this](const bool& inGame) {
+            if (inGame) return;
+            StopAllCoroutines();
+            stopColliding = false;
+            if (characterController) characterController->SetEnabled(true);
+        }));
+    }
+    links_.emplace_back(this, squeezeCollider.OnChange.Connect([this](bool squeezed) {
+        if (squeezed) {
+            characterController->center = Vector3(0.0f, 2.0f, characterControllerCenter.z);
+            characterController->height = 4.0f;
+            characterColliderTrigger->size.y = 4.0f;
+            characterColliderTrigger->center = Vector3(0.0f, 4.0f, characterColliderCenter.z);
+        } else {
+            characterController->center = characterControllerCenter;
+            characterController->height = characterControllerHeight;
+            characterColliderTrigger->size.y = characterColliderHeight;
+            characterColliderTrigger->center = characterColliderCenter;
+        }
+    }));
+    // Until the character renderer exists, a roll ends after its clip's length.
+    links_.emplace_back(this, OnRoll.Connect([this] {
+        if (endRollByClip && characterModel) characterModel->StartCoroutine(RollTimer());
+    }));
+}
+
+void Character::OnDestroy() {
+    links_.clear();
+    if (Cache().Get() == this) Cache().Reset();
+}
+
+void Character::Restart() {
+    trackIndex = trackIndexTarget = initialTrackIndex;
+    x = track ? track->GetTrackX(trackIndex) : 0.0f;
+    z = 0.0f;
+    trackMovement = trackMovementNext = 0;
+    trackIndexPosition = static_cast<float>(trackIndex);
+    squeezeCollider.Clear();
+    const Vector3 start = track ? track->GetPosition(x, 0.0f) : Vector3(0.0f);
+    transform().SetPosition(start + Vector3(0.0f, 5.0f, 0.0f));
+    if (characterController) characterController->Move({0.0f, -5.0f, 0.0f});
+    verticalSpeed = 0.0f;
+    inAirJump = false;
+    jumpHeight = jumpHeightNormal;
+    isJumping = isRolling = false;
+    IsGrounded = false;
+    lastGroundedY = 0.0f;
+    isStumbling = false;
+    OnStopStumble.Invoke();
+    startedJumpFromGround = false;
+    sameLaneSince_ = Time::time();
+    metrotubeColliders.clear();
+    isInsideMetrotube = false;
+}
+
+bool Character::ShieldActive() const {
+    return RunServices::attachments().shield.isActive;
+}
+void Character::EndShield() {
+    RunServices::attachments().shield.stop = RunStopFlag::Stop;
+}
+bool Character::inTransitionFromHeight() const {
+    return running && running->transitionFromHeight;
+}
+int Character::Layer(const char* name) const {
+    return engine::LayerNames::NameToLayer(name);
+}
+bool Character::IsRunningOnGround() const {
+    return running && running->currentRunPosition == Running::RunPositions::ground;
+}
+bool Character::isStairing() const {
+    return running && running->inStair;
+}
+Vector3 Character::GetTrackX() const {
+    return track ? track->GetPosition(track->GetTrackX(trackIndex), 0.0f) : Vector3(0.0f);
+}
+
+// ---- Lanes ----
+
+void Character::ChangeTrack(int move, float duration) {
+    const float now = Time::time();
+    RunServices::Call("Mission StayInOneLane " +
+                      std::to_string(static_cast<int>(std::floor(now - sameLaneSince_))));
+    RunServices::Call("MissionClear StayInOneLane");
+    sameLaneSince_ = now;
+    if (trackMovement == move)
+        trackMovementNext = move;
+    else
+        ForceChangeTrack(move, duration);
+}
+
+void Character::ForceChangeTrack(int move, float duration) {
+    StopAllCoroutines();
+    StartCoroutine(LaneChange(move, duration));
+}
+
+engine::Sequence Character::LaneChange(int move, float duration) {
+    for (;;) {
+        trackMovementNext = 0;
+        trackMovement = move;
+        const int lanes = track ? track->numberOfTracks : 3;
+        const int N = trackIndexTarget + move;
+        if (N < 0 || N >= lanes) {
+            // Bumping into the edge of the track: no lane change is running afterwards, so a
+            // later swipe in the same direction is handled again instead of being buffered.
+            trackMovement = 0;
+            if (ShieldActive())
+                EndShield();
+            else
+                HandleStumble(StumbleType::Side,
+                              N < 0 ? StumbleHorizontalHit::Left : StumbleHorizontalHit::Right,
+                              StumbleVerticalHit::Middle, "side");
+            co_return;
+        }
+        const float begin = trackIndexPosition;
+        const float startX = x;
+        const float endX = track ? track->GetTrackX(N) : 0.0f;
+        const float dir = N > trackIndexTarget ? 1.0f : (N < trackIndexTarget ? -1.0f : 0.0f);
+        const float startRotation = characterRotation;
+        OnChangeTrack.Invoke(move < 0 ? OnChangeTrackDirection::Left : OnChangeTrackDirection::Right);
+        trackIndexTarget = N;
+        // Measured from the current lane position: a reversal mid-way takes the remaining fraction.
+        const float T = std::fabs(static_cast<float>(N) - begin) * duration;
+        float factor = 0.0f;
+        do {
+            factor = T > 0.0f ? factor + Time::deltaTime() / T : 1.0f;
+            trackIndexPosition = engine::Mathf::Lerp(begin, static_cast<float>(N), factor);
+            x = engine::Mathf::Lerp(startX, endX, factor);
+            characterRotation = engine::pMath::Bell(engine::Mathf::Clamp01(factor)) * dir * characterAngle +
+                                engine::Mathf::Lerp(startRotation, 0.0f, factor);
+            if (characterRoot) characterRoot->SetLocalRotation(engine::Euler(0.0f, characterRotation, 0.0f));
+            co_await engine::NextFrame();
+        } while (factor < 1.0f);
+        trackMovement = 0;
+        trackIndex = N;
+        if (trackMovementNext == 0) co_return;
+        move = trackMovementNext;
+    }
+}
+
+engine::Sequence Character::ChangeTrackForCar(float duration) {
+    if ((trackIndexTarget == 1 && trackMovement == 0) || trackMovement + trackIndexTarget == 1) return {};
+    return LaneChange(1 - trackIndexTarget, duration);
+}
+
+// ---- Jump, gravity and forward motion ----
+
+float Character::CalculateJumpVerticalSpeed(float h) const {
+    return std::sqrt(2.0f * h * gravity);
+}
+
+float Character::JumpLength(float speed, float h) const {
+    return 2.0f * speed * CalculateJumpVerticalSpeed(h) / gravity;
+}
+
+void Character::Jump() {
+    if (!canJump) return;
+    const bool lateJump = !isJumping && verticalSpeed > verticalSpeed_jumpTolerance && verticalSpeed <= 0.0f;
+    const bool grounded = characterController && characterController->isGrounded;
+    if (grounded || (lateJump && !inTransitionFromHeight())) {
+        isJumping = true;
+        isFalling = false;
+        IsGrounded = false;
+        OnJump.Invoke();
+        // Under a low bridge the jump is limited by the ceiling.
+        verticalSpeed = CalculateJumpVerticalSpeed(isInsideUnderpass ? metrotubeMaxY : jumpHeight);
+        if (IsRunningOnGround()) {
+            startedJumpFromGround = true;
+            trainJump = stoneJump = false;
+            trainJumpSampleZ = z + trainJumpSampleLength;
+        }
+    } else if (verticalSpeed < 0.0f) {
+        inAirJump = true;
+    }
+}
+
+void Character::CheckInAirJump() {
+    if (characterController && characterController->isGrounded && inAirJump) {
+        Jump();
+        inAirJump = false;
+    }
+}
+
+void Character::ApplyGravity() {
+    const bool grounded = characterController && characterController->isGrounded;
+    const auto surface = running ? running->currentRunPosition : Running::RunPositions::ground;
+    if (verticalSpeed < 0.0f && grounded) {
+        if (startedJumpFromGround && surface == Running::RunPositions::ground) {
+            if (trainJump)
+                OnJumpOverTrain.Invoke();
+            else if (stoneJump)
+                OnJumpOverStone.Invoke();
+        }
+        if (surface != Running::RunPositions::air) startedJumpFromGround = false;
+        verticalSpeed = 0.0f;
+        IsGrounded = true;
+        if (isJumping || isFalling) {
+            isJumping = isFalling = false;
+            IsGrounded = true;
+            OnLanding.Invoke(&transform());
+        }
+    } else if (startedJumpFromGround && trainJumpSampleZ < z) {
+        const int hitLayer = Layer("Hit");
+        const unsigned mask = hitLayer >= 0 ? (1u << hitLayer) : 0u;
+        if (auto hit = RunPhysics::Raycast(transform().position(), Vector3(0, -1, 0), 40.0f, mask)) {
+            if (hit->collider->CompareTag("HitTrain"))
+                trainJump = true;
+            else if (hit->collider->CompareTag("HitStone"))
+                stoneJump = true;
+            trainJumpSampleZ += trainJumpSampleLength;
+        }
+    }
+    verticalSpeed -= gravity * Time::deltaTime();
+    if (!grounded && !isFalling && verticalSpeed < verticalFallSpeedLimit && !isRolling && !isStairing()) {
+        isFalling = true;
+        OnHangtime.Invoke();
+        IsGrounded = false;
+    }
+}
+
+void Character::MoveForward() {
+    const Vector3 p = transform().position();
+    const float speed = game ? game->currentSpeed : 0.0f;
+    const Vector3 target = track ? track->GetPosition(x, z + speed * Time::deltaTime()) : Vector3(x, 0.0f, z);
+    Vector3 vertical(0.0f, verticalSpeed * Time::deltaTime(), 0.0f);
+    if (isStairing() && !isJumping) vertical = Vector3(0.0f, -250.0f, 0.0f); // pressed onto the steps
+    const Vector3 horizontal = target - Vector3(p.x, 0.0f, p.z);
+    if (characterController && characterController->enabled())
+        characterController->Move(vertical + horizontal);
+    else
+        transform().SetPosition(p + horizontal);
+    z = transform().position().z;
+    if (characterController && characterController->isGrounded) lastGroundedY = p.y;
+}
+
+void Character::MoveWithGravity() {
+    if (!characterController || !characterController->enabled()) return;
+    verticalSpeed = std::min(verticalSpeed - gravity * Time::deltaTime(), 0.0f);
+    characterController->Move({0.0f, verticalSpeed * Time::deltaTime(), 0.0f});
+}
+
+// ---- Roll ----
+
+void Character::Roll() {
+    if (isRolling) return;
+    squeezeCollider.Add(this);
+    // A roll in the air slams the character down.
+    verticalSpeed = inTransitionFromHeight() ? -250.0f : -CalculateJumpVerticalSpeed(jumpHeight);
+    isRolling = true;
+    OnRoll.Invoke();
+}
+
+void Character::EndRoll() {
+    squeezeCollider.Remove(this);
+    if (characterController && characterController->enabled()) characterController->Move({0.0f, -2.0f, 0.0f});
+    isRolling = false;
+}
+
+engine::Sequence Character::RollTimer() {
+    RunAnimation* anim = characterModel ? characterModel->GetComponent<RunAnimation>() : nullptr;
+    co_await engine::WaitSeconds(anim ? anim->ClipLength("roll") : 0.6f);
+    if (isRolling) EndRoll();
+}
+
+// ---- Track pieces and checkpoints ----
+
+void Character::CalcOnTrackPiece() {
+    if (!track) return;
+    const auto& list = track->activePieces;
+    size_t start = 0;
+    auto it = std::find(list.begin(), list.end(), OnTrackPiece);
+    if (OnTrackPiece && it != list.end())
+        start = static_cast<size_t>(it - list.begin());
+    else
+        OnTrackPiece = nullptr;
+    for (size_t i = start; i < list.size(); ++i) {
+        RunTrackPiece* piece = list[i];
+        if (piece->transform().position().z > z) break;
+        if (piece->CheckIfOnTrackPiece(z)) {
+            if (piece != OnTrackPiece) {
+                RunTrackPiece* old = OnTrackPiece;
+                OnChangeOnTrackPiece.Invoke(old, piece);
+            }
+            OnTrackPiece = piece;
+            break;
+        }
+    }
+}
+
+void Character::MoveCharacterToRevivePosition(bool useLast) {
+    int lane = trackIndex;
+    int index = -1;
+    if (OnTrackPiece) index = useLast ? OnTrackPiece->LastCheckpoint(z) : OnTrackPiece->NextCheckpoint(z);
+    if (index >= 0 && static_cast<size_t>(index) < OnTrackPiece->checkpointLane.size())
+        lane = OnTrackPiece->checkpointLane[static_cast<size_t>(index)];
+    else
+        engine::Log::Warning("Character: no checkpoint on the current piece at z ", z, "; reviving in lane ",
+                             lane);
+    trackIndex = trackIndexTarget = lane;
+    trackIndexPosition = static_cast<float>(lane);
+    trackMovement = trackMovementNext = 0;
+    x = track ? track->GetTrackX(lane) : 0.0f;
+    const Vector3 p = transform().position();
+    if (useLast) {
+        transform().SetPosition({p.x, 0.0f, p.z});
+    } else if (index >= 0) {
+        const float cz =
+            OnTrackPiece->checkpointZ[static_cast<size_t>(index)] + OnTrackPiece->transform().position().z;
+        transform().SetPosition({p.x, p.y, cz});
+        z = cz;
+    }
+    MoveForward();
+}
+
+void Character::SetBackToCheckPoint(float time) {
+    const float newZ = track ? track->GetLastCheckPoint(z) : 0.0f;
+    trackIndex = trackIndexTarget = initialTrackIndex;
+    trackMovement = trackMovementNext = 0;
+    trackIndexPosition = static_cast<float>(initialTrackIndex);
+    const float newX = track ? track->GetTrackX(initialTrackIndex) : 0.0f;
+    StartCoroutine(CheckPointMove(time, newX, newZ));
+}
+
+engine::Sequence Character::CheckPointMove(float time, float newX, float newZ) {
+    const float oldX = x, oldZ = z;
+    if (game) game->ChangeState(nullptr);
+    stopColliding = true;
+    if (characterController) characterController->SetEnabled(false);
+    OnTutorialMoveBackToCheckPoint.Invoke(time);
+    co_await engine::myTween::Run(time, [this, oldX, oldZ, newX, newZ](float t) {
+        x = engine::Mathf::SmoothStep(oldX, newX, t);
+        z = engine::Mathf::SmoothStep(oldZ, newZ, t);
+    });
+    if (characterController) characterController->SetEnabled(true);
+    OnTutorialStartFromCheckPoint.Invoke();
+    stopColliding = false;
+    if (game && running) game->ChangeState(running);
+}
+
+void Character::HandleRevive() {
+    StopAllCoroutines();
+    isStumbling = false;
+    OnStopStumble.Invoke();
+}
+
+void Character::ForceLeaveMetrotube() {
+    metrotubeColliders.clear();
+    isInsideMetrotube = false;
+}
+
+// ---- Contacts ----
+
+Character::ImpactX Character::GetImpactX(const RunCollider& c) const {
+    const Bounds A = characterColliderTrigger->bounds(), B = c.bounds();
+    const float lo = std::max(A.min.x, B.min.x), hi = std::min(A.max.x, B.max.x);
+    const float m = (lo + hi) / 2.0f - B.min.x;
+    const float w = 0.33f * ColliderTrackWidth;
+    if (m < w) return ImpactX::Left;
+    if (m > B.size().x - w) return ImpactX::Right;
+    return ImpactX::Middle;
+}
+
+Character::ImpactY Character::GetImpactY(const RunCollider& c) const {
+    const Bounds A = characterColliderTrigger->bounds(), B = c.bounds();
+    const float lo = std::max(A.min.y, B.min.y), hi = std::min(A.max.y, B.max.y);
+    const float r = ((lo + hi) / 2.0f - A.min.y) / A.size().y;
+    if (r < 0.33f) return ImpactY::Lower;
+    if (r < 0.66f) return ImpactY::Middle;
+    return ImpactY::Upper;
+}
+
+Character::ImpactZ Character::GetImpactZ(const RunCollider& c) const {
+    const Bounds B = c.bounds();
+    const float t = B.size().z > 30.0f ? stumbleCornerTolerance : B.size().z / 2.0f;
+    if (z > B.max.z - t) return ImpactZ::After;
+    if (z >= B.min.z + t) return ImpactZ::Middle;
+    return ImpactZ::Before;
+}
+
+Character::ObstacleType Character::ObstacleTypeByTag(const std::string& tag) {
+    if (tag == "JumpStone") return ObstacleType::JumpStone;
+    if (tag == "RollBarrier") return ObstacleType::RollBarrier;
+    if (tag == "JumpBarrier") return ObstacleType::JumpBarrier;
+    if (tag == "JumpTrain") return ObstacleType::JumpTrain;
+    return ObstacleType::None;
+}
+
+void Character::OnCharacterColliderEnter(RunCollider& c) {
+    if (!game || !game->IsInGame.Get()) return;
+    const std::string& tag = c.tag();
+    if (tag == "Underpass") {
+        if (std::find(underpassColliders.begin(), underpassColliders.end(), &c) == underpassColliders.end())
+            underpassColliders.push_back(&c);
+        isInsideUnderpass = !underpassColliders.empty();
+        metrotubeMaxY = c.bounds().max.y - 3.0f;
+        return;
+    }
+    if (tag == "Metrotube") {
+        if (std::find(metrotubeColliders.begin(), metrotubeColliders.end(), &c) == metrotubeColliders.end())
+            metrotubeColliders.push_back(&c);
+        isInsideMetrotube = !metrotubeColliders.empty();
+        metrotubeMaxY = c.bounds().max.y - 3.0f;
+        return;
+    }
+    const int layer = c.gameObject()->layer();
+    if (stopColliding || layer == Layer("KeepOnHelmet")) return;
+
+    if (RunPickup* pickup = c.gameObject()->GetComponentInChildren<RunPickup>()) {
+        if (HeightBand(height()) == HeightBand(pickup->transform().position().y)) {
+            pickup->NotifyPickup(nullptr);
+            return;
+        }
+    }
+    // (Tramcar stops are told here once the tramcar exists.)
+
+    const std::string& name = c.name();
+    if (layer == Layer("Default")) {
+        if (c.isTrigger && characterController && characterController->isGrounded) IsGrounded = true;
+        if (!c.isTrigger) return;
+        const ObstacleType t = ObstacleTypeByTag(tag);
+        if (t != ObstacleType::None) {
+            lastObstacleTriggerType = t;
+            lastObstacleTriggerTrackIndex = trackIndex;
+        }
+        if (name == "fall") {
+            lastHitTag = tag;
+            OnFallIntoCliff.Invoke();
+            NotifyCriticalHit();
+        }
+        return;
+    }
+    if (c.isTrigger) {
+        if (ShieldActive())
+            EndShield();
+        else if (name == "bush")
+            HandleStumble(StumbleType::Bush, StumbleHorizontalHit::Center, StumbleVerticalHit::Lower, name);
+        else
+            HandleStumble(StumbleType::Normal, StumbleHorizontalHit::Center, StumbleVerticalHit::Middle,
+                          name);
+        return;
+    }
+
+    lastHitTag = tag;
+    const ImpactX ix = GetImpactX(c);
+    const ImpactY iy = GetImpactY(c);
+    const ImpactZ iz = GetImpactZ(c);
+    const Bounds A = characterColliderTrigger->bounds(), B = c.bounds();
+    const float px = transform().position().x, cx = B.center().x;
+    const int d = px < cx ? 1 : (px > cx ? -1 : 0);
+    const bool movesInto = d == 0 || trackMovement == d;
+    const bool sideContact =
+        iz == ImpactZ::Middle || (iz == ImpactZ::Before && A.center().z >= B.min.z && movesInto);
+    const bool shield = ShieldActive();
+    const bool bounceOnly = layer == Layer("HitBounceOnly");
+
+    if (sideContact) {
+        if (laneChangeRunning()) {
+            const bool tutorial = game->IsRunningOnTutorialTrack();
+            ChangeTrack(-trackMovement, tutorial ? 0.2f : 0.5f);
+        }
+        if (ix == ImpactX::Right) {
+            if (shield)
+                EndShield();
+            else
+                HandleStumble(StumbleType::Normal, StumbleHorizontalHit::Right, StumbleVerticalHit::Middle,
+                              name);
+        } else if (ix == ImpactX::Left) {
+            if (shield)
+                EndShield();
+            else
+                HandleStumble(StumbleType::Normal, StumbleHorizontalHit::Left, StumbleVerticalHit::Middle,
+                              name);
+        }
+        return;
+    }
+    if (ix != ImpactX::Middle && laneChangeRunning()) { // a corner while changing lanes
+        if (iz == ImpactZ::Before && movesInto) {
+            if (tag == "HitMovingTrain") {
+                if (shield)
+                    HandleShieldDisplace(c);
+                else {
+                    HitByTrainSequence();
+                    NotifyCriticalHit();
+                }
+            } else if (bounceOnly) {
+                if (shield)
+                    EndShield();
+                else
+                    HandleStumble(StumbleType::Normal, StumbleHorizontalHit::Center,
+                                  StumbleVerticalHit::Lower, name);
+            } else {
+                ForceChangeTrack(-trackMovement, 0.5f);
+            }
+        } else if (bounceOnly) {
+            ForceChangeTrack(-trackMovement, 0.5f);
+        }
+        const bool sh = ShieldActive();
+        if (ix == ImpactX::Right) {
+            if (sh)
+                EndShield();
+            else
+                HandleStumble(StumbleType::Normal, StumbleHorizontalHit::RightCorner,
+                              StumbleVerticalHit::Middle, name);
+        } else {
+            if (sh)
+                EndShield();
+            else
+                HandleStumble(StumbleType::Normal, StumbleHorizontalHit::LeftCorner,
+                              StumbleVerticalHit::Middle, name);
+        }
+        return;
+    }
+    if (iz != ImpactZ::Before) return; // behind the front part, straight on: nothing
+    if (iy == ImpactY::Lower) {
+        verticalSpeed = std::sqrt(2.0f * 8.0f * gravity); // a hop of height 8
+        if (shield)
+            EndShield();
+        else
+            HandleStumble(StumbleType::Normal, StumbleHorizontalHit::Center, StumbleVerticalHit::Lower, name);
+    } else if (tag == "HitMovingTrain") {
+        if (shield)
+            HandleShieldDisplace(c);
+        else {
+            HitByTrainSequence();
+            NotifyCriticalHit();
+        }
+    } else {
+        const StumbleVerticalHit v =
+            iy == ImpactY::Middle ? StumbleVerticalHit::Middle : StumbleVerticalHit::Upper;
+        if (shield)
+            HandleShieldDisplace(c);
+        else {
+            HandleStumble(StumbleType::Normal, StumbleHorizontalHit::Center, v, name);
+            NotifyCriticalHit();
+        }
+    }
+}
+
+void Character::OnCharacterColliderExit(RunCollider& c) {
+    const std::string& tag = c.tag();
+    if (tag == "Underpass") {
+        std::erase(underpassColliders, &c);
+        isInsideUnderpass = !underpassColliders.empty();
+        return;
+    }
+    if (tag == "Metrotube") {
+        std::erase(metrotubeColliders, &c);
+        isInsideMetrotube = !metrotubeColliders.empty();
+        return;
+    }
+    const ObstacleType t = ObstacleTypeByTag(tag);
+    if (t != ObstacleType::None && t == lastObstacleTriggerType &&
+        trackIndex == lastObstacleTriggerTrackIndex)
+        OnPassedObstacle.Invoke(t);
+}
+
+// ---- Stumbles and hits ----
+
+void Character::HandleStumble(StumbleType type, StumbleHorizontalHit h, StumbleVerticalHit v,
+                              const std::string& name) {
+    if (game && game->IsInFlypackMode()) return;
+    // Raised before the flag is set: the controller reads isStumbling to tell a second stumble.
+    OnStumble.Invoke(type, h, v, name);
+    StartStumble();
+}
+
+void Character::StartStumble() {
+    isStumbling = true;
+    if (!(game && game->IsRunningOnTutorialTrack())) RunServices::Call("StumbleEffect");
+    if (characterModel) {
+        characterModel->StopAllCoroutines(); // a fresh stumble restarts the decay
+        characterModel->StartCoroutine(StumbleTimer());
+    }
+}
+
+engine::Sequence Character::StumbleTimer() {
+    co_await engine::WaitSeconds(stumbleDecayTime);
+    StopStumble();
+}
+
+void Character::StopStumble() {
+    isStumbling = false;
+    OnStopStumble.Invoke();
+}
+
+void Character::NotifyCriticalHit() {
+    CriticalHitType type = CriticalHitType::None;
+    if (lastHitTag == "HitReal")
+        type = CriticalHitType::Piece;
+    else if (lastHitTag == "HitTrain")
+        type = CriticalHitType::Train;
+    else if (lastHitTag == "HitStone")
+        type = CriticalHitType::Stone;
+    else if (lastHitTag == "HitBarrier")
+        type = CriticalHitType::Barrier;
+    else if (lastHitTag == "HitMovingTrain")
+        type = CriticalHitType::MovingTrain;
+    else if (lastHitTag == "FallCliff")
+        type = CriticalHitType::FallCliff;
+    OnCriticalHit.Invoke(type);
+}
+
+void Character::HitByTrainSequence() {
+    if (RunServices::attachments().helmet.isActive)
+        OnJumpIfHitByTrain.Invoke();
+    else
+        OnHitByTrain.Invoke();
+}
+
+void Character::HandleShieldDisplace(RunCollider& c) {
+    EndShield();
+    const Bounds B = c.bounds();
+    const float h = height();
+    const float speed = game ? game->currentSpeed : 0.0f;
+    if (c.CompareTag("HitReal")) {
+        MoveCharacterToRevivePosition(false);
+    } else if (B.min.y > h + 6.0f) {
+        Roll();
+    } else if (B.max.y < h + jumpHeightNormal - 2.0f) {
+        isJumping = true;
+        isFalling = false;
+        IsGrounded = false;
+        OnJump.Invoke();
+        verticalSpeed = CalculateJumpVerticalSpeed(jumpHeight);
+    } else if (c.CompareTag("HitMovingTrain")) {
+        if (OnTrackPiece) OnTrackPiece->DeactiveObstacles(&c, z + speed);
+    } else {
+        // Look for a lane that is free for the next second of running.
+        std::vector<RunCollider*> blocking;
+        if (OnTrackPiece) {
+            const int hit = Layer("Hit"), bounce = Layer("HitBounceOnly");
+            std::deque<engine::Transform*> open{&OnTrackPiece->transform()};
+            while (!open.empty()) {
+                engine::Transform* t = open.front();
+                open.pop_front();
+                std::vector<RunCollider*> own;
+                t->gameObject()->GetComponents<RunCollider>(own);
+                for (RunCollider* rc : own) {
+                    const int l = rc->gameObject()->layer();
+                    const Bounds b = rc->bounds();
+                    if (!rc->isTrigger && (l == hit || l == bounce) && b.min.z <= z + speed && b.max.z >= z)
+                        blocking.push_back(rc);
+                }
+                std::vector<engine::Transform*> kids = t->children();
+                std::stable_sort(kids.begin(), kids.end(), [](auto* a, auto* b) {
+                    return a->localPosition().z < b->localPosition().z;
+                });
+                open.insert(open.end(), kids.begin(), kids.end());
+            }
+        }
+        const float s = track ? track->trackSpacing : 20.0f;
+        int candidate = trackIndex != 1 ? 1 : 0;
+        for (RunCollider* rc : blocking) {
+            const Bounds b = rc->bounds();
+            if (candidate == 0 && b.max.x > -s && b.min.x < -0.5f * s) candidate = 2;
+            if ((candidate == 2 && b.max.x > 0.5f * s && b.min.x < s) ||
+                (candidate == 1 && b.max.x > -0.5f * s && b.min.x < 0.5f * s)) {
+                if (OnTrackPiece) OnTrackPiece->DeactiveObstacles(&c, z + speed);
+                return;
+            }
+        }
+        ForceChangeTrack(candidate - trackIndex, 0.2f);
+    }
+}
+
+} // namespace game

@@ -1,0 +1,179 @@
+#pragma once
+// The player's runner: its lane, its distance along the track, its vertical motion (jump,
+// gravity, landing, roll), the capsule mover, and the contacts of its trigger capsule (stumbles
+// and critical hits). The running state drives it every frame.
+//
+// Sections: Enumerations / Events / Movement / Collisions / Fields
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Variable.h"
+#include "engine/sequence/Sequence.h"
+#include "game/run/Link.h"
+#include "game/run/RunSeams.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+class Game;
+class Running;
+class CharacterCamera;
+
+/// The character model: runs the stumble timer, so that a lane change (which stops the
+/// character's own sequences) does not cancel it.
+class CharacterModel : public engine::Behaviour {
+public:
+    const char* TypeName() const override { return "CharacterModel"; }
+};
+
+class Character : public engine::Behaviour {
+public:
+    // ---- Enumerations ----
+    RW_ENUM_NESTED(OnChangeTrackDirection, Left = 0, Right = 1)
+    RW_ENUM_NESTED(CriticalHitType, Piece = 0, Train = 1, Stone = 2, Barrier = 3, MovingTrain = 4,
+                   FallCliff = 5, None = 6)
+    RW_ENUM_NESTED(ImpactX, Left = 0, Middle = 1, Right = 2)
+    RW_ENUM_NESTED(ImpactY, Upper = 0, Middle = 1, Lower = 2)
+    RW_ENUM_NESTED(ImpactZ, Before = 0, Middle = 1, After = 2)
+    RW_ENUM_NESTED(ObstacleType, JumpTrain = 0, JumpStone = 1, RollBarrier = 2, JumpBarrier = 3, None = 4)
+    RW_ENUM_NESTED(StumbleType, Normal = 0, Bush = 1, Side = 2)
+    RW_ENUM_NESTED(StumbleHorizontalHit, Left = 0, LeftCorner = 1, Center = 2, RightCorner = 3, Right = 4)
+    RW_ENUM_NESTED(StumbleVerticalHit, Upper = 0, Middle = 1, Lower = 2)
+
+    static Character* Instance();
+
+    // ---- Events ----
+    engine::Event<OnChangeTrackDirection> OnChangeTrack;
+    engine::Event<> OnJump, OnRoll, OnHangtime, OnJumpOverTrain, OnJumpOverStone;
+    engine::Event<engine::Transform*> OnLanding;
+    engine::Event<RunTrackPiece*, RunTrackPiece*> OnChangeOnTrackPiece;
+    engine::Event<float> OnTutorialMoveBackToCheckPoint;
+    engine::Event<> OnTutorialStartFromCheckPoint;
+    engine::Event<CriticalHitType> OnCriticalHit;
+    engine::Event<StumbleType, StumbleHorizontalHit, StumbleVerticalHit, std::string> OnStumble;
+    engine::Event<> OnStopStumble, OnHitByTrain, OnJumpIfHitByTrain, OnFallIntoCliff;
+    engine::Event<ObstacleType> OnPassedObstacle;
+
+    // ---- Movement ----
+    /// Once, by the run controller when it is created.
+    void Initialize();
+    /// At the start of each run's intro.
+    void Restart();
+    /// move = -1 left, +1 right; one change in the same direction is buffered.
+    void ChangeTrack(int move, float duration);
+    /// Stops the running change and starts a new one from the current lane position, so a
+    /// reversal takes only the remaining fraction of the duration.
+    void ForceChangeTrack(int move, float duration);
+    /// A lane change to the centre lane for the tramcar's caller to run; empty when none is needed.
+    engine::Sequence ChangeTrackForCar(float duration);
+    void Jump();
+    void CheckInAirJump();
+    void Roll();
+    void EndRoll();
+    void ApplyGravity();
+    void MoveForward();
+    void CalcOnTrackPiece();
+    void MoveWithGravity();
+    float CalculateJumpVerticalSpeed(float height) const;
+    float CalculateJumpVerticalSpeed() const { return CalculateJumpVerticalSpeed(jumpHeight); }
+    /// Distance covered in the air by a jump of `height` at forward `speed`.
+    float JumpLength(float speed, float height) const;
+    engine::Vector3 GetTrackX() const;
+    bool IsRunningOnGround() const;
+    bool isStairing() const;
+    bool IsAboveGround() const { return height() > 20.0f; }
+    void MoveCharacterToRevivePosition(bool useLast);
+    void SetBackToCheckPoint(float time);
+    void HandleRevive();
+    void ForceLeaveMetrotube();
+    float height() const { return transform().position().y; }
+    bool laneChangeRunning() const { return trackMovement != 0; }
+
+    // ---- Collisions ----
+    void OnCharacterColliderEnter(RunCollider& c);
+    void OnCharacterColliderExit(RunCollider& c);
+    ImpactX GetImpactX(const RunCollider& c) const;
+    ImpactY GetImpactY(const RunCollider& c) const;
+    ImpactZ GetImpactZ(const RunCollider& c) const;
+    static ObstacleType ObstacleTypeByTag(const std::string& tag);
+    void HandleStumble(StumbleType type, StumbleHorizontalHit h, StumbleVerticalHit v,
+                       const std::string& name);
+    void StartStumble();
+    void StopStumble();
+    void NotifyCriticalHit();
+    void HitByTrainSequence();
+    void HandleShieldDisplace(RunCollider& c);
+
+    // ---- Fields ----
+    int trackIndex = 1;
+    int initialTrackIndex = 1;
+    int trackIndexTarget = 1;
+    float trackIndexPosition = 1.0f;
+    int trackMovement = 0;
+    int trackMovementNext = 0;
+    float x = 0.0f;
+    float z = 0.0f;
+    float verticalSpeed = 0.0f;
+    float lastGroundedY = 0.0f;
+    float jumpHeight = 20.0f;
+    float jumpHeightNormal = 20.0f;
+    float gravity = 200.0f;
+    float verticalFallSpeedLimit = -1.0f;
+    float verticalSpeed_jumpTolerance = -30.0f;
+    float characterAngle = 45.0f;
+    float characterRotation = 0.0f;
+    float ColliderTrackWidth = 17.0f;
+    float stumbleCornerTolerance = 15.0f;
+    float stumbleDecayTime = 5.0f;
+    float trainJumpSampleLength = 10.0f;
+    float trainJumpSampleZ = 0.0f;
+    bool trainJump = false, stoneJump = false, startedJumpFromGround = false;
+    bool canJump = true;
+    bool isJumping = false, isFalling = false, isRolling = false, isStumbling = false, inAirJump = false;
+    engine::Variable<bool> IsGrounded{false};
+    engine::VariableBool squeezeCollider;
+    bool stopColliding = false;
+    engine::Vector3 characterControllerCenter{0.0f};
+    float characterControllerHeight = 0.0f;
+    engine::Vector3 characterColliderCenter{0.0f};
+    float characterColliderHeight = 0.0f;
+    bool isInsideMetrotube = false;
+    float metrotubeMaxY = 0.0f;
+    std::vector<RunCollider*> metrotubeColliders;
+    bool isInsideUnderpass = false;
+    std::vector<RunCollider*> underpassColliders;
+    RunTrackPiece* OnTrackPiece = nullptr;
+    std::string lastHitTag;
+    ObstacleType lastObstacleTriggerType = ObstacleType::None;
+    int lastObstacleTriggerTrackIndex = -1;
+    /// Stand-in for the renderer until it exists: a roll ends after the model's "roll" clip.
+    bool endRollByClip = true;
+
+    engine::Transform* characterRoot = nullptr;
+    CharacterModel* characterModel = nullptr;
+    RunMover* characterController = nullptr;
+    RunCollider* characterColliderTrigger = nullptr;
+    Game* game = nullptr;
+    RunTrack* track = nullptr;
+    Running* running = nullptr;
+
+    void OnDestroy() override;
+    const char* TypeName() const override { return "Character"; }
+
+private:
+    engine::Sequence LaneChange(int move, float duration);
+    engine::Sequence StumbleTimer();
+    engine::Sequence RollTimer();
+    engine::Sequence CheckPointMove(float time, float newX, float newZ);
+    bool ShieldActive() const;
+    void EndShield();
+    bool inTransitionFromHeight() const;
+    int Layer(const char* name) const;
+    float sameLaneSince_ = 0.0f;
+    bool initialized_ = false;
+    std::vector<Link> links_;
+};
+
+} // namespace game

@@ -1,0 +1,181 @@
+#pragma once
+// The run controller: the run's lifecycle (menu, intro, running, death, revive, back to the
+// menu), the forward-speed curve, the character's current state, pause and the speed-helmet
+// tweens. Every frame it resumes exactly one sequence, `currentThread`.
+//
+// Two kinds of sequence must not be confused: `currentThread` is stepped by Update and replaced
+// by assignment; background sequences (tweens, StumbleDeathSequence, SkipRevive, ...) run on the
+// behaviour's runner and all stop together in Die and Revive.
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Variable.h"
+#include "engine/sequence/SequenceRunner.h"
+#include "game/powerups/PropType.h"
+#include "game/run/Character.h"
+#include "game/run/CharacterState.h"
+#include "game/run/DieType.h"
+#include "game/run/RunSeams.h"
+#include "game/run/Swipe.h"
+
+#include <chrono>
+#include <string>
+
+namespace game {
+
+class Running;
+class CharacterCamera;
+
+class Game : public engine::Behaviour {
+public:
+    /// A speed curve: from `min` to `max` over the base curve's ramp (units/s, seconds).
+    struct SpeedInfo {
+        float min = 150.0f;
+        float max = 240.0f;
+        float rampUpDuration = 200.0f;
+    };
+    struct SwipeInfo {
+        float distanceMin = 0.1f;       ///< world units at depth 2 in front of the camera
+        float doubleTapDuration = 0.3f; ///< not consulted by the touch handling
+    };
+    /// The flypack state's flags the controller sets (the flypack itself lives elsewhere).
+    struct FlypackLink {
+        CharacterState* state = nullptr;
+        bool headStart = false;
+        bool isActive = false;
+        PropType powerType = PropType::flypack;
+    };
+
+    static Game* Instance();
+    static bool HasLoaded;
+    static engine::Event<>& OnGameStarted();
+    static engine::Event<>& OnGameEnded();
+    static engine::Event<>& OnMenuScreenShown();
+
+    // ---- Instance events ----
+    engine::Event<bool> OnPauseChange;
+    engine::Event<> OnStageMenuSequence;
+    engine::Event<> OnIntroRun;
+    engine::Event<float> OnSpeedChanged;
+    engine::Event<> OnTurboHeadstartInput;
+
+    // ---- Queries ----
+    Character* character() const { return character_; }
+    CharacterState* characterState() const { return characterState_; }
+    Running* running() const { return running_; }
+    bool isPaused() const { return _paused; }
+    bool IsInFlypackMode() const { return characterState_ && characterState_ == flypack.state; }
+    float NormalizedGameSpeed() const { return speed.min != 0.0f ? currentSpeed / speed.min : 0.0f; }
+    float GetDuration() const;
+    /// Level speed t seconds into a run on `info`; the ramp length is always speed.rampUpDuration.
+    float Speed(float t, const SpeedInfo& info) const;
+    bool IsRunningOnTutorialTrack() const { return track && track->isRunningOnTutorialTrack; }
+
+    // ---- State switching ----
+    void ChangeState(CharacterState* state);
+    void ChangeState(CharacterState* state, engine::Sequence thread);
+    void ActivateJetpack();
+    void StartFlypack();
+    void PickupFlypack();
+    void Megaheadstart();
+
+    // ---- Run lifecycle ----
+    void StartNewRun(bool duel = false);
+    void StartTopMenu();
+    void Revive();
+    /// Run in the background by the revive flow.
+    engine::Sequence SkipRevive();
+    void Die();
+    void TriggerPause(bool pauseGame, bool ad);
+    void HandlePause(bool unhandlable) { _unHandlable = unhandlable; }
+    void ActivateHighSpeed(const std::string& type);
+    void DeactivateHighSpeed();
+    void ChangeCurrentSpeed(float timeOffset) { internalStartTime -= timeOffset; }
+    void LayTrackChunks();
+    void UpdateMeters();
+
+    // ---- Input ----
+    /// Reads the first touch (and the desktop steering keys) and hands swipes to the state.
+    void HandleControls();
+    SwipeDir AnalyzeSwipe(const Swipe& s) const;
+
+    // ---- Advertisements ----
+    void OnRewardedAdFinished(int placement);
+    void OnRewardedAdClosed(int placement);
+    void OnAdClosed();
+
+    // ---- Hooks from the character ----
+    void OnCriticalHit(Character::CriticalHitType type);
+    void OnStumble(Character::StumbleType type, Character::StumbleHorizontalHit h,
+                   Character::StumbleVerticalHit v, const std::string& colliderName);
+
+    // ---- Tunables and run state ----
+    bool isDead = false;
+    bool ingameTouchDetection = true;
+    float currentSpeed = 0.0f;
+    float currentLevelSpeed = 30.0f;
+    float distancePerMeter = 8.0f;
+    SwipeInfo swipe;
+    SpeedInfo speed;
+    SpeedInfo highSpeedInfo{200.0f, 300.0f, 200.0f};
+    SpeedInfo hotrodSpeedInfo{180.0f, 270.0f, 200.0f};
+    float highSpeedFOV = 10.0f;
+    float speedFOV = 5.0f;
+    float trasitionTime = 1.0f;
+    float backToCheckpointDelayTime = 0.7f;
+    float backToCheckpointZoomTime = 1.0f;
+    SpeedInfo currentSpeedInfo;
+    SpeedInfo selectedHelmSpeedInfo;
+    float selectedHelmSpeedFOV = 0.0f;
+    float startTime = 0.0f;
+    float internalStartTime = 0.0f;
+    float waitTimeBeforeScreen = 3.0f;
+    bool goingBackToCheckpoint = false;
+    bool isReadyForSlideinPowerups = false;
+    bool _paused = false;
+    bool _unHandlable = false;
+    DieType dieType = DieType::None;
+    std::string startCharacterName;
+    int startCharacterTheme = 0;
+    std::chrono::system_clock::time_point runStartTime{};
+    engine::Variable<bool> IsInGame{false};
+    engine::Variable<bool> IsInTopMenu{false};
+
+    FlypackLink flypack;
+    engine::CurrentSequence currentThread;
+    SwipeDetector currentSwipe;
+
+    // Collaborators, found when created.
+    RunTrack* track = nullptr;
+    CharacterCamera* characterCamera = nullptr;
+    RunLens* lens = nullptr;
+    RunAnimation* characterAnimation = nullptr;
+    RunAnimation* cameraAnimation = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    const char* TypeName() const override { return "Game"; }
+
+private:
+    engine::Sequence GameIntro();
+    engine::Sequence TopMenu();
+    engine::Sequence StageMenuSequence();
+    engine::Sequence Intro();
+    engine::Sequence SwitchToDieStateWhenGrounded();
+    engine::Sequence DieSequence();
+    engine::Sequence StumbleDeathSequence();
+    engine::Sequence DelayGameOverScreen();
+    engine::Sequence BackToCheckPointSequence();
+    float Aspect() const { return lens ? lens->aspect() : 1.0f; }
+    void SetFieldOfView(float f);
+    float FieldOfView() const;
+
+    Character* character_ = nullptr;
+    CharacterState* characterState_ = nullptr;
+    Running* running_ = nullptr;
+    Link stumbleLink_, criticalLink_;
+};
+
+} // namespace game

@@ -1,0 +1,80 @@
+#include "engine/render/Primitives.h"
+#include "support/SceneFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+// Every triangle of a convex solid must face away from a point inside it, with the stored normal
+// agreeing: the back-face culling and lighting both rely on it.
+void ExpectOutward(const Mesh& m, const std::string& what, const Vector3& inside = Vector3(0.0f)) {
+    ASSERT_TRUE(m.Validate()) << what;
+    int bad = 0;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+        const Vector3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+                      c = m.positions[m.indices[i + 2]];
+        const Vector3 n = glm::cross(b - a, c - a);
+        const Vector3 centroid = (a + b + c) / 3.0f;
+        if (glm::length(n) < 1e-8f) continue;
+        if (glm::dot(n, centroid - inside) <= 0.0f) ++bad;
+        if (glm::dot(m.normals[m.indices[i]], n) <= 0.0f) ++bad;
+    }
+    EXPECT_EQ(bad, 0) << what;
+}
+
+TEST(MeshTest, PrimitivesFaceOutward) {
+    ExpectOutward(*Primitives::Box({2, 1, 3}), "box");
+    ExpectOutward(*Primitives::Wedge({2, 1, 3}), "wedge", {0, -0.25f, 0.5f}); // the slope passes the origin
+    ExpectOutward(*Primitives::Cylinder(0.5f, 2.0f, 9), "cylinder");
+    ExpectOutward(*Primitives::Cone(0.5f, 2.0f, 7), "cone");
+    ExpectOutward(*Primitives::Sphere(1.0f, 10, 6), "sphere");
+    EXPECT_EQ(Primitives::Box()->triangleCount(), 12u);
+    const Bounds b = Primitives::Wedge({2, 1, 3})->bounds();
+    EXPECT_EQ(b.size(), Vector3(2, 1, 3));
+}
+
+TEST(MeshTest, MergeKeepsWindingUnderMirrorsAndGroupsBySlot) {
+    auto box = Primitives::Box({1, 1, 1}, Colors::red);
+    auto cone = Primitives::Cone();
+    std::vector<MergePart> parts{
+        {box.get(), glm::scale(Matrix4(1.0f), Vector3(-1, 1, 1)), 0, 1}, // mirrored
+        {cone.get(), glm::scale(Matrix4(1.0f), Vector3(2, 2, 2)), 0, 0, Colors::gray},
+    };
+    MeshPtr merged = MergeMeshes(parts);
+    ASSERT_EQ(merged->subMeshCount(), 2);
+    EXPECT_EQ(merged->GetSubMesh(0).indexCount, cone->indices.size());
+    EXPECT_EQ(merged->GetSubMesh(1).indexCount, box->indices.size());
+    EXPECT_EQ(merged->GetSubMesh(1).indexStart, cone->indices.size());
+    ExpectOutward(*merged, "merged");
+    EXPECT_EQ(merged->colors.back(), Colors::gray * Colors::white);
+    EXPECT_EQ(merged->vertexCount(), box->vertexCount() + cone->vertexCount());
+}
+
+TEST(MeshTest, ValidateReportsBrokenData) {
+    LogCapture log;
+    Mesh m("Broken");
+    m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    m.indices = {0, 1, 3};
+    EXPECT_FALSE(m.Validate());
+    EXPECT_TRUE(log.Has("mesh 'Broken': index out of range"));
+    m.indices = {0, 1, 2};
+    m.uvs = {{0, 0}};
+    EXPECT_FALSE(m.Validate());
+    m.uvs.clear();
+    EXPECT_TRUE(m.Validate());
+}
+
+TEST(BoundsTest, TransformedBoxHoldsTheRotatedCorners) {
+    const Bounds b(Vector3(1, 0, 0), Vector3(2, 2, 2));
+    const Matrix4 m = glm::translate(Matrix4(1.0f), Vector3(0, 5, 0)) * glm::mat4_cast(Euler(0, 45, 0));
+    const Bounds t = b.Transformed(m);
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner = b.center + b.extents * Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        const Vector3 p = Vector3(m * Vector4(corner, 1));
+        EXPECT_TRUE(Bounds(t.center, t.size() + Vector3(1e-4f)).Contains(p));
+    }
+}
+
+} // namespace

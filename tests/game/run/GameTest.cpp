@@ -1,0 +1,221 @@
+#include "engine/core/Time.h"
+#include "tests/game/run/RunFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace run_test {
+namespace {
+
+using testing_support::EventRecorder;
+
+class GameTest : public RunFixture {};
+
+TEST_F(GameTest, SpeedCurveRampsOverTheBaseRamp) {
+    const Game::SpeedInfo info; // 150 / 240 / 200
+    EXPECT_FLOAT_EQ(game->Speed(0.0f, info), 150.0f);
+    EXPECT_FLOAT_EQ(game->Speed(100.0f, info), 195.0f);
+    EXPECT_FLOAT_EQ(game->Speed(200.0f, info), 240.0f);
+    EXPECT_FLOAT_EQ(game->Speed(500.0f, info), 240.0f);
+    // The ramp length is the base curve's, whatever curve is evaluated.
+    const Game::SpeedInfo other{100.0f, 300.0f, 10.0f};
+    EXPECT_FLOAT_EQ(game->Speed(100.0f, other), 200.0f);
+}
+
+TEST_F(GameTest, MenuThenIntroThenRunning) {
+    EXPECT_TRUE(Called("ShowMainMenu"));
+    EXPECT_TRUE(game->IsInTopMenu.Get());
+    EXPECT_FALSE(game->IsInGame.Get());
+    EXPECT_EQ(game->characterState(), nullptr);
+    EXPECT_EQ(track->deactivations, 1);
+
+    EventRecorder<> started(Game::OnGameStarted());
+    game->StartNewRun();
+    EXPECT_TRUE(game->IsInGame.Get());
+    EXPECT_FALSE(game->IsInTopMenu.Get());
+    EXPECT_EQ(started.count(), 1u);
+    Step(1);
+    EXPECT_EQ(game->characterState(), nullptr); // the intro has no state: touches are not read
+    EXPECT_FLOAT_EQ(character->z, 0.0f);
+    StepSeconds(0.5);
+    Step(1);
+    EXPECT_EQ(game->characterState(), running);
+    EXPECT_FLOAT_EQ(lens->fieldOfView, running->cameraFOV / lens->aspect());
+    StepSeconds(1.0);
+    EXPECT_GT(character->z, 100.0f);
+    EXPECT_NEAR(game->currentSpeed,
+                game->Speed(engine::Time::time() - game->internalStartTime, game->currentSpeedInfo), 0.01f);
+}
+
+TEST_F(GameTest, TutorialTrackHoldsClockAndCurve) {
+    StartRun();
+    track->isRunningOnTutorialTrack = true;
+    const float level = game->currentLevelSpeed;
+    const float duration = game->GetDuration();
+    StepSeconds(2.0);
+    EXPECT_FLOAT_EQ(game->currentLevelSpeed, level);
+    EXPECT_NEAR(game->GetDuration(), duration, 1e-3f);
+}
+
+TEST_F(GameTest, DeathFallsThenQueuesTheReviveOffer) {
+    StartRun();
+    EventRecorder<> ended(Game::OnGameEnded());
+    game->dieType = DieType::Hit;
+    game->Die();
+    EXPECT_TRUE(game->isDead);
+    EXPECT_EQ(game->characterState(), nullptr);
+    EXPECT_TRUE(RunServices::stats().pausePowerups);
+    EXPECT_EQ(ended.count(), 1u);
+    EXPECT_TRUE(Called("Trains Autopilot"));
+    StepSeconds(0.4);
+    EXPECT_FALSE(Called("QueuePopup SaveMePopup"));
+    StepSeconds(0.2);
+    EXPECT_TRUE(Called("QueuePopup SaveMePopup"));
+
+    game->Revive();
+    EXPECT_FALSE(game->isDead);
+    EXPECT_EQ(game->dieType, DieType::None);
+    Step(1);
+    EXPECT_EQ(game->characterState(), running);
+}
+
+TEST_F(GameTest, HelmetAbsorbsTheCrash) {
+    StartRun();
+    RunAttachments& att = RunServices::attachments();
+    att.Add(att.helmet);
+    game->Die();
+    EXPECT_FALSE(game->isDead);
+    EXPECT_EQ(att.helmet.stop, RunStopFlag::Stop);
+    EXPECT_EQ(RunServices::stats().helmRemovals, 1);
+    EXPECT_EQ(game->characterState(), running);
+}
+
+TEST_F(GameTest, ShieldStillDiesAndAborts) {
+    StartRun();
+    RunAttachments& att = RunServices::attachments();
+    att.Add(att.shield);
+    game->Die();
+    EXPECT_TRUE(game->isDead);
+    EXPECT_EQ(att.shield.stop, RunStopFlag::Abort);
+    EXPECT_EQ(RunServices::stats().shieldRemovals, 1);
+}
+
+TEST_F(GameTest, DieStopsBackgroundSequences) {
+    StartRun();
+    game->ActivateHighSpeed("highSpeedhelm");
+    Step(3);
+    ASSERT_GT(game->runningCoroutines(), 0u);
+    const float minAtDeath = game->currentSpeedInfo.min;
+    game->Die();
+    EXPECT_EQ(game->runningCoroutines(), 0u);
+    StepSeconds(1.0);
+    EXPECT_FLOAT_EQ(game->currentSpeedInfo.min, minAtDeath);
+}
+
+TEST_F(GameTest, SkipReviveShowsGameOverOneFrameAfterTheMenu) {
+    StartRun();
+    game->Die();
+    StepSeconds(1.0);
+    const int deactivationsBefore = track->deactivations;
+    // When the game-over flow starts, the menu sequence must already have taken its first step.
+    bool menuReadyAtGameOver = false;
+    int gameOvers = 0;
+    auto link = RunServices::OnCall().Connect([&](const std::string& s) {
+        if (s != "GameOverTriggered") return;
+        ++gameOvers;
+        menuReadyAtGameOver = game->IsInTopMenu.Get() && track->deactivations == deactivationsBefore + 1;
+    });
+    int64_t menuFrame = -1, overFrame = -1;
+    auto menuLink = game->IsInTopMenu.OnChange.Connect([&](const bool& v) {
+        if (v) menuFrame = engine::Time::frameCount();
+    });
+    auto overLink = RunServices::OnCall().Connect([&](const std::string& s) {
+        if (s == "GameOverTriggered") overFrame = engine::Time::frameCount();
+    });
+    game->StartCoroutine(game->SkipRevive());
+    StepSeconds(0.5);
+    // Installed by SkipRevive in one frame, first stepped (IsInTopMenu) by the next frame's update,
+    // and the game-over call comes after that step in the same frame.
+    ASSERT_GE(menuFrame, 0);
+    EXPECT_EQ(overFrame, menuFrame);
+    EXPECT_EQ(gameOvers, 1);
+    EXPECT_TRUE(menuReadyAtGameOver);
+    EXPECT_FALSE(game->IsInGame.Get());
+}
+
+TEST_F(GameTest, SecondStumbleWithinTheWindowKills) {
+    StartRun();
+    character->HandleStumble(Character::StumbleType::Normal, Character::StumbleHorizontalHit::Center,
+                             Character::StumbleVerticalHit::Lower, "barrier");
+    StepSeconds(1.0);
+    EXPECT_FALSE(game->isDead) << "a first stumble never kills";
+    EXPECT_TRUE(character->isStumbling);
+    character->HandleStumble(Character::StumbleType::Normal, Character::StumbleHorizontalHit::Center,
+                             Character::StumbleVerticalHit::Lower, "barrier");
+    EXPECT_FLOAT_EQ(game->currentSpeed, game->speed.min);
+    StepSeconds(0.15);
+    EXPECT_FALSE(game->isDead);
+    StepSeconds(0.1);
+    EXPECT_TRUE(game->isDead);
+    EXPECT_EQ(game->dieType, DieType::Stumble);
+    EXPECT_TRUE(Called("CharacterRendering StumbleDeath"));
+}
+
+TEST_F(GameTest, StumbleWindowEndsAfterDecay) {
+    StartRun();
+    character->HandleStumble(Character::StumbleType::Normal, Character::StumbleHorizontalHit::Center,
+                             Character::StumbleVerticalHit::Lower, "barrier");
+    // A lane change stops the character's sequences, never the stumble timer on the model.
+    game->HandleControls();
+    character->ChangeTrack(1, 0.2f);
+    StepSeconds(5.1);
+    EXPECT_FALSE(character->isStumbling);
+    character->HandleStumble(Character::StumbleType::Normal, Character::StumbleHorizontalHit::Center,
+                             Character::StumbleVerticalHit::Lower, "barrier");
+    StepSeconds(0.5);
+    EXPECT_FALSE(game->isDead);
+}
+
+TEST_F(GameTest, AdClosingDoesNotLiftThePlayersPause) {
+    StartRun();
+    game->TriggerPause(true, false);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+    game->OnAdClosed();
+    EXPECT_TRUE(game->isPaused());
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+    game->TriggerPause(false, false);
+    // An ad that paused the game itself is lifted when it closes.
+    game->TriggerPause(true, true);
+    game->OnAdClosed();
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_FALSE(game->ingameTouchDetection);
+}
+
+TEST_F(GameTest, SwipesReachTheStateUnlessBlocked) {
+    StartRun();
+    auto swipeRight = [&] {
+        RunInput::SetTouches({Touch{0, {200, 300}, TouchPhase::Began}});
+        Step(1);
+        RunInput::SetTouches({Touch{0, {300, 300}, TouchPhase::Moved}});
+        Step(1);
+        RunInput::SetTouches({});
+    };
+    game->TriggerPause(true, false);
+    swipeRight();
+    game->TriggerPause(false, false);
+    EXPECT_EQ(character->trackIndexTarget, 1);
+    game->HandlePause(true);
+    swipeRight();
+    EXPECT_EQ(character->trackIndexTarget, 1);
+    game->HandlePause(false);
+    swipeRight();
+    EXPECT_EQ(character->trackIndexTarget, 2);
+    // Keys steer on the desktop through the same gate.
+    StepSeconds(0.5);
+    RunInput::PressKey(RunKey::A);
+    Step(1);
+    RunInput::ClearKeys();
+    EXPECT_EQ(character->trackIndexTarget, 1);
+}
+
+} // namespace
+} // namespace run_test
