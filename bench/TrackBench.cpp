@@ -1,11 +1,6 @@
 // Laying the shipped catalogue at top speed: time of each frame's track work (laying, the
 // contents sequences, the fade-in) and heap allocations per frame once the pools are warm.
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-
 #include "AllocCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -13,6 +8,10 @@
 #include "engine/core/Scene.h"
 #include "game/content/PieceBuilder.h"
 #include "game/track/Track.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -53,7 +52,8 @@ void BM_TrackLayingTopSpeed(benchmark::State& state) {
         track->LayTrackPieces(runner.z);
         engine::Engine::Frame(dt);
     };
-    for (int i = 0; i < 20000; ++i) frame(); // warm the pools: every piece laid several times
+    for (int i = 0; i < 20000; ++i)
+        frame(); // warm the pools: every piece laid several times
 
     double worstMs = 0.0;
     long long frames = 0;
@@ -66,8 +66,8 @@ void BM_TrackLayingTopSpeed(benchmark::State& state) {
         ++frames;
     }
     state.counters["worst_frame_ms"] = worstMs;
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocationCount() - allocBefore) / static_cast<double>(std::max(frames, 1LL));
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - allocBefore) /
+                                         static_cast<double>(std::max(frames, 1LL));
     state.counters["course_units"] = runner.z;
     engine::Scene::ResetCurrent();
 }

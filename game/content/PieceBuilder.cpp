@@ -228,7 +228,7 @@ std::vector<PieceDef> PieceBuilder::LoadCatalogue(std::vector<std::string>& erro
 namespace {
 
 json Renderer(const std::string& material, float width, float height, float length) {
-    return {{"type", "MeshRenderer"},
+    return {{"type", "TrackMeshRenderer"},
             {"materials", json::array({material})},
             {"boundsCenter", {0.0f, height / 2, length / 2}},
             {"boundsSize", {width, height, length}}};

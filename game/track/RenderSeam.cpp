@@ -21,7 +21,7 @@ void MeshRenderer::WorldBounds(engine::Vector3& min, engine::Vector3& max) const
 }
 
 static const bool kRegistered =
-    engine::ComponentRegistry::Declare<MeshRenderer>("MeshRenderer")
+    engine::ComponentRegistry::Declare<MeshRenderer>("TrackMeshRenderer")
         .Field("rendererEnabled", &MeshRenderer::rendererEnabled)
         .Field("boundsCenter", &MeshRenderer::localBoundsCenter)
         .Field("boundsSize", &MeshRenderer::localBoundsSize)

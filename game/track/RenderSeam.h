@@ -1,7 +1,9 @@
 #pragma once
 // The slice of the render data model the track needs: a mesh renderer with an enable switch, a
-// list of named materials and world bounds. It works headless. When engine/render lands on main,
-// these two names become aliases of the engine's types and this file shrinks to the aliases.
+// list of named materials and world bounds. It works headless. engine/render now has the real
+// MeshRenderer and Material; until the track moves over to them (the builder must then attach
+// meshes and materials in code, as scene data cannot name them yet), this stand-in is declared to
+// the scene loader as "TrackMeshRenderer" so it does not shadow the engine's "MeshRenderer".
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -20,7 +22,7 @@ using MaterialPtr = std::shared_ptr<Material>;
 
 class MeshRenderer : public engine::Component {
 public:
-    const char* TypeName() const override { return "MeshRenderer"; }
+    const char* TypeName() const override { return "TrackMeshRenderer"; }
 
     bool rendererEnabled = true;
     /// The materials the renderer draws with, shared with the track's material lists.
