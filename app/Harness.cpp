@@ -1,6 +1,7 @@
 #include "app/Harness.h"
 
 #include "app/Boot.h"
+#include "app/Script.h"
 
 #include <chrono>
 #include <cmath>
@@ -50,6 +51,7 @@ const char* Usage() {
            "  --report FILE       write a JSON report of the run\n"
            "  --data-dir DIR      read game data from DIR (default: the installed data folder)\n"
            "  --save-dir DIR      keep saves and preferences in DIR (default: $XDG_DATA_HOME/railwild)\n"
+           "  --script FILE       play timed inputs from FILE (headless; see docs/harness.md)\n"
            "  --screenshot FILE   render the frames offscreen (no display needed) and write the last as PNG\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
            "  --help              show this text\n";
@@ -108,6 +110,8 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             if (!value(out.dataDir)) return false;
         } else if (a == "--save-dir") {
             if (!value(out.saveDir)) return false;
+        } else if (a == "--script") {
+            if (!value(out.scriptPath)) return false;
         } else if (a == "--screenshot") {
             if (!value(out.screenshotPath)) return false;
         } else if (a == "--size") {
@@ -178,6 +182,17 @@ int Finish(const HarnessOptions& opts, const engine::FrameStats& stats) {
 } // namespace
 
 int RunHeadless(const HarnessOptions& opts) {
+    if (!opts.scriptPath.empty()) {
+        // A bad script stops the run before it starts, naming the line.
+        std::vector<ScriptAction> actions;
+        std::string error;
+        if (!LoadScript(opts.scriptPath, actions, error)) {
+            std::fprintf(stderr, "railwild: %s\n", error.c_str());
+            return 2;
+        }
+        // Installed before the input step so what it injects is seen in the same frame.
+        ScriptPlayer::Install(std::move(actions));
+    }
     if (!opts.screenshotPath.empty()) {
         engine::DisplayOptions d;
         d.window.offscreen = true;

@@ -22,6 +22,7 @@ struct HarnessOptions {
     std::string dataDir;
     std::string saveDir;
     std::string screenshotPath;
+    std::string scriptPath;
     int width = 540;
     int height = 960;
 };

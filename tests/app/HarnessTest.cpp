@@ -81,6 +81,12 @@ TEST(HarnessExeTest, HeadlessRunWritesTheReportAndBadOptionExitsTwo) {
     EXPECT_TRUE(doc.contains("wallSeconds"));
     EXPECT_EQ(RunExe("--headless --frames nope"), 2);
     EXPECT_EQ(RunExe("--size 10"), 2);
+    std::ofstream(dir / "bad.txt") << "0.5 start\n1.0 swipe nowhere\n";
+    EXPECT_EQ(RunExe("--headless --script " + (dir / "bad.txt").string()), 2);
+    std::ofstream(dir / "good.txt") << "0.5 start\n1.0 swipe left\n";
+    EXPECT_EQ(RunExe("--headless --frames 120 --script " + (dir / "good.txt").string() + " --save-dir " +
+                     (dir / "save").string()),
+              0);
     // An offscreen frame written as PNG (signature bytes checked).
     const auto shot = dir / "shot.png";
     ASSERT_EQ(RunExe("--frames 2 --size 90x160 --screenshot " + shot.string() + " --save-dir " +
