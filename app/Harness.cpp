@@ -1,5 +1,8 @@
 #include "app/Harness.h"
 
+#include "app/Boot.h"
+#include "app/Script.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Display.h"
@@ -46,7 +51,8 @@ const char* Usage() {
            "  --report FILE       write a JSON report of the run\n"
            "  --data-dir DIR      read game data from DIR (default: the installed data folder)\n"
            "  --save-dir DIR      keep saves and preferences in DIR (default: $XDG_DATA_HOME/railwild)\n"
-           "  --screenshot FILE   render offscreen and write the last frame as a PNG (headless)\n"
+           "  --script FILE       play timed inputs from FILE (headless; see docs/harness.md)\n"
+           "  --screenshot FILE   render the frames offscreen (no display needed) and write the last as PNG\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
            "  --help              show this text\n";
 }
@@ -104,6 +110,8 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             if (!value(out.dataDir)) return false;
         } else if (a == "--save-dir") {
             if (!value(out.saveDir)) return false;
+        } else if (a == "--script") {
+            if (!value(out.scriptPath)) return false;
         } else if (a == "--screenshot") {
             if (!value(out.screenshotPath)) return false;
         } else if (a == "--size") {
@@ -116,6 +124,10 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if (out.headless && !out.screenshotPath.empty()) {
+        error = "--headless never renders; use --screenshot alone to render offscreen";
+        return false;
     }
     if (out.frames && out.seconds) {
         error = "give --frames or --seconds, not both";
@@ -170,6 +182,17 @@ int Finish(const HarnessOptions& opts, const engine::FrameStats& stats) {
 } // namespace
 
 int RunHeadless(const HarnessOptions& opts) {
+    if (!opts.scriptPath.empty()) {
+        // A bad script stops the run before it starts, naming the line.
+        std::vector<ScriptAction> actions;
+        std::string error;
+        if (!LoadScript(opts.scriptPath, actions, error)) {
+            std::fprintf(stderr, "railwild: %s\n", error.c_str());
+            return 2;
+        }
+        // Installed before the input step so what it injects is seen in the same frame.
+        ScriptPlayer::Install(std::move(actions));
+    }
     if (!opts.screenshotPath.empty()) {
         engine::DisplayOptions d;
         d.window.offscreen = true;
@@ -184,6 +207,7 @@ int RunHeadless(const HarnessOptions& opts) {
     } else {
         engine::Input::Install();
     }
+    if (!BootGame()) return 1;
     HarnessOptions run = opts;
     if (!run.frames && !run.seconds && !run.screenshotPath.empty()) run.frames = 1;
     const engine::FrameStats stats = RunFrames(run);
@@ -198,6 +222,11 @@ int RunHeadless(const HarnessOptions& opts) {
     return code;
 }
 
+void Shutdown() {
+    engine::Scene::ResetCurrent();
+    engine::ResetSingletons();
+}
+
 int RunWindowed(const HarnessOptions& opts) {
     engine::DisplayOptions d;
     d.window.width = opts.width;
@@ -207,6 +236,10 @@ int RunWindowed(const HarnessOptions& opts) {
         HarnessOptions headless = opts;
         headless.headless = true;
         return RunHeadless(headless);
+    }
+    if (!BootGame()) {
+        engine::Display::Close();
+        return 1;
     }
     engine::FrameStats stats;
     using Clock = std::chrono::steady_clock;

@@ -22,6 +22,7 @@ struct HarnessOptions {
     std::string dataDir;
     std::string saveDir;
     std::string screenshotPath;
+    std::string scriptPath;
     int width = 540;
     int height = 960;
 };
@@ -43,5 +44,8 @@ int RunHeadless(const HarnessOptions& opts);
 /// The windowed game: frames paced to the display until the window is closed. Falls back to a
 /// headless run when no window can be opened.
 int RunWindowed(const HarnessOptions& opts);
+
+/// Destroys the scene and every singleton in order (end of main).
+void Shutdown();
 
 } // namespace app

@@ -25,5 +25,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     app::ApplyOptions(opts);
-    return opts.headless ? app::RunHeadless(opts) : app::RunWindowed(opts);
+    // A screenshot run renders offscreen through the same frames as a headless run.
+    const bool offscreen = opts.headless || !opts.screenshotPath.empty();
+    const int code = offscreen ? app::RunHeadless(opts) : app::RunWindowed(opts);
+    // Tear the scene down while every subsystem is still alive, not in static destruction.
+    app::Shutdown();
+    return code;
 }

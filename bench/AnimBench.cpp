@@ -76,6 +76,40 @@ void BM_AnimationAndAudioFrame(benchmark::State& state) {
     engine::ResetSingletons();
     engine::Engine::ResetForTests();
 }
+// Replaying loaded one-shot clips on their (pooled) sources through the loopback device: the
+// common case of effects played again and again during a run must not touch the heap.
+void BM_AudioReplay(benchmark::State& state) {
+    engine::Log::SetEcho(false);
+    engine::Scene::ResetCurrent();
+    engine::ResetSingletons();
+    engine::Engine::ResetForTests();
+    engine::AudioSystem::Instance().OpenLoopback();
+    auto& scene = engine::Scene::Current();
+    auto blip = engine::Synth::Tone("blip", 880.0f, 0.05f);
+    std::vector<engine::AudioSource*> sources;
+    for (int s = 0; s < 8; ++s) {
+        auto* src = scene.CreateGameObject("Fx" + std::to_string(s))->AddComponent<engine::AudioSource>();
+        src->clip = blip;
+        src->playOnAwake = false;
+        src->Play();
+        sources.push_back(src);
+    }
+    engine::Engine::StepFrames(10);
+    long long allocs = 0, frames = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        const long long before = bench::AllocationCount();
+        sources[next++ % sources.size()]->Play();
+        engine::Engine::Frame(1.0 / 60.0);
+        allocs += bench::AllocationCount() - before;
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    engine::Scene::ResetCurrent();
+    engine::ResetSingletons();
+}
+BENCHMARK(BM_AudioReplay)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_AnimationAndAudioFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

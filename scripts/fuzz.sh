@@ -15,6 +15,8 @@ seed FuzzMissions Text/Task/taskTemplates.json Text/Task/storylineTasks.json Tex
 seed FuzzChests Text/Chest.json
 seed FuzzCatalogue Characters/data.json Text/CharacterThemes.json Text/Helm.json Text/HelmOrder.json Text/HelmetThemes.json
 seed FuzzDailyWord Text/dailyword.json
+mkdir -p "$build/fuzz-corpus/FuzzSavePayload"
+cp -f "$root"/tests/game/meta/save-fuzz-corpus/* "$build/fuzz-corpus/FuzzSavePayload/" 2>/dev/null || true
 for target in "$build"/fuzz/Fuzz*; do
   [ -x "$target" ] || continue
   name="$(basename "$target")"

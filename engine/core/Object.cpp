@@ -11,9 +11,10 @@ struct Table {
     std::vector<uint32_t> free;
     size_t live = 0;
 };
+// Never destroyed: objects owned by other static holders may die after this file's statics at exit.
 Table& T() {
-    static Table t;
-    return t;
+    static Table* t = new Table;
+    return *t;
 }
 } // namespace
 

@@ -49,6 +49,8 @@ public:
     /// Sleeps so frames come no faster than the cap; returns the real seconds since the last call
     /// (at most 0.1, so a stall does not jump the game).
     static double PaceFrame();
+    /// Changes the frame cap of PaceFrame (0: none); works before Open too.
+    static void SetFrameCap(int fps);
 
     static bool overlayVisible();
     static void SetOverlayVisible(bool on);

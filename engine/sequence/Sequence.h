@@ -12,6 +12,7 @@
 // another Sequence runs the child inside its parent: the parent goes on when the child ends.
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -20,6 +21,16 @@
 namespace engine {
 
 enum class WaitKind { None, NextFrame, ScaledUntil, RealUntil, Predicate };
+
+/// Coroutine frames come from per-size free lists, so a sequence started every time a piece is laid
+/// reuses the memory of the one that ended before it instead of going to the heap each time.
+class SequenceFramePool {
+public:
+    static void* Allocate(std::size_t size);
+    static void Free(void* p, std::size_t size) noexcept;
+    /// Blocks taken from the heap so far (they are kept for reuse, never given back).
+    static std::size_t heapBlocks();
+};
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
@@ -38,6 +49,9 @@ public:
         promise_type* root = this;
         Handle leaf;     // on the root: the innermost running coroutine
         Handle parent;   // on a child: who awaits it
+
+        static void* operator new(std::size_t size) { return SequenceFramePool::Allocate(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { SequenceFramePool::Free(p, size); }
 
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -1,5 +1,7 @@
 #include "game/startup/GameData.h"
 
+#include "game/content/PieceBuilder.h"
+
 #include "engine/assets/Resources.h"
 #include "engine/assets/Strings.h"
 #include "engine/core/LayerNames.h"
@@ -311,6 +313,16 @@ int GameData::RunValidateData(const std::vector<std::string>& args, std::ostream
     for (const std::string& p : cross)
         out << "  check " << p << "\n";
     reported += cross.size();
+    // The track catalogue: every piece file must parse, and the pieces must cover what the
+    // selection rules draw from.
+    std::vector<std::string> pieceErrors;
+    const std::vector<PieceDef> pieces = PieceBuilder::LoadCatalogue(pieceErrors);
+    const std::vector<std::string> missing = PieceBuilder::Validate(pieces, CatalogueNeeds{});
+    out << (pieceErrors.empty() ? "  ok    " : "  FAIL  ") << "Pieces/Catalogue: " << pieces.size() << " pieces\n";
+    for (const std::string& e : pieceErrors) out << "        error: " << e << "\n";
+    for (const std::string& m : missing) out << "  check " << m << "\n";
+    failed = failed || !pieceErrors.empty();
+    reported += pieceErrors.size() + missing.size();
     out << (failed ? "Some tables failed to load" : "Every table loaded") << "; " << reported << " problem"
         << (reported == 1 ? "" : "s") << " reported\n";
     if (failed) return 1;

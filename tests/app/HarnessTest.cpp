@@ -28,6 +28,8 @@ TEST(HarnessOptionsTest, BadOptionsAreRejectedWithAReason) {
         {{"--dt", "nan"}, "--dt needs"},
         {{"--seed", "-1"}, "--seed needs"},
         {{"--seconds", "2", "--frames", "3"}, "not both"},
+        {{"--headless", "--screenshot", "a.png"}, "never renders"},
+        {{"--size", "9x9"}, "--size needs"},
     };
     for (const auto& c : cases) {
         app::HarnessOptions o;
@@ -79,9 +81,15 @@ TEST(HarnessExeTest, HeadlessRunWritesTheReportAndBadOptionExitsTwo) {
     EXPECT_TRUE(doc.contains("wallSeconds"));
     EXPECT_EQ(RunExe("--headless --frames nope"), 2);
     EXPECT_EQ(RunExe("--size 10"), 2);
+    std::ofstream(dir / "bad.txt") << "0.5 start\n1.0 swipe nowhere\n";
+    EXPECT_EQ(RunExe("--headless --script " + (dir / "bad.txt").string()), 2);
+    std::ofstream(dir / "good.txt") << "0.5 start\n1.0 swipe left\n";
+    EXPECT_EQ(RunExe("--headless --frames 120 --script " + (dir / "good.txt").string() + " --save-dir " +
+                     (dir / "save").string()),
+              0);
     // An offscreen frame written as PNG (signature bytes checked).
     const auto shot = dir / "shot.png";
-    ASSERT_EQ(RunExe("--headless --frames 2 --size 90x160 --screenshot " + shot.string() + " --save-dir " +
+    ASSERT_EQ(RunExe("--frames 2 --size 90x160 --screenshot " + shot.string() + " --save-dir " +
                      (dir / "save").string()),
               0);
     std::ifstream png(shot, std::ios::binary);

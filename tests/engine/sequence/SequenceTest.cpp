@@ -177,3 +177,21 @@ TEST_F(SequenceTest, TweenCallsBelowOneEveryFrameThenExactlyOneOnce) {
 }
 
 } // namespace
+
+namespace {
+TEST(SequenceFramePoolTest, EndedSequencesLendTheirFramesToTheNextOnes) {
+    auto once = []() -> engine::Sequence { co_await engine::NextFrame(); };
+    { auto warm = once(); }
+    const std::size_t before = engine::SequenceFramePool::heapBlocks();
+    for (int i = 0; i < 100; ++i) {
+        engine::Sequence s = once();
+        while (s.Step()) {
+        }
+    }
+    EXPECT_EQ(engine::SequenceFramePool::heapBlocks(), before);
+    // Two alive at once need a second block, and only one.
+    auto a = once();
+    auto b = once();
+    EXPECT_EQ(engine::SequenceFramePool::heapBlocks(), before + 1);
+}
+} // namespace

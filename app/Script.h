@@ -1,0 +1,60 @@
+#pragma once
+// Timed inputs for headless runs (`--script FILE`), one per line:
+//
+//   0.10 start            start a run (as Space would)
+//   1.50 swipe left       a finger swipe: left, right, up or down
+//   3.2  key Escape       a key press (KeyCode member name)
+//   4.0  tap 270 480      a tap at pixel x, y (origin top-left, like screenshots)
+//   5.00 pause            pause the run
+//   6.00 resume           resume it
+//
+// Times are seconds of the unscaled clock from the start of the process, so inputs still arrive
+// while the game is paused. Blank lines and lines starting with # are ignored.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/platform/Input.h"
+
+namespace app {
+
+struct ScriptAction {
+    enum class Kind { Start, Swipe, Key, Tap, Pause, Resume };
+    double time = 0.0;
+    Kind kind = Kind::Start;
+    engine::Vector2 direction{0.0f}; ///< swipe: screen direction, y up
+    engine::KeyCode key = engine::KeyCode::None;
+    engine::Vector2 position{0.0f}; ///< tap: pixels, top-left origin as written
+    int line = 0;
+    std::string text; ///< the line as written, for logs
+};
+
+/// Parses a whole script. On the first bad line returns false with "FILE:LINE: reason".
+bool ParseScript(const std::string& text, const std::string& file, std::vector<ScriptAction>& out,
+                 std::string& error);
+/// Reads and parses a script file.
+bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::string& error);
+
+/// What "start", "pause" and "resume" do: the game wires these; unset, start presses Space and
+/// pause / resume press Escape (the back key), as a person at the keyboard would.
+struct ScriptHooks {
+    std::function<void()> start;
+    std::function<void()> pause;
+    std::function<void()> resume;
+};
+
+/// Plays a script into the engine's input, one frame step at a time (a platform-phase system).
+class ScriptPlayer {
+public:
+    static void Install(std::vector<ScriptAction> actions, ScriptHooks hooks = {});
+    static void Uninstall();
+    /// Actions carried out so far.
+    static int played();
+    /// Swipes take a few frames: finger down, two moves, finger up.
+    static constexpr int kSwipeFrames = 4;
+    static constexpr float kSwipeStepPixels = 90.0f;
+};
+
+} // namespace app

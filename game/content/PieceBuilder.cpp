@@ -1,0 +1,401 @@
+#include "game/content/PieceBuilder.h"
+
+#include "engine/assets/Prefab.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+
+// Sections: parsing, prefab building, validation.
+
+namespace game {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kLanes = 3;
+constexpr int kRampLayer = 16;
+constexpr float kParkedY = -1000.0f;
+
+std::string Trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
+    return s.substr(a, b - a);
+}
+
+bool ParseBool(const std::string& v, bool& out) {
+    if (v == "yes" || v == "true")
+        out = true;
+    else if (v == "no" || v == "false")
+        out = false;
+    else
+        return false;
+    return true;
+}
+
+bool ParseFloat(const std::string& v, float& out) {
+    try {
+        size_t used = 0;
+        out = std::stof(v, &used);
+        return used == v.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ParseInt(const std::string& v, int& out) {
+    try {
+        size_t used = 0;
+        out = std::stoi(v, &used);
+        return used == v.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool KnownCell(char c) {
+    return std::string_view(".cBjrT/P").find(c) != std::string_view::npos;
+}
+
+} // namespace
+
+// ---- Parsing ----
+
+std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::string& file,
+                                          std::vector<std::string>& errors) {
+    std::vector<PieceDef> out;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    PieceDef current;
+    bool open = false, bad = false, inGrid = false;
+    std::vector<std::string> gridFarToNear;
+
+    auto error = [&](int line, const std::string& what) {
+        errors.push_back(file + ":" + std::to_string(line) + ": " + what);
+    };
+    auto close = [&] {
+        if (!open) return;
+        if (inGrid) {
+            error(lineNo, "piece \"" + current.name + "\": grid without \"end\"");
+            bad = true;
+        }
+        current.rows.assign(gridFarToNear.rbegin(), gridFarToNear.rend());
+        if (current.rowLength * static_cast<float>(current.rows.size()) > current.zSize + 0.001f) {
+            error(current.line, "piece \"" + current.name + "\": the grid is longer than the piece");
+            bad = true;
+        }
+        if (!bad) out.push_back(current);
+        open = bad = inGrid = false;
+        gridFarToNear.clear();
+    };
+
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = raw.substr(0, raw.find('#'));
+        line = Trim(line);
+        if (line.empty()) continue;
+        if (inGrid && line.rfind("piece ", 0) == 0) {
+            error(lineNo, "piece \"" + current.name + "\": grid without \"end\"");
+            bad = true;
+            inGrid = false;
+        }
+        if (inGrid) {
+            if (line == "end") {
+                inGrid = false;
+                continue;
+            }
+            std::string cells;
+            for (char c : line)
+                if (!std::isspace(static_cast<unsigned char>(c)) && c != '|') cells += c;
+            if (static_cast<int>(cells.size()) != kLanes) {
+                error(lineNo, "a grid row needs " + std::to_string(kLanes) + " cells, got \"" + line + "\"");
+                bad = true;
+                continue;
+            }
+            for (char c : cells)
+                if (!KnownCell(c)) {
+                    error(lineNo, std::string("unknown cell '") + c + "'");
+                    bad = true;
+                }
+            gridFarToNear.push_back(cells);
+            continue;
+        }
+        std::istringstream words(line);
+        std::string key, value;
+        words >> key;
+        std::getline(words, value);
+        value = Trim(value);
+        if (key == "piece") {
+            close();
+            current = PieceDef{};
+            current.name = value;
+            current.file = file;
+            current.line = lineNo;
+            open = true;
+            if (value.empty()) {
+                error(lineNo, "a piece needs a name");
+                bad = true;
+            }
+            continue;
+        }
+        if (!open) {
+            error(lineNo, "\"" + key + "\" outside a piece");
+            continue;
+        }
+        bool ok = true;
+        if (key == "type") {
+            auto t = engine::EnumParse<PieceType>(value);
+            ok = t.has_value();
+            if (ok) current.pieceType = *t;
+        } else if (key == "env") {
+            auto e = engine::EnumParse<EnvType>(value);
+            ok = e.has_value();
+            if (ok) current.envType = *e;
+        } else if (key == "length") {
+            ok = ParseFloat(value, current.zSize) && current.zSize > 0.0f;
+        } else if (key == "native") {
+            ok = ParseBool(value, current.isNative);
+        } else if (key == "probability") {
+            ok = ParseInt(value, current.probability) && current.probability >= 0;
+        } else if (key == "zMinimum") {
+            ok = ParseFloat(value, current.zMinimum);
+        } else if (key == "zMaximum") {
+            ok = ParseFloat(value, current.zMaximum);
+            current.zMaximumActive = ok;
+        } else if (key == "tutorial") {
+            ok = ParseBool(value, current.isTutorial);
+        } else if (key == "rowLength") {
+            ok = ParseFloat(value, current.rowLength) && current.rowLength > 0.0f;
+        } else if (key == "checkpoint") {
+            std::istringstream parts(value);
+            std::string lane, z;
+            parts >> lane >> z;
+            TrackCheckPoint c;
+            ok = ParseInt(lane, c.TrackNumber) && c.TrackNumber >= 0 && c.TrackNumber < kLanes &&
+                 ParseFloat(z, c.Z);
+            if (ok) current.checkPoints.push_back(c);
+        } else if (key == "grid") {
+            inGrid = true;
+            gridFarToNear.clear();
+        } else {
+            error(lineNo, "unknown field \"" + key + "\"");
+            bad = true;
+            continue;
+        }
+        if (!ok) {
+            error(lineNo, "bad value \"" + value + "\" for " + key);
+            bad = true;
+        }
+    }
+    close();
+    return out;
+}
+
+std::vector<PieceDef> PieceBuilder::LoadCatalogue(std::vector<std::string>& errors) {
+    std::vector<PieceDef> all;
+    const auto list = engine::Resources::LoadText("Pieces/Catalogue");
+    if (!list) {
+        errors.push_back("Pieces/Catalogue: missing");
+        return all;
+    }
+    std::istringstream in(*list);
+    std::string name;
+    while (std::getline(in, name)) {
+        name = Trim(name.substr(0, name.find('#')));
+        if (name.empty()) continue;
+        const std::string path = "Pieces/" + name;
+        const auto text = engine::Resources::LoadText(path);
+        if (!text) {
+            errors.push_back(path + ": missing");
+            continue;
+        }
+        auto defs = Parse(*text, path, errors);
+        all.insert(all.end(), defs.begin(), defs.end());
+    }
+    return all;
+}
+
+// ---- Prefab building ----
+
+namespace {
+
+json Renderer(const std::string& material, float width, float height, float length) {
+    return {{"type", "TrackMeshRenderer"},
+            {"materials", json::array({material})},
+            {"boundsCenter", {0.0f, height / 2, length / 2}},
+            {"boundsSize", {width, height, length}}};
+}
+
+json Obstacle(const std::string& name, float x, float y, float z, float height, float length,
+              const std::string& material, int layer) {
+    json o = {{"name", name}, {"position", {x, y, z}}, {"layer", layer}};
+    o["components"] = json::array({
+        {{"type", "FlagObject"}},
+        {{"type", "TrackObject"}},
+        {{"type", "BoxCollider"},
+         {"center", {0.0f, height / 2, length / 2}},
+         {"size", {8.0f, height, length}}},
+        Renderer(material, 8.0f, height, length),
+    });
+    return o;
+}
+
+} // namespace
+
+json PieceBuilder::ToPrefab(const PieceDef& def) {
+    json checkpoints = json::array();
+    for (const TrackCheckPoint& c : def.checkPoints)
+        checkpoints.push_back({{"TrackNumber", c.TrackNumber}, {"Z", c.Z}});
+    json piece = {{"type", "TrackPiece"},
+                  {"zSize", def.zSize},
+                  {"isNative", def.isNative},
+                  {"probability", def.probability},
+                  {"zMinimum", def.zMinimum},
+                  {"zMaximumActive", def.zMaximumActive},
+                  {"zMaximum", def.zMaximum},
+                  {"CheckPoints", checkpoints},
+                  {"isTutorial", def.isTutorial},
+                  {"pieceType", engine::EnumName(def.pieceType)},
+                  {"envType", engine::EnumName(def.envType)}};
+
+    json children = json::array();
+    json ground = {{"name", "Ground"}, {"position", {0.0f, -1.0f, 0.0f}}};
+    ground["components"] =
+        json::array({Renderer("Track" + engine::EnumName(def.envType), 60.0f, 1.0f, def.zSize)});
+    children.push_back(ground);
+
+    const int hitLayer = 8;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        const float x = kLaneX[lane];
+        for (size_t row = 0; row < def.rows.size(); ++row) {
+            const char c = def.rows[row][static_cast<size_t>(lane)];
+            const float z = static_cast<float>(row) * def.rowLength;
+            switch (c) {
+            case 'B':
+                children.push_back(Obstacle("Barrier", x, 0, z, 6, 2, "Obstacle", hitLayer));
+                break;
+            case 'j':
+                children.push_back(Obstacle("LowBarrier", x, 0, z, 3, 2, "Obstacle", hitLayer));
+                break;
+            case 'r':
+                children.push_back(Obstacle("HighBarrier", x, 5, z, 4, 2, "Obstacle", hitLayer));
+                break;
+            case '/':
+                children.push_back(Obstacle("Ramp", x, 0, z, 10, def.rowLength, "Ramp", kRampLayer));
+                break;
+            case 'T': {
+                // A run of T cells in one lane is one train car.
+                if (row > 0 && def.rows[row - 1][static_cast<size_t>(lane)] == 'T') break;
+                size_t end = row;
+                while (end < def.rows.size() && def.rows[end][static_cast<size_t>(lane)] == 'T')
+                    ++end;
+                const float length = static_cast<float>(end - row) * def.rowLength;
+                children.push_back(Obstacle("Train", x, 0, z, 10, length, "Train", hitLayer));
+                break;
+            }
+            case 'c': {
+                json coin = {{"name", "Coin"}, {"position", {x, 2.0f, z + def.rowLength / 2}}};
+                coin["components"] = json::array({{{"type", "TrackObject"}}});
+                children.push_back(coin);
+                break;
+            }
+            case 'P': {
+                json spot = {{"name", "PowerUpSpot"}, {"position", {x, 2.0f, z + def.rowLength / 2}}};
+                spot["components"] = json::array({{{"type", "SpawnUpgrade"}}});
+                children.push_back(spot);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return {{"name", def.name}, {"components", json::array({piece})}, {"children", children}};
+}
+
+std::vector<engine::GameObject*> PieceBuilder::Instantiate(const std::vector<PieceDef>& defs,
+                                                           engine::Transform* parent) {
+    std::vector<engine::GameObject*> out;
+    out.reserve(defs.size());
+    for (const PieceDef& def : defs) {
+        engine::GameObject* go = engine::InstantiateJson(ToPrefab(def), def.file, parent);
+        if (!go) continue;
+        go->transform().SetPosition({0.0f, kParkedY, 0.0f});
+        out.push_back(go);
+    }
+    return out;
+}
+
+// ---- Validation ----
+
+std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& defs,
+                                                const CatalogueNeeds& needs) {
+    std::vector<std::string> missing;
+    auto drawable = [](const PieceDef& d) { return d.probability > 0; };
+
+    const bool start = std::any_of(defs.begin(), defs.end(), [&](const PieceDef& d) {
+        return d.pieceType == PieceType::ZStaight && d.envType == EnvType::Forest && !d.isNative &&
+               d.zMinimum <= 0.0f && drawable(d);
+    });
+    if (!start) missing.push_back("no non-native Forest ZStaight piece with zMinimum <= 0 to start a run");
+
+    for (const auto& [type, define] : TrackDatas::pieceDefinesMap()) {
+        if (!define.isEnd) continue;
+        const EnvData* leaves = TrackDatas::FindEnvData(define.lastEnvFlag);
+        const bool found = std::any_of(defs.begin(), defs.end(), [&](const PieceDef& d) {
+            return d.pieceType == type && leaves && d.envType == leaves->envType && drawable(d);
+        });
+        if (!found)
+            missing.push_back("no " + engine::EnumName(type) + " piece (env " + define.lastEnvFlag +
+                              ") for the way from " + define.lastEnvFlag + " to " + define.newEnvFlag);
+    }
+
+    for (const EnvData& env : TrackDatas::envsList()) {
+        const std::string name = env.flag;
+        float straights = 0.0f, longest = 0.0f, flight = 0.0f;
+        bool entry = false, landing = false;
+        for (const PieceDef& d : defs) {
+            if (d.envType != env.envType) continue;
+            // Only pieces eligible from the start of a stretch count: the others join later.
+            if (d.pieceType == PieceType::ZStaight && drawable(d) && d.zMinimum <= 0.0f) {
+                straights += d.zSize;
+                longest = std::max(longest, d.zSize);
+                entry = true;
+            }
+            if (d.pieceType == PieceType::Jetpack) flight += d.zSize;
+            if (d.pieceType == PieceType::JetpackLanding && drawable(d)) landing = true;
+        }
+        if (!entry)
+            missing.push_back("no " + name +
+                              " ZStaight piece with zMinimum <= 0 for the start of the stretch");
+        if (straights < needs.laidCourse + longest)
+            missing.push_back(name + " ZStaight pieces cover " + std::to_string(static_cast<int>(straights)) +
+                              " units from the start of a stretch; laying needs at least " +
+                              std::to_string(static_cast<int>(needs.laidCourse + longest)));
+        if (!landing) missing.push_back("no JetpackLanding piece for " + name);
+        if (flight < needs.longestFlight)
+            missing.push_back(name + " Jetpack pieces cover " + std::to_string(static_cast<int>(flight)) +
+                              " units; the longest flight needs " +
+                              std::to_string(static_cast<int>(needs.longestFlight)));
+    }
+
+    const bool tutorial = std::any_of(defs.begin(), defs.end(), [](const PieceDef& d) {
+        return d.pieceType == PieceType::Tutorial && d.isTutorial && !d.checkPoints.empty();
+    });
+    if (!tutorial) missing.push_back("no Tutorial piece with checkpoints");
+
+    std::map<std::string, int> names;
+    for (const PieceDef& d : defs)
+        if (++names[d.name] == 2) missing.push_back("two pieces are named \"" + d.name + "\"");
+    return missing;
+}
+
+} // namespace game

@@ -1,0 +1,65 @@
+#pragma once
+// The piece builder: track pieces written in a compact text form (selection fields plus a
+// lanes x z grid of obstacles, coins and spawn points) become piece prefabs. The format is
+// described in docs/pieces.md. The catalogue is the list of piece files in "Pieces/Catalogue".
+
+#include "game/track/TrackDatas.h"
+#include "game/track/TrackPiece.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+class GameObject;
+class Transform;
+} // namespace engine
+
+namespace game {
+
+struct PieceDef {
+    std::string name;
+    std::string file;
+    int line = 0; ///< where the piece starts, for messages
+    PieceType pieceType = PieceType::ZStaight;
+    EnvType envType = EnvType::Forest;
+    float zSize = 40.0f;
+    bool isNative = true;
+    int probability = 1;
+    float zMinimum = 0.0f;
+    bool zMaximumActive = false;
+    float zMaximum = 0.0f;
+    bool isTutorial = false;
+    std::vector<TrackCheckPoint> checkPoints;
+    float rowLength = 20.0f;
+    /// Grid rows from the start of the piece (z = 0) outwards; one string of cell codes per row.
+    std::vector<std::string> rows;
+};
+
+struct CatalogueNeeds {
+    /// Longest flight the upgrade table allows, in world units (flight pieces per environment must cover it).
+    float longestFlight = 0.0f;
+    /// Laid course that must exist at once in one environment: behind (recycling) plus ahead.
+    float laidCourse = 2700.0f;
+};
+
+class PieceBuilder {
+public:
+    /// Parses every piece of one text; problems are appended to `errors` as "file:line: message"
+    /// and the offending piece or line is skipped.
+    static std::vector<PieceDef> Parse(const std::string& text, const std::string& file,
+                                       std::vector<std::string>& errors);
+    /// Reads the catalogue's piece files (resource "Pieces/Catalogue" lists them, one a line).
+    static std::vector<PieceDef> LoadCatalogue(std::vector<std::string>& errors);
+    /// The prefab object tree of a piece, in the scene loader's format.
+    static nlohmann::json ToPrefab(const PieceDef& def);
+    /// Builds every piece into the scene, parked at y = -1000, under `parent` (or at the root).
+    static std::vector<engine::GameObject*> Instantiate(const std::vector<PieceDef>& defs,
+                                                        engine::Transform* parent = nullptr);
+    /// What the catalogue lacks for the selection rules; empty when it is complete.
+    static std::vector<std::string> Validate(const std::vector<PieceDef>& defs, const CatalogueNeeds& needs);
+
+    static constexpr float kLaneX[3] = {-20.0f, 0.0f, 20.0f};
+};
+
+} // namespace game

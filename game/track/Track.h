@@ -1,0 +1,119 @@
+#pragma once
+// The endless course: keeps pooled pieces laid end to end from z = 0 up to a distance ahead of
+// the character, recycles those far behind, and turns a new piece's contents on over several
+// frames so that laying never costs a long frame. Also the lane geometry everyone uses.
+//
+// Sections of Track.cpp: creation, laying, the per-piece sequence, recycling and restart,
+// hiding obstacles and checkpoints, geometry and materials.
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/sequence/Sequence.h"
+#include "game/track/RenderSeam.h"
+#include "game/track/TrackLinks.h"
+#include "game/track/TrackPieceController.h"
+
+#include <memory>
+#include <vector>
+
+namespace game {
+
+class TrackPiece;
+class SpawnUpgrade;
+
+class Track : public engine::Behaviour {
+public:
+    Track();
+    ~Track() override;
+    const char* TypeName() const override { return "Track"; }
+    void Awake() override;
+
+    static Track* Instance();
+
+    // ---- Settings (scene data) ----
+    engine::Transform* trackLeft = nullptr;  ///< centre of the leftmost lane at z = 0
+    engine::Transform* trackRight = nullptr; ///< centre of the rightmost lane
+    int numberOfTracks = 3;
+    float cleanUpDistance = 2000.0f;
+    float aheadDistance = 700.0f;
+    float aheadAlpha = 600.0f;
+    /// The first piece of a run is the tutorial piece; taken from the profile when the Track is created.
+    bool tutorial = false;
+    float trackSpacing = 20.0f;
+    std::vector<MaterialPtr> TrackMaterials;
+    std::vector<MaterialPtr> TrackFadeMaterials;
+
+    // ---- Links to the run (set by the run controller and the flypack) ----
+    TrackCharacterLink* character = nullptr;
+    TrackFlypackLink* flypack = nullptr;
+
+    // ---- State ----
+    std::vector<TrackPiece*> activeTrackPieces; ///< laid pieces, in laying order
+    std::vector<TrackPiece*> trackPiecesForDeactivation;
+    float trackPieceZ = 0.0f; ///< where the next piece goes
+    bool firstTrackPiece = true;
+    std::unique_ptr<TrackPieceController> trackPieces;
+    bool IsRunningOnTutorialTrack = false;
+
+    /// Lays up to characterZ + aheadDistance; returns the length of course ahead of characterZ.
+    float LayTrackPieces(float characterZ);
+    /// Lays jetpack pieces up to characterZ + flyLength, then a landing piece; returns the distance
+    /// from characterZ to the landing piece's start.
+    float LayJetpackPieces(float characterZ, float flyLength);
+    /// Hides the obstacles of the laid pieces up to characterZ + removeDistance.
+    void LayEmptyPieces(float characterZ, float removeDistance);
+    void RemovePieceObstacles(float removeDistance);
+    void Restart();
+    /// Stops every pending laying and deactivates the laid pieces (the list stays until Restart).
+    void DeactivateTrackPieces();
+
+    float GetLastCheckPoint(float characterZ) const;
+    float GetTrackX(int trackIndex) const { return trackSpacing * static_cast<float>(trackIndex); }
+    engine::Vector3 GetPosition(float x, float z) const;
+    bool IsPieceInActivePieces(const TrackPiece* piece) const;
+    TrackPiece* LastTrackPiece() const {
+        return activeTrackPieces.empty() ? nullptr : activeTrackPieces.back();
+    }
+
+    /// Swaps each material of the renderer for its "_fadeout" counterpart (or back) found in `materials`.
+    static void SetMaterials(const std::vector<MaterialPtr>& materials, MeshRenderer* renderer);
+    static void SetMaterialsToRenders(const std::vector<MaterialPtr>& materials, MeshRenderer* renderer) {
+        SetMaterials(materials, renderer);
+    }
+
+    /// Laying sequences still running (one per piece whose contents are being turned on).
+    size_t pendingLayings() const { return runningCoroutines(); }
+
+private:
+    struct ObjectWrapper {
+        engine::Handle<engine::GameObject> target;
+        float z = 0.0f;
+        bool layer16 = false;
+    };
+    struct SelectorWrapper {
+        engine::Handle<engine::GameObject> target;
+        float z = 0.0f;
+        SpawnUpgrade* Selector = nullptr;
+    };
+    /// Scratch lists of one laying, pooled so steady laying allocates nothing.
+    struct LayScratch {
+        std::vector<engine::GameObject*> objectsToVisit;
+        std::vector<ObjectWrapper> wrappers;
+        std::vector<SelectorWrapper> spawnPoints;
+    };
+    class ScratchLease;
+
+    void LayTracksUpTo(float characterZ, float trackAheadDistance, bool isJetpack);
+    void LayPiece(TrackPiece* piece);
+    engine::Sequence LayTrackPieceAsync(TrackPiece* piece);
+    engine::Sequence PerformRecursiveRandomizer(engine::GameObject* parent, bool sortSpawnUpgrades);
+    void CleanupTrackPieces(float characterZ);
+    LayScratch* AcquireScratch();
+    void ReleaseScratch(LayScratch* s);
+
+    std::vector<std::unique_ptr<LayScratch>> scratchPool_;
+    std::vector<LayScratch*> freeScratch_;
+};
+
+} // namespace game

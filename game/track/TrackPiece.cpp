@@ -1,0 +1,232 @@
+#include "game/track/TrackPiece.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "game/track/Randomizer.h"
+#include "game/track/Track.h"
+#include "game/track/TrackObject.h"
+#include "game/track/TrackPieceController.h"
+
+#include <algorithm>
+
+namespace engine {
+template <> struct FieldCodec<game::TrackCheckPoint> {
+    static bool Read(const nlohmann::json& j, game::TrackCheckPoint& v, FieldContext& ctx) {
+        if (!j.is_object()) {
+            ctx.Warn(std::string("expected {\"TrackNumber\": lane, \"Z\": z}, got ") + detail::JsonKind(j));
+            return false;
+        }
+        if (j.contains("TrackNumber")) FieldCodec<int>::Read(j["TrackNumber"], v.TrackNumber, ctx);
+        if (j.contains("Z")) FieldCodec<float>::Read(j["Z"], v.Z, ctx);
+        return true;
+    }
+};
+} // namespace engine
+
+namespace game {
+
+namespace {
+constexpr int kUnhideableLayer = 16;
+constexpr float kParkDepth = -1000.0f;
+} // namespace
+
+// ---- TrackRenderer ----
+
+void TrackRenderer::UpdateMaterials(bool isOpaque) {
+    if (UsingOpaque == isOpaque) return;
+    UsingOpaque = isOpaque;
+    Track* track = Track::Instance();
+    if (!track) return;
+    Track::SetMaterials(isOpaque ? track->TrackMaterials : track->TrackFadeMaterials, render.Get());
+}
+
+// ---- Creation ----
+
+void TrackPiece::Awake() {
+    objects.clear();
+    gameObject()->GetComponentsInChildren<TrackObject>(objects, true);
+    if (!zMaximumActive) zMaximum = std::numeric_limits<float>::max();
+    TrackPieceController::AddToChunks(this);
+    registered_ = true;
+    for (Randomizer* r : gameObject()->GetComponentsInChildren<Randomizer>(true))
+        r->InitializeRandomizer();
+    std::sort(CheckPoints.begin(), CheckPoints.end(),
+              [](const TrackCheckPoint& a, const TrackCheckPoint& b) { return a.Z < b.Z; });
+    UpdateRenders();
+    for (TrackRenderer& r : opaqueRendersDic)
+        r.UpdateMaterials(false);
+    SetUpdateEnabled(false);
+}
+
+void TrackPiece::OnDestroy() {
+    if (registered_) TrackPieceController::RemoveFromChunks(this);
+    registered_ = false;
+}
+
+void TrackPiece::UpdateRenders() {
+    opaqueRendersDic.clear();
+    handelRenders.clear();
+    for (MeshRenderer* mr : gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
+        if (mr->gameObject()->CompareTag("DontChangeMat")) continue;
+        engine::Vector3 min, max;
+        mr->WorldBounds(min, max);
+        TrackRenderer r;
+        r.render = engine::Handle<MeshRenderer>(mr);
+        r.zSize = max.z - min.z;
+        r.UsingOpaque = true;
+        opaqueRendersDic.push_back(r);
+    }
+    handelRenders.reserve(opaqueRendersDic.size());
+    TmpRenders.reserve(opaqueRendersDic.size());
+}
+
+// ---- Laying and recycling ----
+
+void TrackPiece::Activate() {
+    for (int i = 0; i < static_cast<int>(opaqueRendersDic.size()); ++i)
+        handelRenders.push_back(i);
+}
+
+void TrackPiece::Deactivate() {
+    for (TrackObject* o : objects)
+        o->Deactivate();
+    for (TrackRenderer& r : opaqueRendersDic)
+        r.UpdateMaterials(false);
+    handelRenders.clear();
+    SetUpdateEnabled(false);
+}
+
+void TrackPiece::LateUpdate() {
+    Track* track = Track::Instance();
+    if (!track || !track->IsPieceInActivePieces(this)) return;
+    const TrackCharacterLink* character = track->character;
+    if (!character || !character->HasCharacterAndCamera()) return;
+    const float characterZ = character->CharacterZ();
+    const float cameraZ = character->CameraZ();
+    const float aheadAlpha = track->aheadAlpha;
+
+    TmpRenders.clear();
+    for (int index : handelRenders) {
+        const TrackRenderer& r = opaqueRendersDic[static_cast<size_t>(index)];
+        MeshRenderer* mr = r.render.Get();
+        if (!mr) {
+            TmpRenders.push_back(index); // destroyed: nothing left to fade, drop it
+            continue;
+        }
+        const float z = mr->transform().position().z;
+        // Long renderers would switch long before their start is near, so only passing them counts.
+        const bool due = characterZ >= z || (r.zSize < aheadAlpha && z + r.zSize - cameraZ <= aheadAlpha);
+        if (due) TmpRenders.push_back(index);
+    }
+    for (int index : TmpRenders) {
+        opaqueRendersDic[static_cast<size_t>(index)].UpdateMaterials(true);
+        handelRenders.erase(std::find(handelRenders.begin(), handelRenders.end(), index));
+    }
+    TmpRenders.clear();
+}
+
+// ---- Hiding obstacles ----
+
+float TrackPiece::ObstacleZ(const engine::GameObject& go) {
+    if (const engine::Collider* c = go.GetComponent<engine::Collider>()) return c->bounds().min.z;
+    return go.transform().position().z;
+}
+
+void TrackPiece::Hide(engine::GameObject& unit) {
+    engine::Transform& t = unit.transform();
+    const engine::Handle<engine::GameObject> handle(&unit);
+    const bool known = std::any_of(hiddenObstacles.begin(), hiddenObstacles.end(),
+                                   [&](const HiddenObstacle& h) { return h.object == handle; });
+    if (!known) hiddenObstacles.push_back({handle, t.localPosition()});
+    engine::Vector3 p = t.localPosition();
+    p.y = kParkDepth;
+    t.SetLocalPosition(p);
+}
+
+void TrackPiece::VisitObstacle(engine::GameObject& go, float maxZ) {
+    if (!go.GetComponent<FlagObject>()) {
+        for (engine::Transform* child : go.transform().children())
+            VisitObstacle(*child->gameObject(), maxZ);
+        return;
+    }
+    // A unit moves as a whole: its children go with it and are not visited.
+    if (ObstacleZ(go) < maxZ && go.layer() != kUnhideableLayer) Hide(go);
+}
+
+void TrackPiece::DeactivateObstacles(float maxZ) {
+    for (engine::Transform* child : transform().children())
+        VisitObstacle(*child->gameObject(), maxZ);
+}
+
+void TrackPiece::DeactiveObstacles(engine::GameObject& target, float maxZ) {
+    engine::GameObject* unit = &target;
+    for (engine::Transform* t = &target.transform(); t; t = t->parent()) {
+        if (t->gameObject()->GetComponent<FlagObject>()) {
+            unit = t->gameObject();
+            break;
+        }
+    }
+    if (ObstacleZ(target) < maxZ && unit->layer() != kUnhideableLayer) Hide(*unit);
+}
+
+void TrackPiece::RestoreHiddenObstacles() {
+    for (const HiddenObstacle& h : hiddenObstacles)
+        if (engine::GameObject* go = h.object.Get()) go->transform().SetLocalPosition(h.localPosition);
+    hiddenObstacles.clear();
+}
+
+// ---- Checkpoints ----
+
+// A piece without checkpoints has no answer; it says 0 (lane 0) rather than reading past its list.
+
+float TrackPiece::GetNextCheckPoint_Z(float z) const {
+    if (CheckPoints.empty()) return 0.0f;
+    const float rel = z - transform().position().z;
+    for (const TrackCheckPoint& c : CheckPoints)
+        if (rel <= c.Z) return c.Z;
+    return CheckPoints.front().Z;
+}
+
+int TrackPiece::GetNextCheckPoint_Number(float z) const {
+    if (CheckPoints.empty()) return 0;
+    const float rel = z - transform().position().z;
+    for (const TrackCheckPoint& c : CheckPoints)
+        if (rel <= c.Z) return c.TrackNumber;
+    return CheckPoints.front().TrackNumber;
+}
+
+int TrackPiece::GetLastCheckPoint_Number(float z) const {
+    if (CheckPoints.empty()) return 0;
+    const float rel = z - transform().position().z;
+    for (size_t i = CheckPoints.size() - 1; i >= 1; --i)
+        if (CheckPoints[i].Z <= rel) return CheckPoints[i].TrackNumber;
+    return CheckPoints.front().TrackNumber;
+}
+
+float TrackPiece::GetLastCheckPoint_Z(float z) const {
+    if (CheckPoints.empty()) return 0.0f;
+    // Compares with the world z: only the tutorial piece asks, and it always lies at z = 0.
+    for (size_t i = CheckPoints.size() - 1; i >= 1; --i)
+        if (CheckPoints[i].Z <= z) return CheckPoints[i].Z;
+    return CheckPoints.front().Z;
+}
+
+bool TrackPiece::CheckIfOnTrackPiece(float z) const {
+    const float start = transform().position().z;
+    return start < z && z < start + zSize;
+}
+
+static const bool kRegistered = engine::ComponentRegistry::Declare<TrackPiece>("TrackPiece")
+                                    .Field("zSize", &TrackPiece::zSize)
+                                    .Field("isNative", &TrackPiece::isNative)
+                                    .Field("probability", &TrackPiece::probability)
+                                    .Field("zMinimum", &TrackPiece::zMinimum)
+                                    .Field("zMaximumActive", &TrackPiece::zMaximumActive)
+                                    .Field("zMaximum", &TrackPiece::zMaximum)
+                                    .Field("CheckPoints", &TrackPiece::CheckPoints)
+                                    .Field("isTutorial", &TrackPiece::isTutorial)
+                                    .Field("pieceType", &TrackPiece::pieceType)
+                                    .Field("envType", &TrackPiece::envType);
+
+} // namespace game

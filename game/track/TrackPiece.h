@@ -1,0 +1,95 @@
+#pragma once
+// One authored segment of the course, pooled for the life of the scene: its selection fields,
+// checkpoints, the fade-in of its renderers as the camera nears, and the hiding of its obstacles.
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "game/track/RenderSeam.h"
+#include "game/track/TrackDatas.h"
+
+#include <limits>
+#include <vector>
+
+namespace game {
+
+class TrackObject;
+
+struct TrackCheckPoint {
+    int TrackNumber = 0; ///< lane index, 0 = left
+    float Z = 0.0f;      ///< relative to the start of the piece
+};
+
+/// One renderer of a piece that takes part in the fade.
+class TrackRenderer {
+public:
+    engine::Handle<MeshRenderer> render;
+    float zSize = 0.0f;      ///< z extent of the world bounds when the piece was created
+    bool UsingOpaque = true; ///< the normal materials are on
+
+    void UpdateMaterials(bool isOpaque);
+};
+
+class TrackPiece : public engine::Behaviour {
+public:
+    const char* TypeName() const override { return "TrackPiece"; }
+    void Awake() override;
+    void OnDestroy() override;
+    void LateUpdate() override;
+
+    // ---- Selection data (scene data) ----
+    float zSize = 40.0f;
+    bool isNative = true;
+    int probability = 1;
+    float zMinimum = 0.0f;
+    bool zMaximumActive = false;
+    float zMaximum = 0.0f;
+    std::vector<TrackCheckPoint> CheckPoints;
+    bool isTutorial = false;
+    PieceType pieceType = PieceType::ZStaight;
+    EnvType envType = EnvType::Forest;
+
+    /// Every track object below the piece, active or not (filled when created).
+    std::vector<TrackObject*> objects;
+
+    void Activate();
+    void Deactivate();
+    /// Enables or disables the per-frame fade-in.
+    void SetUpdateEnabled(bool on) { SetEnabled(on); }
+
+    /// Parks every obstacle unit whose z is below `maxZ` 1000 units down until the piece is laid again.
+    void DeactivateObstacles(float maxZ);
+    /// Hides the obstacle unit `target` belongs to (the shield pushed it away).
+    void DeactiveObstacles(engine::GameObject& target, float maxZ);
+    void RestoreHiddenObstacles();
+
+    // Callers ask only pieces that have checkpoints.
+    float GetLastCheckPoint_Z(float z) const;
+    float GetNextCheckPoint_Z(float z) const;
+    int GetNextCheckPoint_Number(float z) const;
+    int GetLastCheckPoint_Number(float z) const;
+    /// The piece's z < z < its z + zSize.
+    bool CheckIfOnTrackPiece(float z) const;
+
+    const std::vector<TrackRenderer>& renderers() const { return opaqueRendersDic; }
+    size_t pendingFadeRenderers() const { return handelRenders.size(); }
+    size_t hiddenObstacleCount() const { return hiddenObstacles.size(); }
+
+private:
+    void UpdateRenders();
+    void VisitObstacle(engine::GameObject& go, float maxZ);
+    void Hide(engine::GameObject& unit);
+    static float ObstacleZ(const engine::GameObject& go);
+
+    struct HiddenObstacle {
+        engine::Handle<engine::GameObject> object;
+        engine::Vector3 localPosition{0.0f};
+    };
+
+    std::vector<TrackRenderer> opaqueRendersDic;
+    std::vector<int> handelRenders; ///< indices into opaqueRendersDic still on fade-out materials
+    std::vector<int> TmpRenders;
+    std::vector<HiddenObstacle> hiddenObstacles;
+    bool registered_ = false;
+};
+
+} // namespace game

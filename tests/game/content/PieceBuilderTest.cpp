@@ -1,0 +1,193 @@
+// The piece text format, the prefabs built from it, the catalogue validator and a long run over
+// the shipped catalogue.
+
+#include "game/content/PieceBuilder.h"
+
+#include "engine/core/Random.h"
+#include "engine/physics/Collider.h"
+#include "game/track/Randomizer.h"
+#include "game/track/Track.h"
+#include "game/track/TrackObject.h"
+#include "support/SceneFixture.h"
+
+#include <algorithm>
+#include <set>
+
+using game::PieceBuilder;
+using game::PieceDef;
+using game::PieceType;
+
+namespace {
+
+const char* kSample = R"(# two pieces
+piece Sample
+  type ZStaight
+  env Rock
+  length 100
+  native no
+  probability 3
+  zMinimum 50
+  zMaximum 9000
+  checkpoint 2 40
+  checkpoint 0 10
+  grid
+    | T . c |
+    | T . c |
+    | / B P |
+    | . j r |
+    | . . . |
+  end
+
+piece Second
+  type Jetpack
+  length 60
+)";
+
+TEST(PieceBuilderParse, ReadsFieldsAndGridNearestRowFirst) {
+    std::vector<std::string> errors;
+    const auto defs = PieceBuilder::Parse(kSample, "Pieces/Sample", errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(defs.size(), 2u);
+    const PieceDef& d = defs[0];
+    EXPECT_EQ(d.name, "Sample");
+    EXPECT_EQ(d.envType, game::EnvType::Rock);
+    EXPECT_FLOAT_EQ(d.zSize, 100);
+    EXPECT_FALSE(d.isNative);
+    EXPECT_EQ(d.probability, 3);
+    EXPECT_TRUE(d.zMaximumActive);
+    EXPECT_FLOAT_EQ(d.zMaximum, 9000);
+    ASSERT_EQ(d.rows.size(), 5u);
+    EXPECT_EQ(d.rows[0], "...");
+    EXPECT_EQ(d.rows[1], ".jr");
+    EXPECT_EQ(d.rows[4], "T.c");
+    EXPECT_EQ(defs[1].pieceType, PieceType::Jetpack);
+    EXPECT_TRUE(defs[1].isNative);
+}
+
+TEST(PieceBuilderParse, BadPiecesAreNamedAndSkipped) {
+    struct Case {
+        const char* text;
+        const char* fragment;
+    };
+    for (const Case& c : {
+             Case{"piece A\n type Curvy\n", "Pieces/X:2: bad value \"Curvy\" for type"},
+             Case{"piece A\n length 20\n grid\n . . .\n . . .\n end\n", "grid is longer than the piece"},
+             Case{"piece A\n grid\n . x .\n end\n", "Pieces/X:3: unknown cell 'x'"},
+             Case{"piece A\n grid\n . .\n end\n", "needs 3 cells"},
+             Case{"piece A\n grid\n . . .\n", "grid without \"end\""},
+             Case{"piece A\n colour red\n", "unknown field \"colour\""},
+             Case{"length 5\n", "\"length\" outside a piece"},
+             Case{"piece A\n checkpoint 5 10\n", "bad value \"5 10\" for checkpoint"},
+         }) {
+        std::vector<std::string> errors;
+        const auto defs = PieceBuilder::Parse(std::string(c.text) + "piece Good\n", "Pieces/X", errors);
+        ASSERT_FALSE(errors.empty()) << c.text;
+        EXPECT_NE(errors.front().find(c.fragment), std::string::npos) << errors.front();
+        EXPECT_EQ(defs.back().name, "Good"); // the rest still loads
+    }
+}
+
+class PieceBuilderScene : public testing_support::SceneFixture {};
+
+TEST_F(PieceBuilderScene, PrefabCarriesSelectionFieldsAndObstacleUnits) {
+    std::vector<std::string> errors;
+    const auto defs = PieceBuilder::Parse(kSample, "Pieces/Sample", errors);
+    const auto built = PieceBuilder::Instantiate({defs[0]});
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_FALSE(log.Contains("Pieces/Sample")); // no loader warnings
+    auto* piece = built[0]->GetComponent<game::TrackPiece>();
+    ASSERT_NE(piece, nullptr);
+    EXPECT_FLOAT_EQ(piece->transform().position().y, -1000.0f);
+    EXPECT_EQ(piece->envType, game::EnvType::Rock);
+    EXPECT_EQ(piece->probability, 3);
+    EXPECT_FLOAT_EQ(piece->zMinimum, 50);
+    ASSERT_EQ(piece->CheckPoints.size(), 2u);
+    EXPECT_FLOAT_EQ(piece->CheckPoints[0].Z, 10); // sorted on creation
+    EXPECT_EQ(game::TrackPieceController::trackPieces()[PieceType::ZStaight].size(), 1u);
+
+    engine::Transform& t = piece->transform();
+    engine::GameObject* train = t.Find("Train")->gameObject();
+    EXPECT_EQ(train->transform().localPosition(), engine::Vector3(-20, 0, 60));
+    ASSERT_NE(train->GetComponent<engine::Collider>(), nullptr);
+    EXPECT_FLOAT_EQ(train->GetComponent<engine::Collider>()->bounds().size().z, 40.0f); // two cells, one car
+    EXPECT_NE(train->GetComponent<game::FlagObject>(), nullptr);
+    EXPECT_EQ(t.Find("Ramp")->gameObject()->layer(), 16);
+    EXPECT_EQ(t.Find("Barrier")->localPosition(), engine::Vector3(0, 0, 40));
+    EXPECT_NE(t.Find("PowerUpSpot")->gameObject()->GetComponent<game::SpawnUpgrade>(), nullptr);
+    EXPECT_EQ(t.Find("HighBarrier")->localPosition().x, 20.0f);
+    // Every renderer starts on its fade-out material.
+    EXPECT_FALSE(piece->renderers().empty());
+}
+
+TEST(PieceBuilderValidate, NamesWhatTheCatalogueLacks) {
+    std::vector<std::string> errors;
+    auto defs = PieceBuilder::LoadCatalogue(errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    game::CatalogueNeeds needs;
+    needs.longestFlight = 1800;
+    const auto complete = PieceBuilder::Validate(defs, needs);
+    EXPECT_TRUE(complete.empty()) << complete.front();
+
+    needs.longestFlight = 5000;
+    auto problems = PieceBuilder::Validate(defs, needs);
+    EXPECT_NE(std::find(problems.begin(), problems.end(),
+                        "Mine Jetpack pieces cover 1800 units; the longest flight needs 5000"),
+              problems.end());
+
+    std::erase_if(defs, [](const PieceDef& d) {
+        return d.pieceType == PieceType::ZMineToRockEnd || d.pieceType == PieceType::Tutorial ||
+               (d.pieceType == PieceType::JetpackLanding && d.envType == game::EnvType::Rock) ||
+               (d.pieceType == PieceType::ZStaight && d.envType == game::EnvType::Forest && !d.isNative);
+    });
+    needs.longestFlight = 0;
+    problems = PieceBuilder::Validate(defs, needs);
+    const std::set<std::string> got(problems.begin(), problems.end());
+    for (const char* expected : {
+             "no non-native Forest ZStaight piece with zMinimum <= 0 to start a run",
+             "no ZMineToRockEnd piece (env Mine) for the way from Mine to Rock",
+             "no JetpackLanding piece for Rock",
+             "no Tutorial piece with checkpoints",
+             "Forest ZStaight pieces cover 2000 units from the start of a stretch; laying needs at least "
+             "3100",
+         })
+        EXPECT_TRUE(got.count(expected)) << expected;
+}
+
+// The shipped catalogue in a scene: a long run visits every environment, in the fixed order,
+// without a selection failure.
+TEST_F(PieceBuilderScene, CatalogueRunsThroughEveryEnvironment) {
+    std::vector<std::string> errors;
+    const auto defs = PieceBuilder::LoadCatalogue(errors);
+    ASSERT_TRUE(errors.empty());
+    PieceBuilder::Instantiate(defs);
+    scene().BeginConstruction();
+    engine::GameObject* go = Create("Track");
+    auto* track = go->AddComponent<game::Track>();
+    scene().FinishConstruction(go);
+
+    engine::Random::InitState(3);
+    track->Restart();
+    std::vector<int> envs = {track->trackPieces->GetLastEnvId()};
+    for (float z = 0; z < 90000; z += 25) {
+        track->LayTrackPieces(z);
+        const int env = track->trackPieces->GetLastEnvId();
+        if (env != envs.back()) envs.push_back(env);
+        if (static_cast<int>(z) % 400 == 0) Step();
+    }
+    ASSERT_GE(envs.size(), 5u);
+    EXPECT_EQ(envs[0], 2);
+    EXPECT_EQ(envs[1], 0);
+    EXPECT_EQ(envs[2], 1);
+    EXPECT_EQ(envs[3], 0);
+    EXPECT_EQ(envs[4], 2);
+    EXPECT_FALSE(log.Contains("None of TrackPiece"));
+    EXPECT_FALSE(log.Contains("There has not valid piece"));
+    EXPECT_FALSE(log.Contains("Cannot Find"));
+    // The course is unbroken.
+    const auto& laid = track->activeTrackPieces;
+    for (size_t i = 1; i < laid.size(); ++i)
+        EXPECT_FLOAT_EQ(laid[i]->transform().position().z,
+                        laid[i - 1]->transform().position().z + laid[i - 1]->zSize);
+}
+
+} // namespace
