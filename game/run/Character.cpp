@@ -347,7 +347,7 @@ void Character::MoveForward() {
     if (isStairing() && !isJumping) vertical = Vector3(0.0f, -250.0f, 0.0f); // pressed onto the steps
     const Vector3 horizontal = target - Vector3(p.x, 0.0f, p.z);
     if (characterColliderTrigger) {
-        contactFromZ_ = characterColliderTrigger->bounds().center.z;
+        contactFromZ_ = characterColliderTrigger->bounds().center().z;
         contactFromFrame_ = Time::frameCount();
     }
     if (characterController && characterController->enabled())
@@ -483,9 +483,9 @@ void Character::ForceLeaveMetrotube() {
 // ---- Contacts ----
 
 Character::ImpactX Character::GetImpactX(const engine::Collider& c) const {
-    const engine::Bounds A = characterColliderTrigger->bounds(), B = c.bounds();
-    const float lo = std::max(A.min().x, B.min().x), hi = std::min(A.max().x, B.max().x);
-    const float m = (lo + hi) / 2.0f - B.min().x;
+    const engine::ColliderBounds A = characterColliderTrigger->bounds(), B = c.bounds();
+    const float lo = std::max(A.min.x, B.min.x), hi = std::min(A.max.x, B.max.x);
+    const float m = (lo + hi) / 2.0f - B.min.x;
     const float w = 0.33f * ColliderTrackWidth;
     if (m < w) return ImpactX::Left;
     if (m > B.size().x - w) return ImpactX::Right;
@@ -493,19 +493,19 @@ Character::ImpactX Character::GetImpactX(const engine::Collider& c) const {
 }
 
 Character::ImpactY Character::GetImpactY(const engine::Collider& c) const {
-    const engine::Bounds A = characterColliderTrigger->bounds(), B = c.bounds();
-    const float lo = std::max(A.min().y, B.min().y), hi = std::min(A.max().y, B.max().y);
-    const float r = ((lo + hi) / 2.0f - A.min().y) / A.size().y;
+    const engine::ColliderBounds A = characterColliderTrigger->bounds(), B = c.bounds();
+    const float lo = std::max(A.min.y, B.min.y), hi = std::min(A.max.y, B.max.y);
+    const float r = ((lo + hi) / 2.0f - A.min.y) / A.size().y;
     if (r < 0.33f) return ImpactY::Lower;
     if (r < 0.66f) return ImpactY::Middle;
     return ImpactY::Upper;
 }
 
 Character::ImpactZ Character::GetImpactZ(const engine::Collider& c) const {
-    const engine::Bounds B = c.bounds();
+    const engine::ColliderBounds B = c.bounds();
     const float t = B.size().z > 30.0f ? stumbleCornerTolerance : B.size().z / 2.0f;
-    if (z > B.max().z - t) return ImpactZ::After;
-    if (z >= B.min().z + t) return ImpactZ::Middle;
+    if (z > B.max.z - t) return ImpactZ::After;
+    if (z >= B.min.z + t) return ImpactZ::Middle;
     return ImpactZ::Before;
 }
 
@@ -524,14 +524,14 @@ void Character::OnCharacterColliderEnter(engine::Collider& c) {
         if (std::find(underpassColliders.begin(), underpassColliders.end(), &c) == underpassColliders.end())
             underpassColliders.push_back(&c);
         isInsideUnderpass = !underpassColliders.empty();
-        metrotubeMaxY = c.bounds().max().y - 3.0f;
+        metrotubeMaxY = c.bounds().max.y - 3.0f;
         return;
     }
     if (tag == "Metrotube") {
         if (std::find(metrotubeColliders.begin(), metrotubeColliders.end(), &c) == metrotubeColliders.end())
             metrotubeColliders.push_back(&c);
         isInsideMetrotube = !metrotubeColliders.empty();
-        metrotubeMaxY = c.bounds().max().y - 3.0f;
+        metrotubeMaxY = c.bounds().max.y - 3.0f;
         return;
     }
     const int layer = c.gameObject()->layer();
@@ -576,16 +576,16 @@ void Character::OnCharacterColliderEnter(engine::Collider& c) {
     const ImpactX ix = GetImpactX(c);
     const ImpactY iy = GetImpactY(c);
     const ImpactZ iz = GetImpactZ(c);
-    const engine::Bounds A = characterColliderTrigger->bounds(), B = c.bounds();
-    const float px = transform().position().x, cx = B.center.x;
+    const engine::ColliderBounds A = characterColliderTrigger->bounds(), B = c.bounds();
+    const float px = transform().position().x, cx = B.center().x;
     const int d = px < cx ? 1 : (px > cx ? -1 : 0);
     const bool movesInto = d == 0 || trackMovement == d;
     // A front contact is first seen one physics step after the move that made it, when the capsule
     // may already have run past the front face; where the contact began decides.
     const bool recent = contactFromFrame_ >= Time::frameCount() - 1;
-    const float fromZ = recent ? std::min(A.center.z, contactFromZ_) : A.center.z;
+    const float fromZ = recent ? std::min(A.center().z, contactFromZ_) : A.center().z;
     const bool sideContact =
-        iz == ImpactZ::Middle || (iz == ImpactZ::Before && fromZ >= B.min().z && movesInto);
+        iz == ImpactZ::Middle || (iz == ImpactZ::Before && fromZ >= B.min.z && movesInto);
     const bool shield = ShieldActive();
     const bool bounceOnly = layer == Layer("HitBounceOnly");
 
@@ -745,14 +745,14 @@ void Character::HitByTrainSequence() {
 
 void Character::HandleShieldDisplace(engine::Collider& c) {
     EndShield();
-    const engine::Bounds B = c.bounds();
+    const engine::ColliderBounds B = c.bounds();
     const float h = height();
     const float speed = game ? game->currentSpeed : 0.0f;
     if (c.CompareTag("HitReal")) {
         MoveCharacterToRevivePosition(false);
-    } else if (B.min().y > h + 6.0f) {
+    } else if (B.min.y > h + 6.0f) {
         Roll();
-    } else if (B.max().y < h + jumpHeightNormal - 2.0f) {
+    } else if (B.max.y < h + jumpHeightNormal - 2.0f) {
         isJumping = true;
         isFalling = false;
         IsGrounded = false;
@@ -773,9 +773,8 @@ void Character::HandleShieldDisplace(engine::Collider& c) {
                 t->gameObject()->GetComponents<engine::Collider>(own);
                 for (engine::Collider* rc : own) {
                     const int l = rc->gameObject()->layer();
-                    const engine::Bounds b = rc->bounds();
-                    if (!rc->isTrigger() && (l == hit || l == bounce) && b.min().z <= z + speed &&
-                        b.max().z >= z)
+                    const engine::ColliderBounds b = rc->bounds();
+                    if (!rc->isTrigger() && (l == hit || l == bounce) && b.min.z <= z + speed && b.max.z >= z)
                         blocking.push_back(rc);
                 }
                 std::vector<engine::Transform*> kids = t->children();
@@ -788,10 +787,10 @@ void Character::HandleShieldDisplace(engine::Collider& c) {
         const float s = track ? track->trackSpacing : 20.0f;
         int candidate = trackIndex != 1 ? 1 : 0;
         for (engine::Collider* rc : blocking) {
-            const engine::Bounds b = rc->bounds();
-            if (candidate == 0 && b.max().x > -s && b.min().x < -0.5f * s) candidate = 2;
-            if ((candidate == 2 && b.max().x > 0.5f * s && b.min().x < s) ||
-                (candidate == 1 && b.max().x > -0.5f * s && b.min().x < 0.5f * s)) {
+            const engine::ColliderBounds b = rc->bounds();
+            if (candidate == 0 && b.max.x > -s && b.min.x < -0.5f * s) candidate = 2;
+            if ((candidate == 2 && b.max.x > 0.5f * s && b.min.x < s) ||
+                (candidate == 1 && b.max.x > -0.5f * s && b.min.x < 0.5f * s)) {
                 if (OnTrackPiece) OnTrackPiece->DeactiveObstacles(&c, z + speed);
                 return;
             }

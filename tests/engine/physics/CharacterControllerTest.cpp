@@ -137,11 +137,11 @@ TEST_F(CharacterControllerTest, SqueezeAppliesAtOnce) {
     MakeBox("LowBridge", {0, 10, 30}, {40, 8, 10}); // underside at y = 6
     CharacterController* cc = MakeMover({0, 0.05f, 0});
     cc->Move({0, -1, 0});
-    EXPECT_NEAR(cc->bounds().max().y, 10.05f, 0.1f);
+    EXPECT_NEAR(cc->bounds().max.y, 10.05f, 0.1f);
     // Rolling: centre (0, 2, 0), height 4.
     cc->center = {0, 2, 0};
     cc->height = 4.0f;
-    EXPECT_NEAR(cc->bounds().max().y, 4.05f, 0.1f);
+    EXPECT_NEAR(cc->bounds().max.y, 4.05f, 0.1f);
     for (int i = 0; i < 30; ++i)
         cc->Move({0, -0.5f, 2.0f});
     EXPECT_GT(cc->transform().position().z, 50.0f);

@@ -45,8 +45,8 @@ TEST_F(PhysicsSceneDataTest, PrefabFieldsReachTheWorld) {
     ASSERT_NE(cc, nullptr);
     EXPECT_FLOAT_EQ(cc->stepOffset, 1.5f);
     EXPECT_FLOAT_EQ(cc->slopeLimit, 30.0f);
-    EXPECT_NEAR(cc->bounds().min().y, 30.0f, 1e-4f);
-    EXPECT_NEAR(cc->bounds().max().y, 38.0f, 1e-4f);
+    EXPECT_NEAR(cc->bounds().min.y, 30.0f, 1e-4f);
+    EXPECT_NEAR(cc->bounds().max.y, 38.0f, 1e-4f);
     // The mover lands on the roof; its trigger capsule, on a kinematic body, reports the roof.
     physics_test::Reports enters(cc->gameObject()->GetComponent<CapsuleCollider>()->onTriggerEnter);
     for (int i = 0; i < 30 && !cc->isGrounded(); ++i)

@@ -127,8 +127,8 @@ TEST_F(CharacterTest, RollingInTheAirSlamsDownAndARollLastsItsClip) {
     // Squeezed: the trigger capsule spans 2..6 above the feet, the mover 0..4.
     EXPECT_FLOAT_EQ(character->characterColliderTrigger->height(), 4.0f);
     EXPECT_FLOAT_EQ(mover->height, 4.0f);
-    const engine::Bounds low = character->characterColliderTrigger->bounds();
-    EXPECT_NEAR(low.max().y - low.min().y, 4.0f, 1e-3f);
+    const engine::ColliderBounds low = character->characterColliderTrigger->bounds();
+    EXPECT_NEAR(low.max.y - low.min.y, 4.0f, 1e-3f);
     character->verticalSpeed = 5.0f;
     character->Roll(); // already rolling: nothing
     EXPECT_FLOAT_EQ(character->verticalSpeed, 5.0f);
