@@ -384,6 +384,8 @@ void Character::EndRoll() {
 engine::Sequence Character::RollTimer() {
     engine::Animation* anim = characterModel ? characterModel->GetComponent<engine::Animation>() : nullptr;
     if (anim && anim->State("roll")) {
+        // A roll soon after the last may find its clip still fading out at its end: start it over.
+        anim->Rewind("roll");
         anim->CrossFade("roll", 0.1f);
         if (anim->State("run")) anim->CrossFadeQueued("run", 0.1f);
         // Ends when the clip has played, or as soon as another clip (a jump) took over.

@@ -143,9 +143,11 @@ TEST_F(CharacterTest, RollingInTheAirSlamsDownAndARollLastsItsClip) {
     EXPECT_FLOAT_EQ(character->characterColliderTrigger->height(), character->characterColliderHeight);
     EXPECT_FLOAT_EQ(mover->height, character->characterControllerHeight);
 
-    // A stumble during a roll must not stop the roll's clock.
+    // The next roll, straight after, lasts its clip again, and a stumble during it does not stop
+    // the roll's clock.
     running->HandleSwipe(SwipeDir::Down);
     Step(2);
+    ASSERT_TRUE(character->isRolling);
     character->HandleStumble(C::StumbleType::Bush, C::StumbleHorizontalHit::Center,
                              C::StumbleVerticalHit::Lower, "bush");
     StepSeconds(kRollClip + 0.1f);
