@@ -104,6 +104,9 @@ void CharacterAnimator::HandleLanding(engine::Transform*) {
 
 void CharacterAnimator::HandleRoll() {
     rollClip_ = Pick(set.roll);
+    // A roll right after the last finds its clip still fading out at its end: start it over, or
+    // the wait below would end the new roll at once.
+    if (animation && animation->State(rollClip_)) animation->Rewind(rollClip_);
     Fade(rollClip_, kRollFade);
     QueueRun(Helmet() ? kHelmetRollRunFade : kRollRunFade);
     if (rollWait_ && IsCoroutineRunning(rollWait_)) StopCoroutine(rollWait_);

@@ -47,7 +47,12 @@ protected:
     // The same for a queued clip: from the frame it starts until it is at full weight.
     double QueuedFadeIn(const std::string& clip, double limit = 3.0) {
         const AnimationState* s = anim->State(clip);
-        for (int i = 0; i * kDt <= limit && !(s->enabled && s->weight < 0.999f); ++i) Step(1, kDt);
+        int i = 0;
+        // Still fading out from before: wait until it stopped, then until the queue starts it.
+        for (; i * kDt <= limit && s->enabled; ++i)
+            Step(1, kDt);
+        for (; i * kDt <= limit && !s->enabled; ++i)
+            Step(1, kDt);
         return FadeIn(clip, limit) + kDt;
     }
     Character* character = nullptr;
@@ -101,6 +106,20 @@ TEST_F(CharacterAnimatorTest, NothingInterruptsARollButAJumpAndTheRollEndsWithIt
     character->isRolling = true;
     character->OnRoll.Invoke();
     EXPECT_NEAR(QueuedFadeIn("run"), 0.1, kDt * 1.5) << "the run fades back in behind the roll";
+}
+
+TEST_F(CharacterAnimatorTest, ARollRightAfterAnotherLastsItsFullLength) {
+    character->isRolling = true;
+    character->OnRoll.Invoke();
+    while (character->isRolling)
+        Step(1, kDt);
+    ASSERT_TRUE(anim->IsPlaying("roll")) << "the first roll's clip is still fading out";
+    character->isRolling = true;
+    character->OnRoll.Invoke();
+    const double start = Time::time();
+    while (character->isRolling && Time::time() - start < 3.0)
+        Step(1, kDt);
+    EXPECT_NEAR(Time::time() - start, animator->rollDuration(), kDt * 2.5);
 }
 
 TEST_F(CharacterAnimatorTest, ARollCutShortByAnotherClipEndsTheRollAtOnce) {
