@@ -181,7 +181,9 @@ TEST_F(CharacterAnimatorTest, StumblesPickTheirClipByKindSideAndHeight) {
         character->OnStumble.Invoke(c.type, c.h, c.v, c.collider);
         EXPECT_EQ(animator->currentClip(), c.clip);
         EXPECT_EQ(anim->queuedCount(), c.backToRun ? 1u : 0u);
-        if (c.fade >= 0) EXPECT_NEAR(FadeIn(c.clip), c.fade, kDt * 1.5);
+        if (c.fade >= 0) {
+            EXPECT_NEAR(FadeIn(c.clip), c.fade, kDt * 1.5);
+        }
     }
 }
 
