@@ -1,0 +1,61 @@
+#include "game/content/SceneParts.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Canvas2D.h"
+#include "engine/render/Font.h"
+#include "game/content/CharacterModel.h"
+#include "game/content/PieceBuilder.h"
+#include "game/run/Game.h"
+
+namespace game {
+
+void PieceCatalogue::Awake() {
+    std::vector<std::string> errors;
+    const std::vector<PieceDef> defs = PieceBuilder::LoadCatalogue(errors);
+    for (const std::string& e : errors) engine::Log::Warning(e);
+    piecesBuilt = static_cast<int>(PieceBuilder::Instantiate(defs, &transform()).size());
+    if (piecesBuilt == 0) engine::Log::Error("The piece catalogue built no pieces; the track cannot be laid");
+}
+
+void CharacterLook::Awake() { BuildCharacterModel(*gameObject(), character); }
+
+void RunPrompt::Update() {
+    Game* game = Game::Instance();
+    if (!game || !game->IsInTopMenu.Get()) return;
+    using engine::Input;
+    bool start = Input::GetKeyDown(engine::KeyCode::Space) || Input::GetKeyDown(engine::KeyCode::Return);
+    for (int i = 0; i < Input::touchCount() && !start; ++i)
+        start = Input::GetTouch(i).phase == engine::TouchPhase::Ended;
+    if (start) game->StartNewRun();
+}
+
+void RunPrompt::LateUpdate() {
+    Game* game = Game::Instance();
+    if (!game || !game->IsInTopMenu.Get()) return;
+    if (!font_) font_ = engine::Font::Default();
+    if (!font_) return;
+    engine::TextStyle style;
+    style.size = textSize;
+    style.align = engine::TextAlign::Center;
+    style.valign = engine::TextVAlign::Middle;
+    style.outlineWidth = 2.0f;
+    const float w = static_cast<float>(engine::Screen::width());
+    const float h = static_cast<float>(engine::Screen::height());
+    engine::Canvas2D::Main().DrawText(*font_, text, engine::Rect{0.0f, h * 0.18f, w, h * 0.12f}, style);
+}
+
+namespace {
+const bool kRegistered = [] {
+    engine::ComponentRegistry::Declare<PieceCatalogue>("PieceCatalogue");
+    engine::ComponentRegistry::Declare<CharacterLook>("CharacterLook").Field("character", &CharacterLook::character);
+    engine::ComponentRegistry::Declare<RunPrompt>("RunPrompt")
+        .Field("text", &RunPrompt::text)
+        .Field("textSize", &RunPrompt::textSize);
+    return true;
+}();
+} // namespace
+
+} // namespace game

@@ -1,0 +1,48 @@
+#pragma once
+// Scene components that put the game's procedural content into the main scene, where scene data
+// alone cannot (meshes are built in code): the track's piece catalogue, the runner's look, and the
+// plain "tap to run" prompt of the main menu until the menu screens exist.
+
+#include "engine/core/Component.h"
+#include "game/meta/CatalogueTypes.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class Font;
+}
+
+namespace game {
+
+/// Builds every piece of the catalogue ("Pieces/Catalogue") under this object when it wakes, parked
+/// out of sight; the track draws its pieces from them.
+class PieceCatalogue : public engine::Behaviour {
+public:
+    int piecesBuilt = 0;
+    void Awake() override;
+    const char* TypeName() const override { return "PieceCatalogue"; }
+};
+
+/// Builds the runner's model on this object when it wakes (the character's "Model" child).
+class CharacterLook : public engine::Behaviour {
+public:
+    CharacterType character = CharacterType::zeno;
+    void Awake() override;
+    const char* TypeName() const override { return "CharacterLook"; }
+};
+
+/// While the game shows its main menu: a tap, Space or Enter starts a run, and a prompt says so.
+class RunPrompt : public engine::Behaviour {
+public:
+    std::string text = "TAP TO RUN";
+    float textSize = 44.0f;
+    void Update() override;
+    void LateUpdate() override;
+    const char* TypeName() const override { return "RunPrompt"; }
+
+private:
+    std::shared_ptr<engine::Font> font_;
+};
+
+} // namespace game
