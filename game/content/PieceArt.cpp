@@ -274,10 +274,12 @@ engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef&
     }
     Scenery(scenery, def.envType, length, def.name);
 
+    // Merged in this order, the sub-meshes draw bottom layer first: while a piece is still on its
+    // fading (blended) materials, the lane beds and rails are drawn over the land around them.
     engine::GameObject* holder = piece.scene().CreateGameObject("Static", &piece.transform());
+    AddPart(*holder, "Scenery", scenery.Build("Scenery"), SceneryKind(def.envType));
     AddPart(*holder, "Ground", ground.Build("Ground"), ArtKind::Ground);
     AddPart(*holder, "Rails", rails.Build("Rails"), ArtKind::Rails);
-    AddPart(*holder, "Scenery", scenery.Build("Scenery"), SceneryKind(def.envType));
     engine::MeshRenderer* merged = engine::StaticBatching::Combine(holder);
     // The parts live on in the merged mesh; their objects would only sit in the piece's lists.
     std::vector<engine::GameObject*> parts;
