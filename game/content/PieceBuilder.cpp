@@ -335,6 +335,25 @@ std::vector<engine::GameObject*> PieceBuilder::Instantiate(const std::vector<Pie
 
 // ---- Validation ----
 
+float CatalogueNeeds::LongestFlight(const std::map<PropType, Upgrade>& upgrades, const FlightTuning& tuning) {
+    // The top tier lasts longest; single-use goods have one duration.
+    auto topDuration = [&](PropType kind) {
+        auto it = upgrades.find(kind);
+        if (it == upgrades.end() || it->second.durations.empty()) return 0.0f;
+        return *std::max_element(it->second.durations.begin(), it->second.durations.end());
+    };
+    float headstartSpeed = 0.0f;
+    if (auto it = upgrades.find(PropType::headstart2000); it != upgrades.end())
+        headstartSpeed = it->second.speed;
+    // A headstart cruises for its duration less the rise, then adds the rise at the same speed.
+    const float headstart = topDuration(PropType::headstart2000) * headstartSpeed;
+    const float flypackDuration = topDuration(PropType::flypack);
+    const float flypack = flypackDuration > 0.0f ? (flypackDuration + tuning.flyAheadDuration) *
+                                                       tuning.topLevelSpeed * tuning.speedup
+                                                 : 0.0f;
+    return std::max(headstart, flypack);
+}
+
 std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& defs,
                                                 const CatalogueNeeds& needs) {
     std::vector<std::string> missing;
