@@ -54,6 +54,7 @@ public:
     // ---- Links to the run (set by the run controller and the flypack) ----
     TrackCharacterLink* character = nullptr;
     TrackFlypackLink* flypack = nullptr;
+    TrackSpeedLink* speed = nullptr;
 
     // ---- State ----
     std::vector<TrackPiece*> activeTrackPieces; ///< laid pieces, in laying order
