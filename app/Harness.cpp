@@ -3,6 +3,7 @@
 #include "app/Boot.h"
 #include "app/Script.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -149,6 +150,7 @@ engine::FrameStats RunFrames(const HarnessOptions& opts) {
     if (opts.seconds) frames = static_cast<int64_t>(std::ceil(*opts.seconds / opts.dt - 1e-9));
     engine::FrameStats stats;
     stats.frameMs.reserve(static_cast<size_t>(frames));
+    stats.logicMs.reserve(static_cast<size_t>(frames));
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (int64_t i = 0; i < frames; ++i) {
@@ -156,7 +158,9 @@ engine::FrameStats RunFrames(const HarnessOptions& opts) {
             engine::Display::RequestScreenshot(opts.screenshotPath);
         const auto t0 = Clock::now();
         engine::Engine::Frame(opts.dt);
-        stats.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        stats.frameMs.push_back(ms);
+        stats.logicMs.push_back(std::max(0.0, ms - engine::Engine::lastRenderSeconds() * 1000.0));
     }
     stats.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     stats.frames = frames;

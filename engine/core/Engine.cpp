@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -58,7 +59,9 @@ void Engine::Frame(double frameSeconds) {
     RunPhase(FramePhase::Animation);
     S().phase = -1;
     scene.RunLateUpdates();
+    const auto renderStart = std::chrono::steady_clock::now();
     RunPhase(FramePhase::Render);
+    lastRenderSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
     RunPhase(FramePhase::Audio);
     scene.ProcessDestroys();
     RunPhase(FramePhase::EndOfFrame);

@@ -27,6 +27,9 @@ public:
         for (int i = 0; i < frames; ++i) Frame(fixedFrameTime_);
     }
 
+    /// Wall seconds the last frame spent rendering (the rest of the frame is game logic).
+    static double lastRenderSeconds() { return lastRenderSeconds_; }
+
     /// True while the frame is inside the given phase (for assertions in rooms).
     static bool InPhase(FramePhase phase);
 
@@ -35,6 +38,7 @@ public:
 
 private:
     static inline double fixedFrameTime_ = 1.0 / 60.0;
+    static inline double lastRenderSeconds_ = 0.0;
 };
 
 } // namespace engine

@@ -145,14 +145,14 @@ bool CharacterController::WorldCapsule(Capsule& out) const {
            std::isfinite(out.halfHeight);
 }
 
-Bounds CharacterController::bounds() const {
+ColliderBounds CharacterController::bounds() const {
     Capsule c;
     if (!WorldCapsule(c)) {
         const Vector3 p = gameObject_->transform().position();
-        return Bounds{p, p};
+        return ColliderBounds{p, p};
     }
     const Vector3 ext(c.radius, c.radius + c.halfHeight, c.radius);
-    return Bounds{c.centre - ext, c.centre + ext};
+    return ColliderBounds{c.centre - ext, c.centre + ext};
 }
 
 Collider* CharacterController::groundCollider() const {

@@ -51,7 +51,7 @@ public:
     bool isGrounded() const { return isGrounded_; }
     uint32_t collisionFlags() const { return flags_; }
     /// The world capsule's axis-aligned box.
-    Bounds bounds() const;
+    ColliderBounds bounds() const;
     /// The collider hit below by the last Move (nullptr when none); valid until colliders change.
     Collider* groundCollider() const;
 

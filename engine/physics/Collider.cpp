@@ -96,11 +96,11 @@ bool Collider::WorldShape(ColliderShape& out) const {
     return ComputeWorldShape(out) == nullptr;
 }
 
-Bounds Collider::bounds() const {
+ColliderBounds Collider::bounds() const {
     ColliderShape s;
     if (!WorldShape(s)) {
         const Vector3 p = gameObject_ ? gameObject_->transform().position() : Vector3(0.0f);
-        return Bounds{p, p};
+        return ColliderBounds{p, p};
     }
     Vector3 ext(0.0f);
     switch (s.kind) {
@@ -121,7 +121,7 @@ Bounds Collider::bounds() const {
         break;
     }
     }
-    return Bounds{s.position - ext, s.position + ext};
+    return ColliderBounds{s.position - ext, s.position + ext};
 }
 
 // ---- Shapes ----

@@ -45,7 +45,7 @@ public:
     Rigidbody* attachedRigidbody() const;
 
     /// World axis-aligned box of the shape at the transform's current pose.
-    Bounds bounds() const;
+    ColliderBounds bounds() const;
     /// The world shape at the transform's current pose; false when the shape or pose is not usable.
     bool WorldShape(ColliderShape& out) const;
 

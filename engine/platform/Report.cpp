@@ -44,6 +44,7 @@ nlohmann::json Report::Build(const FrameStats& stats) {
     r["simulatedSeconds"] = Round3(stats.simulatedSeconds);
     r["wallSeconds"] = Round3(stats.wallSeconds);
     r["frameTimeMs"] = Summary(stats.frameMs);
+    r["logicMsPerFrame"] = Summary(stats.logicMs);
     for (const auto& [name, fill] : Sections()) r[name] = fill();
     nlohmann::json log = nlohmann::json::array();
     for (const auto& e : Log::Recorded()) log.push_back({{"level", LogLevelName(e.level)}, {"text", e.text}});

@@ -15,6 +15,7 @@ struct FrameStats {
     double simulatedSeconds = 0.0;
     double wallSeconds = 0.0;
     std::vector<double> frameMs; ///< wall time of each frame
+    std::vector<double> logicMs; ///< the same without rendering
 };
 
 class Report {
@@ -22,7 +23,8 @@ public:
     /// A field of the report filled by `fill` when the report is built (replaces one of the same name).
     static void AddSection(const std::string& name, std::function<nlohmann::json()> fill);
     static void RemoveSection(const std::string& name);
-    /// Builds the whole report: frames, simulatedSeconds, wallSeconds, frameTimeMs {median, p99, max},
+    /// Builds the whole report: frames, simulatedSeconds, wallSeconds, frameTimeMs and logicMsPerFrame
+    /// {median, p99, max},
     /// every section, and log (each recorded warning and error as {level, text}).
     static nlohmann::json Build(const FrameStats& stats);
     /// Writes the report; false (after logging) when the file cannot be written.

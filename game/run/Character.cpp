@@ -1,10 +1,12 @@
 #include "game/run/Character.h"
 
+#include "engine/anim/Animation.h"
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/core/Engine.h"
 #include "engine/core/LayerNames.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/sequence/myTween.h"
 #include "game/run/Game.h"
 #include "game/run/Running.h"
@@ -39,6 +41,9 @@ const bool kRegistered = engine::ComponentRegistry::Declare<Character>("Characte
                              .Field("trainJumpSampleLength", &Character::trainJumpSampleLength);
 const bool kModelRegistered = engine::ComponentRegistry::Declare<CharacterModel>("CharacterModel");
 
+// How long a roll lasts when the model has no "roll" clip to time it.
+constexpr float kRollWithoutClip = 0.6f;
+
 int HeightBand(float y) {
     return y >= 70.0f ? 2 : (y >= 0.0f ? 1 : 0);
 }
@@ -57,8 +62,7 @@ void Character::Initialize() {
     game = Game::Instance();
     track = scene.FindObjectOfType<RunTrack>(true);
     running = Running::Instance();
-    characterController = GetComponent<RunMover>();
-    if (!characterController) characterController = gameObject()->AddComponent<RunMover>();
+    FindOrBuildColliders();
 
     characterModel = gameObject()->GetComponentInChildren<CharacterModel>(true);
     if (!characterModel) {
@@ -67,30 +71,17 @@ void Character::Initialize() {
     }
     characterRoot = &characterModel->transform();
 
-    std::vector<RunCollider*> colliders;
-    gameObject()->GetComponents<RunCollider>(colliders);
-    for (RunCollider* c : colliders)
-        if (c->isTrigger) characterColliderTrigger = c;
-    if (!characterColliderTrigger) {
-        characterColliderTrigger = gameObject()->AddComponent<RunCollider>();
-        characterColliderTrigger->isTrigger = true;
-        characterColliderTrigger->center = Vector3(0.0f, 5.0f, 0.0f);
-        characterColliderTrigger->size = Vector3(5.0f, 10.0f, 5.0f);
-    }
-    characterColliderTrigger->watched = true;
     links_.emplace_back(characterColliderTrigger,
                         characterColliderTrigger->onTriggerEnter.Connect(
-                            [this](RunCollider& c) { OnCharacterColliderEnter(c); }));
+                            [this](engine::Collider& c) { OnCharacterColliderEnter(c); }));
     links_.emplace_back(characterColliderTrigger,
                         characterColliderTrigger->onTriggerExit.Connect(
-                            [this](RunCollider& c) { OnCharacterColliderExit(c); }));
-    engine::Engine::SetSystem(engine::FramePhase::Physics, "run.triggers",
-                              [] { RunPhysics::StepTriggers(); });
+                            [this](engine::Collider& c) { OnCharacterColliderExit(c); }));
 
     characterControllerCenter = characterController->center;
     characterControllerHeight = characterController->height;
-    characterColliderCenter = characterColliderTrigger->center;
-    characterColliderHeight = characterColliderTrigger->size.y;
+    characterColliderCenter = characterColliderTrigger->center();
+    characterColliderHeight = characterColliderTrigger->height();
 
     if (game) {
         links_.emplace_back(game, game->IsInGame.OnChange.Connect([this](const bool& inGame) {
@@ -104,19 +95,53 @@ void Character::Initialize() {
         if (squeezed) {
             characterController->center = Vector3(0.0f, 2.0f, characterControllerCenter.z);
             characterController->height = 4.0f;
-            characterColliderTrigger->size.y = 4.0f;
-            characterColliderTrigger->center = Vector3(0.0f, 4.0f, characterColliderCenter.z);
+            characterColliderTrigger->SetHeight(4.0f);
+            characterColliderTrigger->SetCenter(Vector3(0.0f, 4.0f, characterColliderCenter.z));
         } else {
             characterController->center = characterControllerCenter;
             characterController->height = characterControllerHeight;
-            characterColliderTrigger->size.y = characterColliderHeight;
-            characterColliderTrigger->center = characterColliderCenter;
+            characterColliderTrigger->SetHeight(characterColliderHeight);
+            characterColliderTrigger->SetCenter(characterColliderCenter);
         }
     }));
-    // Until the character renderer exists, a roll ends after its clip's length.
+    // Until the character renderer exists, the roll plays and times its own clip.
     links_.emplace_back(this, OnRoll.Connect([this] {
-        if (endRollByClip && characterModel) characterModel->StartCoroutine(RollTimer());
+        if (!endRollByClip || !characterModel) return;
+        characterModel->StopCoroutine(rollTimer_);
+        rollTimer_ = characterModel->StartCoroutine(RollTimer());
     }));
+}
+
+void Character::FindOrBuildColliders() {
+    // The mover must stand only on walkable solids and pass through the hit boxes, which the
+    // collision matrix gives the "Player" layer.
+    const int player = Layer("Player");
+    if (player >= 0) gameObject()->SetLayer(player);
+    characterController = GetComponent<engine::CharacterController>();
+    if (!characterController) {
+        characterController = gameObject()->AddComponent<engine::CharacterController>();
+        characterController->center = Vector3(0.0f, 5.0f, 0.0f);
+        characterController->height = 10.0f;
+        characterController->radius = 2.0f;
+    }
+    for (engine::CapsuleCollider* c : gameObject()->GetComponentsInChildren<engine::CapsuleCollider>(true))
+        if (c->isTrigger()) {
+            characterColliderTrigger = c;
+            break;
+        }
+    if (!characterColliderTrigger) {
+        engine::GameObject* go = engine::Scene::Current().CreateGameObject("CharacterCollider", &transform());
+        go->SetLayer(Layer("Default"));
+        characterColliderTrigger = go->AddComponent<engine::CapsuleCollider>();
+        characterColliderTrigger->SetIsTrigger(true);
+        characterColliderTrigger->SetCenter(Vector3(0.0f, 5.0f, 0.0f));
+        characterColliderTrigger->SetRadius(2.0f);
+        characterColliderTrigger->SetHeight(10.0f);
+    }
+    // Contacts are reported only for colliders under a kinematic body.
+    engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
+    if (!body) body = gameObject()->AddComponent<engine::Rigidbody>();
+    body->isKinematic = true;
 }
 
 void Character::OnDestroy() {
@@ -131,6 +156,7 @@ void Character::Restart() {
     trackMovement = trackMovementNext = 0;
     trackIndexPosition = static_cast<float>(trackIndex);
     squeezeCollider.Clear();
+    if (characterModel) characterModel->StopCoroutine(rollTimer_);
     const Vector3 start = track ? track->GetPosition(x, 0.0f) : Vector3(0.0f);
     transform().SetPosition(start + Vector3(0.0f, 5.0f, 0.0f));
     if (characterController) characterController->Move({0.0f, -5.0f, 0.0f});
@@ -251,7 +277,7 @@ float Character::JumpLength(float speed, float h) const {
 void Character::Jump() {
     if (!canJump) return;
     const bool lateJump = !isJumping && verticalSpeed > verticalSpeed_jumpTolerance && verticalSpeed <= 0.0f;
-    const bool grounded = characterController && characterController->isGrounded;
+    const bool grounded = MoverGrounded();
     if (grounded || (lateJump && !inTransitionFromHeight())) {
         isJumping = true;
         isFalling = false;
@@ -270,14 +296,14 @@ void Character::Jump() {
 }
 
 void Character::CheckInAirJump() {
-    if (characterController && characterController->isGrounded && inAirJump) {
+    if (MoverGrounded() && inAirJump) {
         Jump();
         inAirJump = false;
     }
 }
 
 void Character::ApplyGravity() {
-    const bool grounded = characterController && characterController->isGrounded;
+    const bool grounded = MoverGrounded();
     const auto surface = running ? running->currentRunPosition : Running::RunPositions::ground;
     if (verticalSpeed < 0.0f && grounded) {
         if (startedJumpFromGround && surface == Running::RunPositions::ground) {
@@ -295,12 +321,12 @@ void Character::ApplyGravity() {
             OnLanding.Invoke(&transform());
         }
     } else if (startedJumpFromGround && trainJumpSampleZ < z) {
-        const int hitLayer = Layer("Hit");
-        const unsigned mask = hitLayer >= 0 ? (1u << hitLayer) : 0u;
-        if (auto hit = RunPhysics::Raycast(transform().position(), Vector3(0, -1, 0), 40.0f, mask)) {
-            if (hit->collider->CompareTag("HitTrain"))
+        engine::RaycastHit hit;
+        if (engine::Physics::Raycast(transform().position(), Vector3(0, -1, 0), hit, 40.0f,
+                                     engine::LayerMask::Layer(Layer("Hit")))) {
+            if (hit.collider->CompareTag("HitTrain"))
                 trainJump = true;
-            else if (hit->collider->CompareTag("HitStone"))
+            else if (hit.collider->CompareTag("HitStone"))
                 stoneJump = true;
             trainJumpSampleZ += trainJumpSampleLength;
         }
@@ -320,12 +346,16 @@ void Character::MoveForward() {
     Vector3 vertical(0.0f, verticalSpeed * Time::deltaTime(), 0.0f);
     if (isStairing() && !isJumping) vertical = Vector3(0.0f, -250.0f, 0.0f); // pressed onto the steps
     const Vector3 horizontal = target - Vector3(p.x, 0.0f, p.z);
+    if (characterColliderTrigger) {
+        contactFromZ_ = characterColliderTrigger->bounds().center().z;
+        contactFromFrame_ = Time::frameCount();
+    }
     if (characterController && characterController->enabled())
         characterController->Move(vertical + horizontal);
     else
         transform().SetPosition(p + horizontal);
     z = transform().position().z;
-    if (characterController && characterController->isGrounded) lastGroundedY = p.y;
+    if (MoverGrounded()) lastGroundedY = p.y;
 }
 
 void Character::MoveWithGravity() {
@@ -352,8 +382,17 @@ void Character::EndRoll() {
 }
 
 engine::Sequence Character::RollTimer() {
-    RunAnimation* anim = characterModel ? characterModel->GetComponent<RunAnimation>() : nullptr;
-    co_await engine::WaitSeconds(anim ? anim->ClipLength("roll") : 0.6f);
+    engine::Animation* anim = characterModel ? characterModel->GetComponent<engine::Animation>() : nullptr;
+    if (anim && anim->State("roll")) {
+        // A roll soon after the last may find its clip still fading out at its end: start it over.
+        anim->Rewind("roll");
+        anim->CrossFade("roll", 0.1f);
+        if (anim->State("run")) anim->CrossFadeQueued("run", 0.1f);
+        // Ends when the clip has played, or as soon as another clip (a jump) took over.
+        co_await engine::WaitForClip(anim, "roll");
+    } else {
+        co_await engine::WaitSeconds(kRollWithoutClip);
+    }
     if (isRolling) EndRoll();
 }
 
@@ -445,8 +484,8 @@ void Character::ForceLeaveMetrotube() {
 
 // ---- Contacts ----
 
-Character::ImpactX Character::GetImpactX(const RunCollider& c) const {
-    const Bounds A = characterColliderTrigger->bounds(), B = c.bounds();
+Character::ImpactX Character::GetImpactX(const engine::Collider& c) const {
+    const engine::ColliderBounds A = characterColliderTrigger->bounds(), B = c.bounds();
     const float lo = std::max(A.min.x, B.min.x), hi = std::min(A.max.x, B.max.x);
     const float m = (lo + hi) / 2.0f - B.min.x;
     const float w = 0.33f * ColliderTrackWidth;
@@ -455,8 +494,8 @@ Character::ImpactX Character::GetImpactX(const RunCollider& c) const {
     return ImpactX::Middle;
 }
 
-Character::ImpactY Character::GetImpactY(const RunCollider& c) const {
-    const Bounds A = characterColliderTrigger->bounds(), B = c.bounds();
+Character::ImpactY Character::GetImpactY(const engine::Collider& c) const {
+    const engine::ColliderBounds A = characterColliderTrigger->bounds(), B = c.bounds();
     const float lo = std::max(A.min.y, B.min.y), hi = std::min(A.max.y, B.max.y);
     const float r = ((lo + hi) / 2.0f - A.min.y) / A.size().y;
     if (r < 0.33f) return ImpactY::Lower;
@@ -464,8 +503,8 @@ Character::ImpactY Character::GetImpactY(const RunCollider& c) const {
     return ImpactY::Upper;
 }
 
-Character::ImpactZ Character::GetImpactZ(const RunCollider& c) const {
-    const Bounds B = c.bounds();
+Character::ImpactZ Character::GetImpactZ(const engine::Collider& c) const {
+    const engine::ColliderBounds B = c.bounds();
     const float t = B.size().z > 30.0f ? stumbleCornerTolerance : B.size().z / 2.0f;
     if (z > B.max.z - t) return ImpactZ::After;
     if (z >= B.min.z + t) return ImpactZ::Middle;
@@ -480,7 +519,7 @@ Character::ObstacleType Character::ObstacleTypeByTag(const std::string& tag) {
     return ObstacleType::None;
 }
 
-void Character::OnCharacterColliderEnter(RunCollider& c) {
+void Character::OnCharacterColliderEnter(engine::Collider& c) {
     if (!game || !game->IsInGame.Get()) return;
     const std::string& tag = c.tag();
     if (tag == "Underpass") {
@@ -510,8 +549,8 @@ void Character::OnCharacterColliderEnter(RunCollider& c) {
 
     const std::string& name = c.name();
     if (layer == Layer("Default")) {
-        if (c.isTrigger && characterController && characterController->isGrounded) IsGrounded = true;
-        if (!c.isTrigger) return;
+        if (c.isTrigger() && MoverGrounded()) IsGrounded = true;
+        if (!c.isTrigger()) return;
         const ObstacleType t = ObstacleTypeByTag(tag);
         if (t != ObstacleType::None) {
             lastObstacleTriggerType = t;
@@ -524,7 +563,7 @@ void Character::OnCharacterColliderEnter(RunCollider& c) {
         }
         return;
     }
-    if (c.isTrigger) {
+    if (c.isTrigger()) {
         if (ShieldActive())
             EndShield();
         else if (name == "bush")
@@ -539,12 +578,16 @@ void Character::OnCharacterColliderEnter(RunCollider& c) {
     const ImpactX ix = GetImpactX(c);
     const ImpactY iy = GetImpactY(c);
     const ImpactZ iz = GetImpactZ(c);
-    const Bounds A = characterColliderTrigger->bounds(), B = c.bounds();
+    const engine::ColliderBounds A = characterColliderTrigger->bounds(), B = c.bounds();
     const float px = transform().position().x, cx = B.center().x;
     const int d = px < cx ? 1 : (px > cx ? -1 : 0);
     const bool movesInto = d == 0 || trackMovement == d;
+    // A front contact is first seen one physics step after the move that made it, when the capsule
+    // may already have run past the front face; where the contact began decides.
+    const bool recent = contactFromFrame_ >= Time::frameCount() - 1;
+    const float fromZ = recent ? std::min(A.center().z, contactFromZ_) : A.center().z;
     const bool sideContact =
-        iz == ImpactZ::Middle || (iz == ImpactZ::Before && A.center().z >= B.min.z && movesInto);
+        iz == ImpactZ::Middle || (iz == ImpactZ::Before && fromZ >= B.min.z && movesInto);
     const bool shield = ShieldActive();
     const bool bounceOnly = layer == Layer("HitBounceOnly");
 
@@ -631,7 +674,7 @@ void Character::OnCharacterColliderEnter(RunCollider& c) {
     }
 }
 
-void Character::OnCharacterColliderExit(RunCollider& c) {
+void Character::OnCharacterColliderExit(engine::Collider& c) {
     const std::string& tag = c.tag();
     if (tag == "Underpass") {
         std::erase(underpassColliders, &c);
@@ -663,8 +706,8 @@ void Character::StartStumble() {
     isStumbling = true;
     if (!(game && game->IsRunningOnTutorialTrack())) RunServices::Call("StumbleEffect");
     if (characterModel) {
-        characterModel->StopAllCoroutines(); // a fresh stumble restarts the decay
-        characterModel->StartCoroutine(StumbleTimer());
+        characterModel->StopCoroutine(stumbleTimer_); // a fresh stumble restarts the decay
+        stumbleTimer_ = characterModel->StartCoroutine(StumbleTimer());
     }
 }
 
@@ -702,9 +745,9 @@ void Character::HitByTrainSequence() {
         OnHitByTrain.Invoke();
 }
 
-void Character::HandleShieldDisplace(RunCollider& c) {
+void Character::HandleShieldDisplace(engine::Collider& c) {
     EndShield();
-    const Bounds B = c.bounds();
+    const engine::ColliderBounds B = c.bounds();
     const float h = height();
     const float speed = game ? game->currentSpeed : 0.0f;
     if (c.CompareTag("HitReal")) {
@@ -721,19 +764,19 @@ void Character::HandleShieldDisplace(RunCollider& c) {
         if (OnTrackPiece) OnTrackPiece->DeactiveObstacles(&c, z + speed);
     } else {
         // Look for a lane that is free for the next second of running.
-        std::vector<RunCollider*> blocking;
+        std::vector<engine::Collider*> blocking;
         if (OnTrackPiece) {
             const int hit = Layer("Hit"), bounce = Layer("HitBounceOnly");
             std::deque<engine::Transform*> open{&OnTrackPiece->transform()};
             while (!open.empty()) {
                 engine::Transform* t = open.front();
                 open.pop_front();
-                std::vector<RunCollider*> own;
-                t->gameObject()->GetComponents<RunCollider>(own);
-                for (RunCollider* rc : own) {
+                std::vector<engine::Collider*> own;
+                t->gameObject()->GetComponents<engine::Collider>(own);
+                for (engine::Collider* rc : own) {
                     const int l = rc->gameObject()->layer();
-                    const Bounds b = rc->bounds();
-                    if (!rc->isTrigger && (l == hit || l == bounce) && b.min.z <= z + speed && b.max.z >= z)
+                    const engine::ColliderBounds b = rc->bounds();
+                    if (!rc->isTrigger() && (l == hit || l == bounce) && b.min.z <= z + speed && b.max.z >= z)
                         blocking.push_back(rc);
                 }
                 std::vector<engine::Transform*> kids = t->children();
@@ -745,8 +788,8 @@ void Character::HandleShieldDisplace(RunCollider& c) {
         }
         const float s = track ? track->trackSpacing : 20.0f;
         int candidate = trackIndex != 1 ? 1 : 0;
-        for (RunCollider* rc : blocking) {
-            const Bounds b = rc->bounds();
+        for (engine::Collider* rc : blocking) {
+            const engine::ColliderBounds b = rc->bounds();
             if (candidate == 0 && b.max.x > -s && b.min.x < -0.5f * s) candidate = 2;
             if ((candidate == 2 && b.max.x > 0.5f * s && b.min.x < s) ||
                 (candidate == 1 && b.max.x > -0.5f * s && b.min.x < 0.5f * s)) {

@@ -8,6 +8,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Variable.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/sequence/Sequence.h"
 #include "game/run/Link.h"
 #include "game/run/RunSeams.h"
@@ -92,11 +94,11 @@ public:
     bool laneChangeRunning() const { return trackMovement != 0; }
 
     // ---- Collisions ----
-    void OnCharacterColliderEnter(RunCollider& c);
-    void OnCharacterColliderExit(RunCollider& c);
-    ImpactX GetImpactX(const RunCollider& c) const;
-    ImpactY GetImpactY(const RunCollider& c) const;
-    ImpactZ GetImpactZ(const RunCollider& c) const;
+    void OnCharacterColliderEnter(engine::Collider& c);
+    void OnCharacterColliderExit(engine::Collider& c);
+    ImpactX GetImpactX(const engine::Collider& c) const;
+    ImpactY GetImpactY(const engine::Collider& c) const;
+    ImpactZ GetImpactZ(const engine::Collider& c) const;
     static ObstacleType ObstacleTypeByTag(const std::string& tag);
     void HandleStumble(StumbleType type, StumbleHorizontalHit h, StumbleVerticalHit v,
                        const std::string& name);
@@ -104,7 +106,7 @@ public:
     void StopStumble();
     void NotifyCriticalHit();
     void HitByTrainSequence();
-    void HandleShieldDisplace(RunCollider& c);
+    void HandleShieldDisplace(engine::Collider& c);
 
     // ---- Fields ----
     int trackIndex = 1;
@@ -141,20 +143,24 @@ public:
     float characterColliderHeight = 0.0f;
     bool isInsideMetrotube = false;
     float metrotubeMaxY = 0.0f;
-    std::vector<RunCollider*> metrotubeColliders;
+    std::vector<engine::Collider*> metrotubeColliders;
     bool isInsideUnderpass = false;
-    std::vector<RunCollider*> underpassColliders;
+    std::vector<engine::Collider*> underpassColliders;
     RunTrackPiece* OnTrackPiece = nullptr;
     std::string lastHitTag;
     ObstacleType lastObstacleTriggerType = ObstacleType::None;
     int lastObstacleTriggerTrackIndex = -1;
-    /// Stand-in for the renderer until it exists: a roll ends after the model's "roll" clip.
+    /// Until the character renderer exists the character plays the model's "roll" clip itself and
+    /// ends the roll when the clip has played or stopped.
     bool endRollByClip = true;
 
     engine::Transform* characterRoot = nullptr;
     CharacterModel* characterModel = nullptr;
-    RunMover* characterController = nullptr;
-    RunCollider* characterColliderTrigger = nullptr;
+    /// The capsule mover on the character's object (on the "Player" layer: it stands on walkable
+    /// solids and passes through hit boxes).
+    engine::CharacterController* characterController = nullptr;
+    /// The watched trigger capsule on a child object on "Default" (it meets every layer).
+    engine::CapsuleCollider* characterColliderTrigger = nullptr;
     Game* game = nullptr;
     RunTrack* track = nullptr;
     Running* running = nullptr;
@@ -170,8 +176,15 @@ private:
     bool ShieldActive() const;
     void EndShield();
     bool inTransitionFromHeight() const;
+    bool MoverGrounded() const { return characterController && characterController->isGrounded(); }
+    void FindOrBuildColliders();
     int Layer(const char* name) const;
     float sameLaneSince_ = 0.0f;
+    engine::SequenceId stumbleTimer_ = 0, rollTimer_ = 0;
+    /// Centre z of the trigger capsule before the last move: where a contact found by the next
+    /// physics step began.
+    float contactFromZ_ = 0.0f;
+    int64_t contactFromFrame_ = -10;
     bool initialized_ = false;
     std::vector<Link> links_;
 };

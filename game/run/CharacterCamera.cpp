@@ -23,7 +23,7 @@ CharacterCamera* CharacterCamera::Instance() {
 }
 
 void CharacterCamera::Awake() {
-    _camera = GetComponent<RunLens>();
+    _camera = GetComponent<engine::Camera>();
     lastZ = transform().position().z;
 }
 

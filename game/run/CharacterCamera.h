@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "game/run/RunSeams.h"
+#include "engine/render/Camera.h"
 
 namespace game {
 
@@ -30,7 +30,7 @@ public:
     /// Widens the view to fov x multiplier at mid-time and back over `time` seconds; ignored while one runs.
     void FOVGip(float time, float multiplier);
 
-    RunLens* _camera = nullptr;
+    engine::Camera* _camera = nullptr;
 
     void Awake() override;
     void LateUpdate() override;

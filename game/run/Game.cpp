@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Input.h"
 #include "engine/sequence/myTween.h"
 #include "game/run/CharacterCamera.h"
 #include "game/run/Running.h"
@@ -105,13 +106,15 @@ void Game::Awake() {
     track = scene.FindObjectOfType<RunTrack>(true);
     characterCamera = CharacterCamera::Instance();
     if (characterCamera) {
-        lens = characterCamera->GetComponent<RunLens>();
-        cameraAnimation = characterCamera->gameObject()->GetComponentInParent<RunAnimation>();
+        lens = characterCamera->GetComponent<engine::Camera>();
+        cameraAnimation = characterCamera->gameObject()->GetComponentInParent<engine::Animation>();
     }
+    if (!lens) lens = engine::Camera::main();
+    if (!lens) engine::Log::Warning("Game: no camera in the scene; swipes are not read until one exists");
     running_ = Running::Instance();
     if (character_) {
         character_->Initialize();
-        characterAnimation = character_->gameObject()->GetComponentInChildren<RunAnimation>(true);
+        characterAnimation = character_->gameObject()->GetComponentInChildren<engine::Animation>(true);
         stumbleLink_ =
             Link(character_, character_->OnStumble.Connect(
                                  [this](auto t, auto h, auto v, std::string n) { OnStumble(t, h, v, n); }));
@@ -142,8 +145,7 @@ void Game::Update() {
     currentThread.Step();
     if (characterState_) RunServices::attachments().Update();
     RunServices::stats().UpdatePowerupTimes(dt);
-    if (RunInput::GetKeyDown(RunKey::Escape) || RunInput::GetKeyDown(RunKey::Home))
-        RunServices::Call("ExitPrompt");
+    if (engine::Input::backPressed()) RunServices::Call("ExitPrompt");
 }
 
 void Game::OnDestroy() {
@@ -242,9 +244,8 @@ engine::Sequence Game::StageMenuSequence() {
         RunServices::Call("BlobShadow Show");
         character_->transform().SetPosition({0.0f, 0.68f, 0.0f});
         if (character_->characterModel)
-            characterAnimation = character_->characterModel->GetComponent<RunAnimation>()
-                                     ? character_->characterModel->GetComponent<RunAnimation>()
-                                     : characterAnimation;
+            if (auto* a = character_->characterModel->GetComponent<engine::Animation>())
+                characterAnimation = a;
         if (character_->characterRoot)
             character_->characterRoot->SetLocalRotation(engine::QuaternionIdentity);
     }
@@ -300,13 +301,13 @@ engine::Sequence Game::Intro() {
         track->LayTrackPieces(0.0f);
     }
     if (cameraAnimation) {
-        cameraAnimation->SetSpeed("startPan", 1.6f);
+        if (engine::AnimationState* pan = cameraAnimation->State("startPan")) pan->speed = 1.6f;
         cameraAnimation->Play("startPan");
     }
     RunServices::Call("MenuIdle Stop");
     OnIntroRun.Invoke();
 
-    const float T = characterAnimation ? characterAnimation->ClipLength("introRun") : 1.0f;
+    const float T = CharacterClipLength("introRun");
     const float f0 = FieldOfView();
     const float f1 = (running_ ? running_->cameraFOV : 60.0f) / Aspect();
     float factor = 0.0f;
@@ -396,7 +397,7 @@ void Game::Die() {
 }
 
 engine::Sequence Game::SwitchToDieStateWhenGrounded() {
-    while (character_ && character_->characterController && !character_->characterController->isGrounded &&
+    while (character_ && character_->characterController && !character_->characterController->isGrounded() &&
            character_->height() > -66.0f) {
         character_->MoveWithGravity();
         co_await engine::NextFrame();
@@ -414,10 +415,11 @@ engine::Sequence Game::DieSequence() {
                       std::to_string(static_cast<int>(std::floor(Time::time() - startTime))));
     RunServices::Call("QueuePopup SaveMePopup");
     auto released = [] {
-        if (RunInput::GetMouseButtonUp()) return true;
-        const auto& t = RunInput::touches();
-        return !t.empty() &&
-               (t.front().phase == TouchPhase::Ended || t.front().phase == TouchPhase::Canceled);
+        using engine::Input;
+        if (Input::GetMouseButtonUp(0)) return true;
+        if (Input::touchCount() == 0) return false;
+        const engine::TouchPhase p = Input::GetTouch(0).phase;
+        return p == engine::TouchPhase::Ended || p == engine::TouchPhase::Canceled;
     };
     while (Time::time() < wait && !released())
         co_await engine::NextFrame();
@@ -507,31 +509,42 @@ void Game::TriggerPause(bool pauseGame, bool ad) {
 
 // ---- Input ----
 
+engine::Vector3 Game::ScreenToWorld(const engine::Vector3& screen) const {
+    return lens ? lens->ScreenToWorldPoint(screen) : screen;
+}
+
 SwipeDir Game::AnalyzeSwipe(const Swipe& s) const {
     return SwipeDetector::Analyze(
-        s, [this](const engine::Vector3& p) { return RunLens::Project(lens, p); }, swipe.distanceMin);
+        s, [this](const engine::Vector3& p) { return ScreenToWorld(p); }, swipe.distanceMin);
 }
 
 void Game::HandleControls() {
+    using engine::Input;
+    using engine::KeyCode;
     if (_paused || _unHandlable) return;
     // Desktop convenience: arrows and WASD give the four directions, touches are untouched.
     SwipeDir key = SwipeDir::None;
-    if (RunInput::GetKeyDown(RunKey::Up) || RunInput::GetKeyDown(RunKey::W))
+    if (Input::GetKeyDown(KeyCode::UpArrow) || Input::GetKeyDown(KeyCode::W))
         key = SwipeDir::Up;
-    else if (RunInput::GetKeyDown(RunKey::Down) || RunInput::GetKeyDown(RunKey::S))
+    else if (Input::GetKeyDown(KeyCode::DownArrow) || Input::GetKeyDown(KeyCode::S))
         key = SwipeDir::Down;
-    else if (RunInput::GetKeyDown(RunKey::Left) || RunInput::GetKeyDown(RunKey::A))
+    else if (Input::GetKeyDown(KeyCode::LeftArrow) || Input::GetKeyDown(KeyCode::A))
         key = SwipeDir::Left;
-    else if (RunInput::GetKeyDown(RunKey::Right) || RunInput::GetKeyDown(RunKey::D))
+    else if (Input::GetKeyDown(KeyCode::RightArrow) || Input::GetKeyDown(KeyCode::D))
         key = SwipeDir::Right;
     if (key != SwipeDir::None && characterState_) characterState_->HandleSwipe(key);
 
-    const auto& touches = RunInput::touches();
-    if (touches.empty()) return;
+    // Without a lens there is no world distance to measure a swipe by.
+    if (Input::touchCount() == 0 || !lens) return;
     const SwipeDir dir = currentSwipe.Update(
-        touches, Time::time(), [this](const engine::Vector3& p) { return RunLens::Project(lens, p); },
+        Input::GetTouch(0), Time::time(), [this](const engine::Vector3& p) { return ScreenToWorld(p); },
         swipe.distanceMin);
     if (dir != SwipeDir::None && characterState_) characterState_->HandleSwipe(dir);
+}
+
+float Game::CharacterClipLength(const std::string& name) const {
+    const engine::AnimationState* s = characterAnimation ? characterAnimation->State(name) : nullptr;
+    return s ? s->length() : 1.0f;
 }
 
 // ---- Advertisements ----

@@ -7,9 +7,11 @@
 // by assignment; background sequences (tweens, StumbleDeathSequence, SkipRevive, ...) run on the
 // behaviour's runner and all stop together in Die and Revive.
 
+#include "engine/anim/Animation.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Variable.h"
+#include "engine/render/Camera.h"
 #include "engine/sequence/SequenceRunner.h"
 #include "game/powerups/PropType.h"
 #include "game/run/Character.h"
@@ -148,9 +150,10 @@ public:
     // Collaborators, found when created.
     RunTrack* track = nullptr;
     CharacterCamera* characterCamera = nullptr;
-    RunLens* lens = nullptr;
-    RunAnimation* characterAnimation = nullptr;
-    RunAnimation* cameraAnimation = nullptr;
+    /// The game camera's lens (the character camera's Camera, else the main camera).
+    engine::Camera* lens = nullptr;
+    engine::Animation* characterAnimation = nullptr;
+    engine::Animation* cameraAnimation = nullptr;
 
     void Awake() override;
     void Start() override;
@@ -169,6 +172,9 @@ private:
     engine::Sequence DelayGameOverScreen();
     engine::Sequence BackToCheckPointSequence();
     float Aspect() const { return lens ? lens->aspect() : 1.0f; }
+    engine::Vector3 ScreenToWorld(const engine::Vector3& screen) const;
+    /// Seconds of a clip of the character's animation (1 s when it has no such clip).
+    float CharacterClipLength(const std::string& name) const;
     void SetFieldOfView(float f);
     float FieldOfView() const;
 

@@ -1,101 +1,23 @@
 #pragma once
-// The run core's narrow views of collaborators that other rooms own (camera lens, collision
-// world, track, statistics, attachments, screens, sound, animation, profile). Each is the
-// smallest real shape the run's calls need; none decides anything a later room must undo.
-// docs/run-core.md lists every seam and what replaces it.
+// The run core's narrow views of collaborators whose rooms are not built yet (track, statistics,
+// attachments, pickups, screens, sound, profile). Each is the smallest real shape the run's calls
+// need; none decides anything a later room must undo. docs/run-core.md lists every seam and what
+// replaces it.
 //
-// Sections: Camera lens / Collision world / Track / Animation and rendering / Run services
+// Sections: Track / Run services
 
 #include "engine/core/Component.h"
 #include "engine/core/Enum.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/physics/Collider.h"
 
-#include <functional>
-#include <map>
-#include <optional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace game {
-
-// ---- Camera lens ----
-
-/// Perspective parameters of the game camera and its screen conversion.
-class RunLens : public engine::Component {
-public:
-    /// Vertical field of view in degrees (already divided by the aspect ratio by whoever sets it).
-    float fieldOfView = 60.0f;
-    float pixelWidth = 540.0f;
-    float pixelHeight = 960.0f;
-    float aspect() const { return pixelHeight > 0.0f ? pixelWidth / pixelHeight : 1.0f; }
-    /// Screen (pixels x, y; z = depth in world units in front of the camera) to world.
-    engine::Vector3 ScreenToWorldPoint(const engine::Vector3& screen) const;
-    /// The same through an optional lens; without one, a 60 degree 540x960 view at the origin.
-    static engine::Vector3 Project(const RunLens* lens, const engine::Vector3& screen);
-    const char* TypeName() const override { return "RunLens"; }
-};
-
-// ---- Collision world ----
-
-struct Bounds {
-    engine::Vector3 min{0.0f};
-    engine::Vector3 max{0.0f};
-    engine::Vector3 center() const { return (min + max) * 0.5f; }
-    engine::Vector3 size() const { return max - min; }
-};
-
-/// An axis-aligned box collider (centre and size in the object's space, scaled, not rotated).
-class RunCollider : public engine::Component {
-public:
-    engine::Vector3 center{0.0f};
-    engine::Vector3 size{1.0f};
-    bool isTrigger = false;
-    /// Watched colliders (the character's capsule, the tramcar) get contact reports.
-    bool watched = false;
-    Bounds bounds() const;
-    /// Raised for watched colliders (the character's trigger capsule) when a contact begins / ends.
-    engine::Event<RunCollider&> onTriggerEnter;
-    engine::Event<RunCollider&> onTriggerExit;
-    const char* TypeName() const override { return "RunCollider"; }
-
-private:
-    friend class RunPhysics;
-    std::vector<engine::Handle<RunCollider>> contacts_;
-};
-
-struct RunRaycastHit {
-    engine::Vector3 point{0.0f};
-    float distance = 0.0f;
-    RunCollider* collider = nullptr;
-};
-
-class RunPhysics {
-public:
-    /// Nearest enabled collider hit by the ray within maxDistance (infinity allowed) on the
-    /// layers of layerMask (bit per layer).
-    static std::optional<RunRaycastHit> Raycast(const engine::Vector3& origin, const engine::Vector3& dir,
-                                                float maxDistance, unsigned layerMask = ~0u);
-    /// Overlap of every watched collider with every other enabled collider; raises the watched
-    /// collider's enter/exit events for pairs that began or ended since the last call.
-    static void StepTriggers();
-};
-
-/// The capsule mover of the character: moves its object's transform and reports ground contact.
-/// This stand-in knows a ground height function instead of a collision world.
-class RunMover : public engine::Component {
-public:
-    engine::Vector3 center{0.0f, 5.0f, 0.0f};
-    float height = 10.0f;
-    float radius = 2.5f;
-    /// Height of the walkable surface under a point (default: flat ground at 0).
-    std::function<float(const engine::Vector3&)> groundAt;
-    /// Moves by delta, resolving against the ground; grounded when the move ended on it.
-    void Move(const engine::Vector3& delta);
-    bool isGrounded = false;
-    const char* TypeName() const override { return "RunMover"; }
-};
 
 // ---- Track ----
 
@@ -111,7 +33,7 @@ public:
     int NextCheckpoint(float z) const;
     int LastCheckpoint(float z) const;
     int deactivateCalls = 0;
-    void DeactiveObstacles(RunCollider*, float) { ++deactivateCalls; }
+    void DeactiveObstacles(engine::Collider*, float) { ++deactivateCalls; }
     const char* TypeName() const override { return "RunTrackPiece"; }
 };
 
@@ -135,25 +57,6 @@ public:
     int deactivations = 0;
     float laidUpTo = 0.0f;
     const char* TypeName() const override { return "RunTrack"; }
-};
-
-// ---- Animation and rendering ----
-
-/// Clip playback as the run asks for it (the renderer's clip lists are assets).
-class RunAnimation : public engine::Component {
-public:
-    std::map<std::string, float> clipLengths; ///< seconds; unknown clips last 1 s
-    float ClipLength(const std::string& name) const;
-    void Play(const std::string& name) { last = name; }
-    void CrossFade(const std::string& name, float fade) {
-        last = name;
-        lastFade = fade;
-    }
-    void SetSpeed(const std::string& name, float s) { speeds[name] = s; }
-    std::map<std::string, float> speeds;
-    std::string last;
-    float lastFade = 0.0f;
-    const char* TypeName() const override { return "RunAnimation"; }
 };
 
 // ---- Run services ----

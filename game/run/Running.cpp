@@ -3,6 +3,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
 #include "game/run/Character.h"
 #include "game/run/CharacterCamera.h"
 #include "game/run/Game.h"
@@ -57,7 +59,7 @@ engine::Sequence Running::Begin() {
         engine::Log::Error("Running: no character or controller to run");
         co_return;
     }
-    RunMover* mover = character->characterController;
+    engine::CharacterController* mover = character->characterController;
     inStair = false;
     inTunnelSection = false;
     transitionFromHeight = false;
@@ -101,7 +103,7 @@ engine::Sequence Running::Begin() {
         character->CalcOnTrackPiece();
 
         const Vector3 p = character->transform().position();
-        const bool moverGrounded = mover && mover->isGrounded;
+        const bool moverGrounded = mover && mover->isGrounded();
         float yTarget = (p.y + character->lastGroundedY) / 2.0f;
         if (inStair && !moverGrounded)
             yTarget = p.y;
@@ -244,9 +246,9 @@ void Running::EndDownstair() {
 void Running::UpdateGroundTag(engine::Transform* from) {
     const Vector3 origin =
         from ? from->position() : (character ? character->transform().position() : Vector3(0.0f));
-    auto hit = RunPhysics::Raycast(origin, Vector3(0, -1, 0), engine::Mathf::Infinity);
-    if (!hit || !hit->collider) return;
-    const std::string& tag = hit->collider->tag();
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(origin, Vector3(0, -1, 0), hit) || !hit.collider) return;
+    const std::string& tag = hit.collider->tag();
     if (tag == "Ground") {
         currentRunPosition = RunPositions::ground;
         RunServices::Call("MissionClear LandOnTrainInRow");
@@ -254,22 +256,23 @@ void Running::UpdateGroundTag(engine::Transform* from) {
         currentRunPosition = RunPositions::station;
     } else if (tag == "HitStone") {
         currentRunPosition = RunPositions::stone;
-        LandedOnTrain(hit->collider);
+        LandedOnTrain(hit.collider);
     }
 }
 
-void Running::LandedOnTrain(RunCollider* collider) {
+void Running::LandedOnTrain(engine::Collider* collider) {
+    const engine::Handle<engine::Collider> roof(collider);
     if (RunServices::attachments().helmet.isActive &&
-        std::find(GrindedTrains.begin(), GrindedTrains.end(), collider) == GrindedTrains.end()) {
+        std::find(GrindedTrains.begin(), GrindedTrains.end(), roof) == GrindedTrains.end()) {
         if (static_cast<int>(GrindedTrains.size()) > GrindedTrainsBufferSize) GrindedTrains.pop_front();
-        GrindedTrains.push_back(collider);
+        GrindedTrains.push_back(roof);
         ++RunServices::stats().grindedTrains;
     }
     RunServices::Call("Mission LandOnTrainInRow 1");
 }
 
 void Running::UpdateInAirRunPosition() {
-    if (character && character->characterController && !character->characterController->isGrounded)
+    if (character && character->characterController && !character->characterController->isGrounded())
         currentRunPosition = RunPositions::air;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Curve.h"
 #include "engine/core/SmoothDamp.h"
+#include "engine/physics/Collider.h"
 #include "game/run/CharacterState.h"
 #include "game/run/Link.h"
 #include "game/run/RunSeams.h"
@@ -36,7 +37,7 @@ public:
     void StartDownstair(float stairLength, float angle);
     void EndDownstair();
     void UpdateGroundTag(engine::Transform* from);
-    void LandedOnTrain(RunCollider* collider);
+    void LandedOnTrain(engine::Collider* collider);
     void UpdateInAirRunPosition();
     void UpdateRunStateMeters();
 
@@ -59,7 +60,8 @@ public:
     RunPositions currentRunPosition = RunPositions::ground;
     bool inStair = false;
     bool inTunnelSection = false; ///< a stair section is being run
-    std::deque<RunCollider*> GrindedTrains;
+    /// Roofs landed on with the helmet, newest last (handles: a roof may be recycled meanwhile).
+    std::deque<engine::Handle<engine::Collider>> GrindedTrains;
     int GrindedTrainsBufferSize = 5;
     engine::Curve offsetDeltaCurve;
     float tunnelStartZ = 0.0f;

@@ -27,10 +27,9 @@ SwipeDir SwipeDetector::Analyze(const Swipe& s, const ScreenToWorld& toWorld, fl
     return answer;
 }
 
-SwipeDir SwipeDetector::Update(const std::vector<Touch>& touches, float now, const ScreenToWorld& toWorld,
+SwipeDir SwipeDetector::Update(const engine::Touch& t, float now, const ScreenToWorld& toWorld,
                                float distanceMin) {
-    if (touches.empty()) return SwipeDir::None;
-    const Touch& t = touches.front(); // further fingers never steer
+    using engine::TouchPhase;
     const engine::Vector3 pos(t.position.x, t.position.y, 0.0f);
     if (t.phase == TouchPhase::Began) {
         currentSwipe = Swipe{pos, pos, now, now};

@@ -4,11 +4,10 @@
 
 #include "engine/core/Enum.h"
 #include "engine/core/Math.h"
-#include "game/run/RunInput.h"
+#include "engine/platform/Input.h"
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace game {
 
@@ -31,10 +30,10 @@ public:
     /// (ties go to the earlier of Up, Down, Left, Right).
     static SwipeDir Analyze(const Swipe& s, const ScreenToWorld& toWorld, float distanceMin);
 
-    /// Reads the first touch of this frame. Returns the direction to dispatch, or None.
-    /// A gesture fires at most once; the finger must lift and touch again for the next one.
-    SwipeDir Update(const std::vector<Touch>& touches, float now, const ScreenToWorld& toWorld,
-                    float distanceMin);
+    /// Reads the first touch of this frame (further fingers never steer). Returns the direction to
+    /// dispatch, or None. A gesture fires at most once; the finger must lift and touch again for
+    /// the next one.
+    SwipeDir Update(const engine::Touch& first, float now, const ScreenToWorld& toWorld, float distanceMin);
 
     /// The gesture in progress (none when no gesture is tracked).
     std::optional<Swipe> currentSwipe;

@@ -1,4 +1,5 @@
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "tests/game/run/RunFixture.h"
 
 #include <cmath>
@@ -9,15 +10,24 @@ namespace {
 
 using testing_support::EventRecorder;
 using C = Character;
+using Stumbles = EventRecorder<C::StumbleType, C::StumbleHorizontalHit, C::StumbleVerticalHit, std::string>;
 
 class CharacterTest : public RunFixture {
 protected:
     void SetUp() override { StartRun(); }
 };
 
+TEST_F(CharacterTest, BuiltFromThePrefabOnTheRealWorld) {
+    EXPECT_EQ(character->characterController, mover);
+    ASSERT_NE(character->characterColliderTrigger, nullptr);
+    EXPECT_EQ(character->characterColliderTrigger->name(), "CharacterCollider");
+    EXPECT_EQ(character->gameObject()->layer(), engine::LayerNames::NameToLayer("Player"));
+    EXPECT_TRUE(mover->isGrounded());
+    EXPECT_NEAR(character->height(), 0.0f, 0.2f);
+}
+
 TEST_F(CharacterTest, LaneChangeTakesLengthOverSpeedAndAReversalTheRemainingFraction) {
-    game->currentLevelSpeed = 150.0f; // the curve moves a little; pin it for exact frame counts
-    game->currentSpeedInfo = {150.0f, 150.0f, 200.0f};
+    HoldSpeed(150.0f);
     // 30 / 150 = 0.2 s = 12 frames; the first step runs at once with the swipe.
     running->HandleSwipe(SwipeDir::Right);
     Step(5);
@@ -52,8 +62,7 @@ TEST_F(CharacterTest, TwoQuickRightSwipesFromTheLeftLaneEndOnTheRight) {
 TEST_F(CharacterTest, LeftSwipeOnTheLeftLaneStumblesOrEndsTheShield) {
     character->ForceChangeTrack(-1, 0.01f);
     Step(3);
-    EventRecorder<C::StumbleType, C::StumbleHorizontalHit, C::StumbleVerticalHit, std::string> stumbles(
-        character->OnStumble);
+    Stumbles stumbles(character->OnStumble);
     running->HandleSwipe(SwipeDir::Left);
     ASSERT_EQ(stumbles.count(), 1u);
     EXPECT_EQ(stumbles.calls[0], std::make_tuple(C::StumbleType::Side, C::StumbleHorizontalHit::Left,
@@ -84,12 +93,14 @@ TEST_F(CharacterTest, DefaultJumpArc) {
     EXPECT_NEAR(airborne / 60.0f, 0.894f, 2.0f / 60.0f);
     EXPECT_NEAR(peak, 20.0f, 1.0f);
     EXPECT_TRUE(character->IsGrounded.Get());
+    EXPECT_TRUE(mover->isGrounded());
 }
 
 TEST_F(CharacterTest, LateJumpWindowAndBufferedJump) {
-    // Falling slowly off an edge: the jump happens at once.
+    // Off the ground and falling slowly: the jump happens at once.
     character->transform().SetPosition(Vector3(0, 30, character->z));
-    mover->isGrounded = false;
+    mover->Move(Vector3(0.0f, -0.1f, 0.0f));
+    ASSERT_FALSE(mover->isGrounded());
     character->verticalSpeed = -10.0f;
     character->Jump();
     EXPECT_TRUE(character->isJumping);
@@ -103,82 +114,106 @@ TEST_F(CharacterTest, LateJumpWindowAndBufferedJump) {
         Step(1);
     EXPECT_TRUE(character->isJumping);
     EXPECT_FALSE(character->inAirJump);
+    EXPECT_GT(character->verticalSpeed, 0.0f);
 }
 
-TEST_F(CharacterTest, RollingInTheAirSlamsDown) {
+TEST_F(CharacterTest, RollingInTheAirSlamsDownAndARollLastsItsClip) {
     running->HandleSwipe(SwipeDir::Up);
     Step(10);
     running->HandleSwipe(SwipeDir::Down);
     EXPECT_TRUE(character->isRolling);
     EXPECT_NEAR(character->verticalSpeed, -std::sqrt(8000.0f), 1e-3f);
     EXPECT_TRUE(character->squeezeCollider.value());
-    EXPECT_FLOAT_EQ(character->characterColliderTrigger->size.y, 4.0f);
+    // Squeezed: the trigger capsule spans 2..6 above the feet, the mover 0..4.
+    EXPECT_FLOAT_EQ(character->characterColliderTrigger->height(), 4.0f);
+    EXPECT_FLOAT_EQ(mover->height, 4.0f);
+    const engine::ColliderBounds low = character->characterColliderTrigger->bounds();
+    EXPECT_NEAR(low.max.y - low.min.y, 4.0f, 1e-3f);
     character->verticalSpeed = 5.0f;
     character->Roll(); // already rolling: nothing
     EXPECT_FLOAT_EQ(character->verticalSpeed, 5.0f);
-    StepSeconds(1.1); // the roll clip's length
+    EXPECT_TRUE(anim->IsPlaying("roll"));
+
+    int frames = 0;
+    while (character->isRolling && frames < 120) {
+        Step(1);
+        ++frames;
+    }
+    EXPECT_NEAR(frames / 60.0f, kRollClip, 3.0f / 60.0f);
+    EXPECT_FLOAT_EQ(character->characterColliderTrigger->height(), character->characterColliderHeight);
+    EXPECT_FLOAT_EQ(mover->height, character->characterControllerHeight);
+
+    // The next roll, straight after, lasts its clip again, and a stumble during it does not stop
+    // the roll's clock.
+    running->HandleSwipe(SwipeDir::Down);
+    Step(2);
+    ASSERT_TRUE(character->isRolling);
+    character->HandleStumble(C::StumbleType::Bush, C::StumbleHorizontalHit::Center,
+                             C::StumbleVerticalHit::Lower, "bush");
+    StepSeconds(kRollClip + 0.1f);
     EXPECT_FALSE(character->isRolling);
-    EXPECT_FLOAT_EQ(character->characterColliderTrigger->size.y, character->characterColliderHeight);
 }
 
-// ---- Contacts ----
+// ---- Contacts through the frame loop and the collision world ----
 
-class ContactTest : public CharacterTest {
-protected:
-    using Stumbles =
-        EventRecorder<C::StumbleType, C::StumbleHorizontalHit, C::StumbleVerticalHit, std::string>;
-    /// Frozen in place: contacts are fed by hand, the loop does not move the character.
-    void Freeze(float worldX, float z) {
-        game->ChangeState(nullptr, engine::Sequence());
-        Place(worldX, z);
-    }
-};
+class ContactTest : public CharacterTest {};
 
-TEST_F(ContactTest, ChestHeightFrontHitStumblesAndKillsInTheSameFrame) {
-    Freeze(0.0f, 98.0f);
+class FrontHitAtSpeed : public ContactTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(FrontHitAtSpeed, ChestHeightFrontHitStumblesAndKillsInTheSameFrame) {
+    HoldSpeed(GetParam());
     Stumbles stumbles(character->OnStumble);
+    std::vector<int64_t> stumbleFrames, hitFrames;
     EventRecorder<C::CriticalHitType> hits(character->OnCriticalHit);
-    RunCollider* train = Box("train", "HitTrain", "Hit", Vector3(0, 0, 100), Vector3(17, 30, 200));
-    character->OnCharacterColliderEnter(*train);
-    ASSERT_EQ(stumbles.count(), 1u);
+    auto s = character->OnStumble.Connect(
+        [&](auto, auto, auto, const std::string&) { stumbleFrames.push_back(engine::Time::frameCount()); });
+    auto h = character->OnCriticalHit.Connect(
+        [&](C::CriticalHitType) { hitFrames.push_back(engine::Time::frameCount()); });
+    const float front = character->z + 60.0f;
+    Piece("StandingTrain", 1, front);
+    StepSeconds(1.0);
+    ASSERT_EQ(stumbles.count(), 1u) << "speed " << GetParam();
     EXPECT_EQ(stumbles.calls[0], std::make_tuple(C::StumbleType::Normal, C::StumbleHorizontalHit::Center,
                                                  C::StumbleVerticalHit::Middle, std::string("train")));
     ASSERT_EQ(hits.count(), 1u);
     EXPECT_EQ(std::get<0>(hits.calls[0]), C::CriticalHitType::Train);
-}
-
-TEST_F(ContactTest, RunningIntoAStandingTrainEndsTheRun) {
-    // The whole path: the frame's trigger step finds the contact as the character runs on.
-    const float front = character->z + 60.0f;
-    Box("train", "HitTrain", "Hit", Vector3(0, 0, front), Vector3(17, 30, 200));
-    StepSeconds(1.0);
+    EXPECT_EQ(stumbleFrames, hitFrames);
     EXPECT_TRUE(game->isDead);
     EXPECT_EQ(game->dieType, DieType::Hit);
     EXPECT_LT(character->z, front + 5.0f); // stopped at the front, not run through
 }
 
+// Above 150 units/s one frame carries the capsule further than its radius, so the physics step
+// that reports the contact can find its centre already past the front face.
+INSTANTIATE_TEST_SUITE_P(Speeds, FrontHitAtSpeed, ::testing::Values(150.0f, 195.0f, 240.0f, 300.0f));
+
 TEST_F(ContactTest, FootHeightTouchHopsAndASecondWithinFiveSecondsKills) {
-    Freeze(0.0f, 98.0f);
+    HoldSpeed(150.0f);
     Stumbles stumbles(character->OnStumble);
-    RunCollider* low = Box("barrier", "HitBarrier", "Hit", Vector3(0, 0, 100), Vector3(17, 2, 4));
-    character->OnCharacterColliderEnter(*low);
-    EXPECT_NEAR(character->verticalSpeed, std::sqrt(2.0f * 8.0f * 200.0f), 1e-3f);
+    float speedAtStumble = 0.0f;
+    auto link = character->OnStumble.Connect(
+        [&](auto, auto, auto, const std::string&) { speedAtStumble = character->verticalSpeed; });
+    Piece("LowBarrier", 1, character->z + 30.0f);
+    Piece("LowBarrier", 1, character->z + 330.0f); // two seconds later
+    StepSeconds(0.5);
     ASSERT_EQ(stumbles.count(), 1u);
-    EXPECT_EQ(std::get<2>(stumbles.calls[0]), C::StumbleVerticalHit::Lower);
-    StepSeconds(2.0);
+    EXPECT_EQ(stumbles.calls[0], std::make_tuple(C::StumbleType::Normal, C::StumbleHorizontalHit::Center,
+                                                 C::StumbleVerticalHit::Lower, std::string("barrier")));
+    EXPECT_NEAR(speedAtStumble, std::sqrt(2.0f * 8.0f * 200.0f), 1e-3f);
     EXPECT_FALSE(game->isDead);
-    game->ChangeState(running); // a state must be current for the stumble death
-    Step(1);
-    Place(0.0f, 98.0f);
-    character->OnCharacterColliderEnter(*low);
-    StepSeconds(0.3);
+    StepSeconds(1.2);
+    EXPECT_FALSE(game->isDead) << "a first stumble never kills";
+    StepSeconds(1.0);
+    EXPECT_EQ(stumbles.count(), 2u);
     EXPECT_TRUE(game->isDead);
+    EXPECT_EQ(game->dieType, DieType::Stumble);
 }
 
 TEST_F(ContactTest, LaneChangeIntoATrainSideBouncesBackAndStumblesThatSide) {
     Stumbles stumbles(character->OnStumble);
-    RunCollider* train =
-        Box("train", "HitTrain", "Hit", Vector3(20, 0, character->z - 50), Vector3(17, 30, 400));
+    engine::GameObject* train = Piece("StandingTrain", 2, character->z - 50.0f);
+    train->transform().SetLocalScale(Vector3(1.0f, 1.0f, 2.0f)); // 400 long: the character is beside it
+    Step(1);
     running->HandleSwipe(SwipeDir::Right);
     for (int i = 0; i < 30 && stumbles.count() == 0; ++i)
         Step(1);
@@ -188,62 +223,137 @@ TEST_F(ContactTest, LaneChangeIntoATrainSideBouncesBackAndStumblesThatSide) {
     EXPECT_EQ(character->trackMovement, -1);
     StepSeconds(0.6);
     EXPECT_EQ(character->trackIndex, 1);
+    EXPECT_NEAR(character->transform().position().x, 0.0f, 1e-3f);
     EXPECT_FALSE(game->isDead);
-    (void)train;
 }
 
 TEST_F(ContactTest, ShieldJumpsOverALowTrain) {
-    Freeze(0.0f, 98.0f);
+    HoldSpeed(150.0f);
     RunAttachments& att = RunServices::attachments();
     att.Add(att.shield);
     EventRecorder<C::CriticalHitType> hits(character->OnCriticalHit);
-    RunCollider* train = Box("train", "HitTrain", "Hit", Vector3(0, 0, 100), Vector3(17, 15, 200));
-    character->OnCharacterColliderEnter(*train);
-    EXPECT_EQ(hits.count(), 0u);
+    EventRecorder<> jumps(character->OnJump);
+    engine::GameObject* train = Piece("StandingTrain", 1, character->z + 30.0f);
+    train->transform().SetLocalScale(Vector3(1.0f, 0.6f, 1.0f)); // 14.4 high: within a jump's reach
+    for (int i = 0; i < 60 && jumps.count() == 0; ++i)
+        Step(1);
+    ASSERT_EQ(jumps.count(), 1u);
     EXPECT_TRUE(character->isJumping);
-    EXPECT_NEAR(character->verticalSpeed, std::sqrt(8000.0f), 1e-3f);
     EXPECT_EQ(att.shield.stop, RunStopFlag::Stop);
+    StepSeconds(1.5);
+    EXPECT_EQ(hits.count(), 0u);
+    EXPECT_FALSE(game->isDead);
+    EXPECT_FALSE(att.shield.isActive);
+    EXPECT_GT(character->z, train->transform().position().z + 200.0f);
 }
 
 TEST_F(ContactTest, UnderpassLimitsTheJumpToItsCeiling) {
-    RunCollider* bridge =
-        Box("bridge", "Underpass", "Default", Vector3(0, 0, character->z), Vector3(60, 18, 40), true);
-    character->OnCharacterColliderEnter(*bridge);
-    EXPECT_TRUE(character->isInsideUnderpass);
+    HoldSpeed(150.0f);
+    Piece("Underpass", 1, character->z + 10.0f);
+    for (int i = 0; i < 30 && !character->isInsideUnderpass; ++i)
+        Step(1);
+    ASSERT_TRUE(character->isInsideUnderpass);
     EXPECT_FALSE(character->isInsideMetrotube);
     EXPECT_FLOAT_EQ(character->metrotubeMaxY, 15.0f);
-    Step(2);
-    character->Jump();
+    running->HandleSwipe(SwipeDir::Up);
     EXPECT_NEAR(character->verticalSpeed, std::sqrt(2.0f * 15.0f * 200.0f), 1e-3f);
-    character->OnCharacterColliderExit(*bridge);
-    EXPECT_FALSE(character->isInsideUnderpass);
+    float peak = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        Step(1);
+        peak = std::max(peak, character->height());
+    }
+    EXPECT_NEAR(peak, 15.0f, 1.0f);
+    EXPECT_FALSE(character->isInsideUnderpass); // run out from under it
 }
 
 TEST_F(ContactTest, PassingAJumpTrainTriggerCountsOnlyInTheEntryLane) {
-    Freeze(0.0f, 98.0f);
+    HoldSpeed(150.0f);
     EventRecorder<C::ObstacleType> passed(character->OnPassedObstacle);
-    RunCollider* gate = Box("gate", "JumpTrain", "Default", Vector3(0, 0, 100), Vector3(17, 40, 200), true);
-    character->OnCharacterColliderEnter(*gate);
-    character->OnCharacterColliderExit(*gate);
+    Piece("JumpTrain", 1, character->z + 10.0f);
+    StepSeconds(1.0);
     ASSERT_EQ(passed.count(), 1u);
     EXPECT_EQ(std::get<0>(passed.calls[0]), C::ObstacleType::JumpTrain);
-    character->OnCharacterColliderEnter(*gate);
-    character->trackIndex = 2;
-    character->OnCharacterColliderExit(*gate);
+
+    const float z = character->z;
+    character->lastObstacleTriggerType = C::ObstacleType::None;
+    Piece("JumpTrain", 1, z + 10.0f);
+    StepSeconds(0.15);
+    ASSERT_EQ(character->lastObstacleTriggerType, C::ObstacleType::JumpTrain);
+    running->HandleSwipe(SwipeDir::Right); // leaves it from the right lane
+    StepSeconds(1.0);
+    EXPECT_EQ(character->trackIndex, 2);
     EXPECT_EQ(passed.count(), 1u);
 }
 
-TEST_F(ContactTest, CornerOfABounceOnlyObstacleWhileChangingTowardItKills) {
-    Freeze(10.0f, 99.0f);
-    character->trackMovement = 1; // changing toward the right lane
+TEST_F(ContactTest, BushStumblesSoftly) {
     Stumbles stumbles(character->OnStumble);
+    Piece("Bush", 1, character->z + 20.0f);
+    StepSeconds(0.5);
+    ASSERT_EQ(stumbles.count(), 1u);
+    EXPECT_EQ(stumbles.calls[0], std::make_tuple(C::StumbleType::Bush, C::StumbleHorizontalHit::Center,
+                                                 C::StumbleVerticalHit::Lower, std::string("bush")));
+    EXPECT_FALSE(game->isDead);
+}
+
+TEST_F(ContactTest, RunningOffAnEdgeIntoTheCliffEndsTheRunByFalling) {
+    // The ground ends 40 units ahead; the cliff trigger waits below the gap.
+    const float edge = character->z + 40.0f;
+    ground->SetActive(false);
+    engine::GameObject* shortGround = engine::Instantiate("Prefabs/Test/Ground");
+    shortGround->transform().SetLocalScale(Vector3(1.0f, 1.0f, 0.02f)); // 100 long, from -2 to 98
+    shortGround->transform().SetPosition(Vector3(0.0f, 0.0f, edge - 98.0f));
+    Piece("Cliff", 1, edge);
+    EventRecorder<> fell(character->OnFallIntoCliff);
+    EventRecorder<C::CriticalHitType> hits(character->OnCriticalHit);
+    StepSeconds(2.0);
+    ASSERT_EQ(fell.count(), 1u);
+    ASSERT_EQ(hits.count(), 1u);
+    EXPECT_EQ(std::get<0>(hits.calls[0]), C::CriticalHitType::FallCliff);
+    EXPECT_TRUE(game->isDead);
+    EXPECT_EQ(game->dieType, DieType::Fall);
+}
+
+TEST_F(ContactTest, DuringACheckpointMoveEveryObstacleIsIgnored) {
+    Stumbles stumbles(character->OnStumble);
+    EventRecorder<C::CriticalHitType> hits(character->OnCriticalHit);
+    EventRecorder<> resumed(character->OnTutorialStartFromCheckPoint);
+    character->SetBackToCheckPoint(0.5f);
+    Step(1);
+    ASSERT_TRUE(character->stopColliding);
+    // Obstacles all over the character while it is carried back.
+    Piece("StandingTrain", 1, character->z - 20.0f);
+    Piece("Bush", 1, character->z - 2.0f);
+    StepSeconds(0.3);
+    EXPECT_EQ(stumbles.count(), 0u);
+    EXPECT_EQ(hits.count(), 0u);
+    StepSeconds(0.3);
+    EXPECT_EQ(resumed.count(), 1u);
+    EXPECT_FALSE(character->stopColliding);
+}
+
+// ---- Contact rules with the character held in place (exact geometry) ----
+
+class HeldContactTest : public CharacterTest {
+protected:
+    /// No state runs: the character stays where it is put and contacts are fed by hand.
+    void Hold(float worldX, float z) {
+        game->ChangeState(nullptr, engine::Sequence());
+        Place(worldX, z);
+    }
+};
+
+TEST_F(HeldContactTest, CornerOfABounceOnlyObstacleWhileChangingTowardItKills) {
     game->ChangeState(running);
     Step(1);
-    Place(10.0f, 99.0f);
-    character->trackMovement = 1;
-    RunCollider* barrier =
-        Box("barrier", "HitBarrier", "HitBounceOnly", Vector3(20, 0, 100), Vector3(17, 10, 10));
-    character->OnCharacterColliderEnter(*barrier);
+    Hold(10.0f, 99.0f);
+    game->ChangeState(running, engine::Sequence()); // a state must be current for the stumble death
+    character->trackMovement = 1;                   // changing toward the right lane
+    Stumbles stumbles(character->OnStumble);
+    engine::GameObject* piece = Piece("LowBarrier", 2, 100.0f);
+    piece->transform().Find("barrier")->gameObject()->SetLayer(
+        engine::LayerNames::NameToLayer("HitBounceOnly"));
+    piece->transform().SetLocalScale(Vector3(1.0f, 2.5f, 5.0f)); // 10 high, 10 deep
+    character->OnCharacterColliderEnter(*Part(piece, "barrier"));
     ASSERT_EQ(stumbles.count(), 2u);
     EXPECT_EQ(std::get<1>(stumbles.calls[0]), C::StumbleHorizontalHit::Center);
     EXPECT_EQ(std::get<2>(stumbles.calls[0]), C::StumbleVerticalHit::Lower);
@@ -253,29 +363,113 @@ TEST_F(ContactTest, CornerOfABounceOnlyObstacleWhileChangingTowardItKills) {
     EXPECT_EQ(game->dieType, DieType::Stumble);
 }
 
-TEST_F(ContactTest, CliffAndBushAndCheckpointMove) {
-    Freeze(0.0f, 98.0f);
-    EventRecorder<> fell(character->OnFallIntoCliff);
-    EventRecorder<C::CriticalHitType> hits(character->OnCriticalHit);
-    Stumbles stumbles(character->OnStumble);
-    RunCollider* bush = Box("bush", "Untagged", "Hit", Vector3(0, 0, 100), Vector3(10, 10, 10), true);
-    character->OnCharacterColliderEnter(*bush);
-    ASSERT_EQ(stumbles.count(), 1u);
-    EXPECT_EQ(std::get<0>(stumbles.calls[0]), C::StumbleType::Bush);
+/// A track piece at z 0 holding standing trains in the given lanes, 10 units ahead of the character.
+class ShieldDisplaceTest : public HeldContactTest {
+protected:
+    RunTrackPiece* PieceWithTrains(const std::vector<int>& lanes) {
+        auto* piece = Create("Piece")->AddComponent<RunTrackPiece>();
+        for (int lane : lanes)
+            trains.push_back(Piece("StandingTrain", lane, 110.0f, &piece->transform()));
+        return piece;
+    }
+    std::vector<engine::GameObject*> trains;
+};
 
-    // During a checkpoint move every obstacle is ignored.
-    character->stopColliding = true;
-    RunCollider* train = Box("train", "HitTrain", "Hit", Vector3(0, 0, 100), Vector3(17, 30, 200));
-    character->OnCharacterColliderEnter(*train);
-    EXPECT_EQ(hits.count(), 0u);
-    EXPECT_EQ(stumbles.count(), 1u);
-    character->stopColliding = false;
+TEST_F(ShieldDisplaceTest, FreeLaneSearch) {
+    struct Case {
+        int lane;
+        std::vector<int> trainLanes;
+        int wantLane; ///< -1: no lane is free, the piece clears its obstacles instead
+    } cases[] = {
+        {1, {1}, 0},        // the left lane is tried first from the centre
+        {1, {0, 1}, 2},     // left blocked: the right lane
+        {1, {1, 0}, 2},     // whatever the order of the trains
+        {1, {0, 1, 2}, -1}, // all blocked
+        {0, {0}, 1},        // from a side lane the centre is tried
+        {2, {1, 2}, -1},    // and only the centre
+    };
+    for (const Case& c : cases) {
+        trains.clear();
+        RunTrackPiece* piece = PieceWithTrains(c.trainLanes);
+        Hold(track->GetTrackX(c.lane) - track->trackSpacing, 100.0f);
+        character->trackIndex = character->trackIndexTarget = c.lane;
+        character->trackIndexPosition = static_cast<float>(c.lane);
+        character->OnTrackPiece = piece;
+        game->currentSpeed = 150.0f;
+        RunAttachments& att = RunServices::attachments();
+        att.Add(att.shield);
+        size_t hitIndex = 0;
+        for (size_t i = 0; i < trains.size(); ++i)
+            if (c.trainLanes[i] == c.lane) hitIndex = i;
+        character->HandleShieldDisplace(*Part(trains[hitIndex], "train"));
+        EXPECT_EQ(att.shield.stop, RunStopFlag::Stop);
+        if (c.wantLane < 0) {
+            EXPECT_EQ(piece->deactivateCalls, 1) << "from lane " << c.lane;
+            EXPECT_EQ(character->trackIndexTarget, c.lane);
+        } else {
+            EXPECT_EQ(piece->deactivateCalls, 0) << "from lane " << c.lane;
+            EXPECT_EQ(character->trackIndexTarget, c.wantLane) << "from lane " << c.lane;
+        }
+        character->StopAllCoroutines();
+        piece->gameObject()->SetActive(false);
+    }
+}
 
-    RunCollider* cliff = Box("fall", "FallCliff", "Default", Vector3(0, -50, 100), Vector3(60, 60, 60), true);
-    character->OnCharacterColliderEnter(*cliff);
-    EXPECT_EQ(fell.count(), 1u);
-    ASSERT_EQ(hits.count(), 1u);
-    EXPECT_EQ(std::get<0>(hits.calls[0]), C::CriticalHitType::FallCliff);
+TEST_F(ShieldDisplaceTest, ObstaclesOutsideTheNextSecondDoNotBlock) {
+    // A train in the left lane 200 units ahead is beyond z + speed: the left lane is free.
+    auto* piece = Create("Piece")->AddComponent<RunTrackPiece>();
+    engine::GameObject* hit = Piece("StandingTrain", 1, 110.0f, &piece->transform());
+    Piece("StandingTrain", 0, 300.0f, &piece->transform());
+    Hold(0.0f, 100.0f);
+    character->OnTrackPiece = piece;
+    game->currentSpeed = 150.0f;
+    RunAttachments& att = RunServices::attachments();
+    att.Add(att.shield);
+    character->HandleShieldDisplace(*Part(hit, "train"));
+    EXPECT_EQ(character->trackIndexTarget, 0);
+}
+
+TEST_F(HeldContactTest, RevivePlacementUsesTheCheckpointsOfThePiece) {
+    auto* piece = Create("Piece")->AddComponent<RunTrackPiece>();
+    piece->transform().SetPosition(Vector3(0.0f, 0.0f, 1000.0f));
+    piece->length = 300.0f;
+    piece->checkpointZ = {50.0f, 150.0f, 250.0f};
+    piece->checkpointLane = {0, 2, 1};
+    struct Case {
+        float z;
+        bool useLast;
+        int lane;
+        float wantZ; ///< NaN: z unchanged
+        float wantY;
+    } cases[] = {
+        {1100.0f, false, 2, 1150.0f, 12.0f}, // forward to the next checkpoint, height kept
+        {1160.0f, false, 1, 1250.0f, 12.0f},
+        {1100.0f, true, 0, NAN, 0.0f}, // the last one's lane, dropped to the ground
+        {1260.0f, true, 1, NAN, 0.0f},
+        {1290.0f, false, 1, 1250.0f, 12.0f}, // past the last: the last one
+    };
+    for (const Case& c : cases) {
+        Hold(0.0f, c.z);
+        character->transform().SetPosition(Vector3(0.0f, 12.0f, c.z));
+        character->trackMovement = 1;
+        character->verticalSpeed = 0.0f;
+        game->currentSpeed = 0.0f;
+        character->OnTrackPiece = piece;
+        character->MoveCharacterToRevivePosition(c.useLast);
+        EXPECT_EQ(character->trackIndex, c.lane) << c.z << " " << c.useLast;
+        EXPECT_EQ(character->trackIndexTarget, c.lane);
+        EXPECT_EQ(character->trackMovement, 0);
+        EXPECT_FLOAT_EQ(character->x, track->GetTrackX(c.lane));
+        const Vector3 p = character->transform().position();
+        EXPECT_NEAR(p.z, std::isnan(c.wantZ) ? c.z : c.wantZ, 0.5f) << c.z;
+        EXPECT_NEAR(p.y, c.wantY, 0.2f) << c.z;
+    }
+    // Without a piece the character revives where it is, and the log says why.
+    character->OnTrackPiece = nullptr;
+    character->trackIndex = 2;
+    character->MoveCharacterToRevivePosition(false);
+    EXPECT_EQ(character->trackIndex, 2);
+    EXPECT_TRUE(log.Contains("no checkpoint"));
 }
 
 } // namespace

@@ -191,13 +191,15 @@ TEST_F(GameTest, AdClosingDoesNotLiftThePlayersPause) {
 }
 
 TEST_F(GameTest, SwipesReachTheStateUnlessBlocked) {
+    using engine::Input;
     StartRun();
     auto swipeRight = [&] {
-        RunInput::SetTouches({Touch{0, {200, 300}, TouchPhase::Began}});
+        Input::InjectTouchDown(0, {200, 300});
         Step(1);
-        RunInput::SetTouches({Touch{0, {300, 300}, TouchPhase::Moved}});
+        Input::InjectTouchMove(0, {300, 300});
         Step(1);
-        RunInput::SetTouches({});
+        Input::InjectTouchUp(0, {300, 300});
+        Step(1);
     };
     game->TriggerPause(true, false);
     swipeRight();
@@ -209,12 +211,65 @@ TEST_F(GameTest, SwipesReachTheStateUnlessBlocked) {
     game->HandlePause(false);
     swipeRight();
     EXPECT_EQ(character->trackIndexTarget, 2);
-    // Keys steer on the desktop through the same gate.
     StepSeconds(0.5);
-    RunInput::PressKey(RunKey::A);
-    Step(1);
-    RunInput::ClearKeys();
+
+    // Keys steer on the desktop through the same gate.
+    auto press = [&](engine::KeyCode k) {
+        Input::InjectKey(k, true);
+        Step(1);
+        Input::InjectKey(k, false);
+        Step(1);
+    };
+    game->HandlePause(true);
+    press(engine::KeyCode::A);
+    EXPECT_EQ(character->trackIndexTarget, 2);
+    game->HandlePause(false);
+    press(engine::KeyCode::A);
     EXPECT_EQ(character->trackIndexTarget, 1);
+    StepSeconds(0.5);
+    press(engine::KeyCode::LeftArrow);
+    EXPECT_EQ(character->trackIndexTarget, 0);
+    // Escape (the back button on Android) asks before leaving.
+    press(engine::KeyCode::Escape);
+    EXPECT_EQ(CountCalls("ExitPrompt"), 1);
+}
+
+TEST_F(GameTest, OnlyTheFirstFingerSteersAndOnceAGesture) {
+    using engine::Input;
+    StartRun();
+    Input::InjectTouchDown(0, {200, 300});
+    Step(1);
+    // A second finger lands and sweeps far to the right; the first stays put.
+    Input::InjectTouchDown(1, {100, 500});
+    Step(1);
+    Input::InjectTouchMove(1, {500, 500});
+    Step(1);
+    EXPECT_EQ(character->trackIndexTarget, 1);
+    // The first finger swipes right, then keeps dragging: one lane, not two.
+    Input::InjectTouchMove(0, {300, 300});
+    Step(1);
+    EXPECT_EQ(character->trackIndexTarget, 2);
+    Input::InjectTouchMove(0, {450, 300});
+    Step(1);
+    Input::InjectTouchMove(0, {100, 300});
+    Step(1);
+    EXPECT_EQ(character->trackIndexTarget, 2);
+    EXPECT_EQ(character->trackMovementNext, 0);
+}
+
+TEST_F(GameTest, ATouchReleaseSkipsTheWaitBeforeTheReviveOffer) {
+    StartRun();
+    game->dieType = DieType::Hit;
+    game->Die();
+    StepSeconds(0.6); // past the half second in which nothing can be skipped
+    ASSERT_TRUE(Called("QueuePopup SaveMePopup"));
+    ASSERT_TRUE(game->currentThread.IsRunning());
+    engine::Input::InjectTouchDown(0, {100, 100});
+    Step(1);
+    EXPECT_TRUE(game->currentThread.IsRunning());
+    engine::Input::InjectTouchUp(0, {100, 100});
+    Step(2);
+    EXPECT_FALSE(game->currentThread.IsRunning());
 }
 
 } // namespace

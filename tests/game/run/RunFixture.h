@@ -1,19 +1,25 @@
 #pragma once
-// A headless run scene: track, camera, character with its model, running state and controller,
-// built in the order the main scene uses. Records every call the run makes to rooms that are not
-// there yet (RunServices::OnCall).
+// A headless run scene on the real engine: input, camera, collision world and clip player. The
+// character and the obstacles come from the test prefabs in data/Prefabs/Test; track, camera, running
+// state and controller are built in the order the main scene uses, and the character runs on a long
+// ground piece. Records every call the run makes to rooms that are not there yet (RunServices::OnCall).
 
+#include "engine/anim/Animation.h"
+#include "engine/assets/Prefab.h"
 #include "engine/core/LayerNames.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/platform/Input.h"
+#include "engine/render/Camera.h"
 #include "game/run/Character.h"
 #include "game/run/CharacterCamera.h"
 #include "game/run/Game.h"
-#include "game/run/RunInput.h"
 #include "game/run/RunSeams.h"
 #include "game/run/Running.h"
 #include "support/SceneFixture.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,27 +28,40 @@ namespace run_test {
 using namespace game;
 using engine::Vector3;
 
+/// A clip of `length` seconds that nods the model's body (enough for the player to time it).
+inline std::shared_ptr<engine::AnimationClip> Clip(const std::string& name, float length,
+                                                   engine::WrapMode wrap = engine::WrapMode::Once) {
+    auto c = std::make_shared<engine::AnimationClip>(name);
+    c->wrapMode = wrap;
+    c->AddKey("Body", engine::AnimProperty::localEulerAngles, 0.0f, Vector3(0.0f));
+    c->AddKey("Body", engine::AnimProperty::localEulerAngles, length, Vector3(10.0f, 0.0f, 0.0f));
+    return c;
+}
+
 class RunFixture : public testing_support::SceneFixture {
 protected:
+    static constexpr float kRollClip = 0.8f;
+
     RunFixture() {
-        RunInput::Reset();
+        engine::Input::Install();
         track = Create("Track")->AddComponent<RunTrack>();
         engine::GameObject* cam = Create("Camera");
-        lens = cam->AddComponent<RunLens>();
+        cam->tag = "MainCamera";
+        lens = cam->AddComponent<engine::Camera>();
         camera = cam->AddComponent<CharacterCamera>();
-        engine::GameObject* ch = Create("Character");
-        mover = ch->AddComponent<RunMover>();
-        character = ch->AddComponent<Character>();
-        engine::GameObject* model = Create("Model", ch);
-        model->AddComponent<CharacterModel>();
-        anim = model->AddComponent<RunAnimation>();
-        anim->clipLengths["introRun"] = 0.5f;
+        ground = engine::Instantiate("Prefabs/Test/Ground");
+        engine::GameObject* ch = engine::Instantiate("Prefabs/Test/Character");
+        character = ch->GetComponent<Character>();
+        mover = ch->GetComponent<engine::CharacterController>();
+        anim = ch->GetComponentInChildren<engine::Animation>();
+        anim->AddClip(Clip("introRun", 0.5f));
+        anim->AddClip(Clip("roll", kRollClip));
+        anim->AddClip(Clip("run", 0.6f, engine::WrapMode::Loop));
         running = Create("Running")->AddComponent<Running>();
         game = Create("Game")->AddComponent<Game>();
         callLink = RunServices::OnCall().Connect([this](const std::string& s) { calls.push_back(s); });
         Step(1); // scene start: the menu
     }
-    ~RunFixture() override { RunInput::Reset(); }
 
     /// From the menu through the intro into the running state.
     void StartRun() {
@@ -52,6 +71,11 @@ protected:
         ASSERT_EQ(game->characterState(), running);
         Step(1);
     }
+    /// Holds the level speed at `speed` (the curve moves a little between frames).
+    void HoldSpeed(float speed) {
+        game->currentSpeedInfo = {speed, speed, 200.0f};
+        game->currentLevelSpeed = speed;
+    }
     bool Called(const std::string& s) const {
         return std::find(calls.begin(), calls.end(), s) != calls.end();
     }
@@ -59,20 +83,20 @@ protected:
         return static_cast<int>(std::count(calls.begin(), calls.end(), s));
     }
 
-    /// A solid box with its bottom-centre at (x, y, z).
-    RunCollider* Box(const std::string& name, const std::string& tag, const char* layer, Vector3 at,
-                     Vector3 size, bool trigger = false) {
-        engine::GameObject* go = Create(name);
-        go->tag = tag;
-        go->SetLayer(engine::LayerNames::NameToLayer(layer));
-        go->transform().SetPosition(at);
-        auto* c = go->AddComponent<RunCollider>();
-        c->center = Vector3(0.0f, size.y / 2.0f, size.z / 2.0f);
-        c->size = size;
-        c->isTrigger = trigger;
-        return c;
+    /// A test piece ("StandingTrain", "LowBarrier", ...) with its origin on `lane` at distance z.
+    engine::GameObject* Piece(const std::string& name, int lane, float z,
+                              engine::Transform* parent = nullptr) {
+        engine::GameObject* go = engine::Instantiate("Prefabs/Test/" + name, parent);
+        EXPECT_NE(go, nullptr) << name;
+        if (go) go->transform().SetPosition(track->GetPosition(track->GetTrackX(lane), z));
+        return go;
     }
-    /// Puts the character at lane x offset / distance z on the ground, without moving it through the world.
+    /// The collider of the piece's child `child`.
+    static engine::Collider* Part(engine::GameObject* piece, const std::string& child) {
+        engine::Transform* t = piece ? piece->transform().Find(child) : nullptr;
+        return t ? t->gameObject()->GetComponent<engine::Collider>() : nullptr;
+    }
+    /// Puts the character at world x / distance z on the ground, without moving it through the world.
     void Place(float worldX, float z, float y = 0.0f) {
         character->transform().SetPosition(Vector3(worldX, y, z));
         character->z = z;
@@ -80,11 +104,12 @@ protected:
     }
 
     RunTrack* track = nullptr;
-    RunLens* lens = nullptr;
+    engine::Camera* lens = nullptr;
     CharacterCamera* camera = nullptr;
-    RunMover* mover = nullptr;
+    engine::GameObject* ground = nullptr;
+    engine::CharacterController* mover = nullptr;
     Character* character = nullptr;
-    RunAnimation* anim = nullptr;
+    engine::Animation* anim = nullptr;
     Running* running = nullptr;
     Game* game = nullptr;
     std::vector<std::string> calls;

@@ -6,6 +6,8 @@
 namespace run_test {
 namespace {
 
+using testing_support::EventRecorder;
+
 class RunningTest : public RunFixture {};
 
 TEST_F(RunningTest, EnteringFromAHeightStartsTheFlypackTransitionOnlyInItsBand) {
@@ -26,10 +28,9 @@ TEST_F(RunningTest, ARoofCountsOnceWhileAmongTheLastSix) {
     StartRun();
     RunAttachments& att = RunServices::attachments();
     att.Add(att.helmet);
-    std::vector<RunCollider*> roofs;
+    std::vector<engine::Collider*> roofs;
     for (int i = 0; i < 7; ++i)
-        roofs.push_back(Box("roof" + std::to_string(i), "HitStone", "Hit", Vector3(0, 0, 1000.0f + 300 * i),
-                            Vector3(17, 20, 200)));
+        roofs.push_back(Part(Piece("StandingTrain", 1, 1000.0f + 300.0f * i), "Roof"));
     auto& grinded = RunServices::stats().grindedTrains;
     running->LandedOnTrain(roofs[0]);
     running->LandedOnTrain(roofs[0]);
@@ -47,14 +48,60 @@ TEST_F(RunningTest, ARoofCountsOnceWhileAmongTheLastSix) {
     EXPECT_EQ(CountCalls("Mission LandOnTrainInRow 1"), 10);
 }
 
-TEST_F(RunningTest, LandingOnATaggedRoofIsFoundByTheDownwardRay) {
+TEST_F(RunningTest, UpARampOntoATrainRoofAndLandingOnItIsFoundByTheDownwardRay) {
     StartRun();
+    HoldSpeed(150.0f);
     RunAttachments& att = RunServices::attachments();
     att.Add(att.helmet);
-    Box("roof", "HitStone", "Hit", Vector3(0, -20, character->z - 50), Vector3(17, 20, 200));
-    running->UpdateGroundTag(&character->transform());
+    const float foot = character->z + 20.0f;
+    Piece("Ramp", 1, foot);
+    engine::GameObject* train = Piece("StandingTrain", 1, foot + 96.8246f);
+    EventRecorder<Character::CriticalHitType> hits(character->OnCriticalHit);
+    // Up the ramp and onto the roof (25 high) without touching the hit box below it.
+    while (character->z < foot + 140.0f && !game->isDead)
+        Step(1);
+    EXPECT_EQ(hits.count(), 0u);
+    EXPECT_NEAR(character->height(), 25.0f, 0.3f);
+    ASSERT_TRUE(mover->isGrounded());
+    EXPECT_EQ(mover->groundCollider(), Part(train, "Roof"));
+    // A hop on the roof: the landing's ray finds the roof's tag.
+    running->HandleSwipe(SwipeDir::Up);
+    for (int i = 0; i < 90 && (character->isJumping || character->height() > 25.5f); ++i)
+        Step(1);
     EXPECT_EQ(running->currentRunPosition, Running::RunPositions::stone);
     EXPECT_EQ(RunServices::stats().grindedTrains, 1);
+    // Off the end of the train and back on the ground.
+    StepSeconds(1.5);
+    EXPECT_NEAR(character->height(), 0.0f, 0.3f);
+    EXPECT_EQ(running->currentRunPosition, Running::RunPositions::ground);
+    EXPECT_FALSE(game->isDead);
+}
+
+TEST_F(RunningTest, TunnelDipsTheCameraAlongItsCurve) {
+    StartRun();
+    HoldSpeed(150.0f);
+    Step(30);
+    const float camBefore = camera->position.y, aimBefore = camera->target.y;
+    const float L = 300.0f;
+    running->StartTunnel(L);
+    const engine::Curve& curve = running->offsetDeltaCurve;
+    EXPECT_NEAR(curve.Evaluate(0.0f).y, 0.0f, 1e-4f);
+    EXPECT_NEAR(curve.Evaluate(L / 2.0f).y, running->tunnelDelta, 1e-4f);
+    EXPECT_NEAR(curve.Evaluate(L).y, 0.0f, 1e-4f);
+    // The entry tangent of -1 per unit of distance carries the dip past tunnelDelta before the middle:
+    // a quarter of the way in it is -150 / 8 - 20 / 2 = -28.75.
+    EXPECT_NEAR(curve.Evaluate(L / 4.0f).y, -28.75f, 0.01f);
+    for (float d = 10.0f; d < L; d += 10.0f)
+        EXPECT_LT(curve.Evaluate(d).y, 0.0f) << d;
+    EXPECT_NEAR(curve.Evaluate(L + 100.0f).y, 0.0f, 1e-4f); // held after the tunnel
+    StepSeconds(1.0);                                       // 150 units in: the middle
+    const float dip = curve.Evaluate(character->z - running->tunnelStartZ).y;
+    ASSERT_LT(dip, -15.0f);
+    // The camera drops by the whole dip, its aim by half of it.
+    EXPECT_NEAR(camera->position.y - camBefore, dip, 1e-2f);
+    EXPECT_NEAR(camera->target.y - aimBefore, dip / 2.0f, 1e-2f);
+    StepSeconds(1.2);
+    EXPECT_NEAR(camera->position.y, camBefore, 1e-2f);
 }
 
 TEST_F(RunningTest, CameraStaysBelowTheTubeCeilingAndAimDropsWithIt) {

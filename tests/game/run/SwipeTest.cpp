@@ -1,12 +1,14 @@
 #include "game/run/Swipe.h"
 
 #include "engine/core/Scene.h"
-#include "game/run/RunSeams.h"
+#include "engine/render/Camera.h"
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace game;
+using engine::Touch;
+using engine::TouchPhase;
 using engine::Vector2;
 using engine::Vector3;
 
@@ -15,13 +17,13 @@ namespace {
 class SwipeTest : public testing_support::SceneFixture {
 protected:
     SwipeTest() {
-        lens = Create("Camera")->AddComponent<RunLens>();
+        lens = Create("Camera")->AddComponent<engine::Camera>();
         toWorld = [this](const Vector3& p) { return lens->ScreenToWorldPoint(p); };
     }
     SwipeDir Feed(TouchPhase phase, Vector2 pos, int finger = 0) {
-        return detector.Update({Touch{finger, pos, phase}}, 0.0f, toWorld, 0.1f);
+        return detector.Update(Touch{finger, pos, {0, 0}, phase}, 0.0f, toWorld, 0.1f);
     }
-    RunLens* lens = nullptr;
+    engine::Camera* lens = nullptr;
     ScreenToWorld toWorld;
     SwipeDetector detector;
 };
@@ -42,7 +44,7 @@ TEST_F(SwipeTest, DominantAxisWithTieOrder) {
 }
 
 TEST_F(SwipeTest, ThresholdIsWorldDistanceInFrontOfTheCamera) {
-    // At depth 2 with a 60 degree view over 960 pixels, 0.1 world units is about 41.6 pixels.
+    // At depth 2 with a 60 degree view over the headless 960 pixels, 0.1 world units is about 41.6 pixels.
     Swipe s{Vector3(0, 0, 0), Vector3(0, -41, 0), 0, 0};
     EXPECT_EQ(SwipeDetector::Analyze(s, toWorld, 0.1f), SwipeDir::None);
     s.end.y = -42;
@@ -72,17 +74,6 @@ TEST_F(SwipeTest, SlowDragFiresOnceInTheFrameItCrossesTheThreshold) {
     EXPECT_EQ(Feed(TouchPhase::Moved, {100, 200}), SwipeDir::Up);
 }
 
-TEST_F(SwipeTest, OnlyTheFirstFingerSteers) {
-    Feed(TouchPhase::Began, {100, 100});
-    // A second finger begins and moves far; the first stays put.
-    std::vector<Touch> two{{0, {100, 100}, TouchPhase::Stationary}, {1, {300, 300}, TouchPhase::Began}};
-    EXPECT_EQ(detector.Update(two, 0, toWorld, 0.1f), SwipeDir::None);
-    two[1] = {1, {300, 600}, TouchPhase::Moved};
-    EXPECT_EQ(detector.Update(two, 0, toWorld, 0.1f), SwipeDir::None);
-    ASSERT_TRUE(detector.currentSwipe.has_value());
-    EXPECT_EQ(detector.currentSwipe->start, Vector3(100, 100, 0));
-}
-
 TEST_F(SwipeTest, TapStaysRecordedUntilTheNextTouch) {
     Feed(TouchPhase::Began, {100, 100});
     EXPECT_EQ(Feed(TouchPhase::Ended, {105, 100}), SwipeDir::None);
@@ -90,7 +81,8 @@ TEST_F(SwipeTest, TapStaysRecordedUntilTheNextTouch) {
     EXPECT_EQ(detector.currentSwipe->end, Vector3(105, 100, 0));
     // Moves without a gesture start (e.g. a finger that began during the intro) are not read.
     SwipeDetector fresh;
-    EXPECT_EQ(fresh.Update({Touch{0, {500, 500}, TouchPhase::Moved}}, 0, toWorld, 0.1f), SwipeDir::None);
+    EXPECT_EQ(fresh.Update(Touch{0, {500, 500}, {0, 0}, TouchPhase::Moved}, 0, toWorld, 0.1f),
+              SwipeDir::None);
 }
 
 } // namespace

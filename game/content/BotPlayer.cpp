@@ -1,0 +1,92 @@
+#include "game/content/BotPlayer.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "game/run/Character.h"
+#include "game/run/Game.h"
+
+namespace game {
+namespace {
+engine::KeyCode KeyFor(SwipeDir d) {
+    switch (d) {
+    case SwipeDir::Up: return engine::KeyCode::UpArrow;
+    case SwipeDir::Down: return engine::KeyCode::DownArrow;
+    case SwipeDir::Left: return engine::KeyCode::LeftArrow;
+    case SwipeDir::Right: return engine::KeyCode::RightArrow;
+    default: return engine::KeyCode::None;
+    }
+}
+} // namespace
+
+LaneView BotPlayer::ProbeLane(float x, float groundY, float z) const {
+    LaneView v;
+    const engine::LayerMask mask = engine::LayerMask::GetMask({"Hit"});
+    const float heights[3] = {footHeight, waistHeight, headHeight};
+    for (float h : heights) {
+        engine::RaycastHit hit;
+        // Start a little behind the runner's front so an obstacle already beside it is seen too.
+        const engine::Vector3 origin(x, groundY + h, z - 12.0f);
+        if (!engine::Physics::Raycast(origin, {0, 0, 1}, hit, reach + 12.0f, mask,
+                                      engine::QueryTriggerInteraction::Collide))
+            continue;
+        const engine::ColliderBounds b = hit.collider->bounds();
+        const float distance = hit.distance - 12.0f;
+        const float top = b.max.y - groundY, bottom = b.min.y - groundY;
+        if (distance < 2.0f && b.max.z > z - 10.0f) {
+            // Overlapping the runner's own stretch: only a wall there makes the lane unusable.
+            if (top > jumpableTop && bottom < rollableBottom) v.blockedBeside = true;
+            continue;
+        }
+        if (bottom >= rollableBottom) v.high = std::min(v.high, distance);
+        else if (top <= jumpableTop) v.low = std::min(v.low, distance);
+        else v.wall = std::min(v.wall, distance);
+    }
+    return v;
+}
+
+BotSituation BotPlayer::Look() const {
+    BotSituation s;
+    Game* game = Game::Instance();
+    Character* c = game ? game->character() : nullptr;
+    if (!c || !laneX) return s;
+    s.lane = c->trackIndex;
+    s.changingLane = c->trackMovement != 0;
+    s.grounded = c->IsGrounded.Get();
+    s.rolling = c->isRolling;
+    s.speed = game->currentSpeed;
+    const float groundY = c->lastGroundedY;
+    for (int i = 0; i < s.laneCount && i < 3; ++i) {
+        s.lanes[static_cast<size_t>(i)] = ProbeLane(laneX(i), groundY, c->z);
+        // The runner's own lane never counts as blocked beside it.
+        if (i == s.lane) s.lanes[static_cast<size_t>(i)].blockedBeside = false;
+    }
+    return s;
+}
+
+void BotPlayer::Press(engine::KeyCode key) {
+    engine::Input::InjectKey(key, true);
+    held_ = key;
+}
+
+void BotPlayer::Update() {
+    // Release last frame's key first, so every decision is a single key-down.
+    if (held_ != engine::KeyCode::None) {
+        engine::Input::InjectKey(held_, false);
+        held_ = engine::KeyCode::None;
+    }
+    // An injected key reaches the game one frame later; wait until the runner has acted on it
+    // before looking again, or the same obstacle would be answered twice.
+    if (cooldown_ > 0) {
+        --cooldown_;
+        return;
+    }
+    Game* game = Game::Instance();
+    if (!game || !game->IsInGame.Get() || game->isDead || game->isPaused()) return;
+    const SwipeDir d = BotBrain::Decide(Look(), tuning);
+    if (d == SwipeDir::None) return;
+    Press(KeyFor(d));
+    cooldown_ = 2;
+    ++swipes;
+}
+
+} // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+// The autopilot (`railwild --bot`): reads the course ahead of the runner with ray casts per lane
+// and plays through the keyboard, the same entry point a person at the desktop uses, so every
+// swipe passes the game's own gates (pause, unhandled input). Deterministic: it draws no random
+// numbers and reads only the frame's state.
+
+#include "engine/core/Component.h"
+#include "engine/platform/Input.h"
+#include "game/content/BotBrain.h"
+
+#include <functional>
+
+namespace game {
+
+class Game;
+class Character;
+
+class BotPlayer : public engine::Behaviour {
+public:
+    /// Lane centre x for lane i (the track's lane geometry).
+    std::function<float(int)> laneX;
+    /// How far ahead the probe looks, in units.
+    float reach = 400.0f;
+    /// Heights above the runner's ground at which the course is probed.
+    float footHeight = 2.0f;
+    float waistHeight = 7.0f;
+    float headHeight = 14.0f;
+    /// Obstacles whose top is at most this far above the ground are jumped.
+    float jumpableTop = 12.0f;
+    /// Obstacles whose bottom is at least this far above the ground are rolled under.
+    float rollableBottom = 5.0f;
+    BotTuning tuning;
+
+    /// Swipes made so far (for the report).
+    int swipes = 0;
+
+    /// What the probe sees now (exposed for tests and the report).
+    BotSituation Look() const;
+
+    void Update() override;
+    const char* TypeName() const override { return "BotPlayer"; }
+
+private:
+    void Press(engine::KeyCode key);
+    LaneView ProbeLane(float x, float groundY, float z) const;
+    engine::KeyCode held_ = engine::KeyCode::None;
+    int cooldown_ = 0;
+};
+
+} // namespace game

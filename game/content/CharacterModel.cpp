@@ -1,0 +1,228 @@
+#include "game/content/CharacterModel.h"
+
+#include "engine/anim/Animation.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/Renderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+// Sections: Parts and clips / Palettes / Building
+
+namespace game {
+
+using engine::Color;
+using engine::Hex;
+using engine::Vector3;
+
+// ---- Parts and clips ----
+
+const std::vector<std::string>& CharacterParts::All() {
+    static const std::vector<std::string> all = {Hips,      Torso,     Head,      Cap,       UpperArmL,
+                                                 LowerArmL, UpperArmR, LowerArmR, UpperLegL, LowerLegL,
+                                                 FootL,     UpperLegR, LowerLegR, FootR};
+    return all;
+}
+
+const std::vector<std::string>& CharacterClips::All() {
+    static const std::vector<std::string> all = {"run",
+                                                 "jump",
+                                                 "hangtime",
+                                                 "land",
+                                                 "roll",
+                                                 "dodgeLeft",
+                                                 "dodgeRight",
+                                                 "idle",
+                                                 "idleLook",
+                                                 "introRun",
+                                                 "stumble",
+                                                 "stumbleMix",
+                                                 "stumbleSideLeft",
+                                                 "stumbleSideRight",
+                                                 "stumbleCornerLeft",
+                                                 "stumbleCornerRight",
+                                                 "hitUpper",
+                                                 "hitMid",
+                                                 "stumbleDeath",
+                                                 "fall",
+                                                 "hitMoving"};
+    return all;
+}
+
+// ---- Palettes ----
+
+namespace {
+
+CharacterPalette Palette(uint32_t skin, uint32_t hair, uint32_t shirt, uint32_t accent, uint32_t trousers,
+                         uint32_t shoes, uint32_t cap, uint32_t capBrim) {
+    return {Hex(skin),  Hex(hair),     Hex(shirt), Hex(accent), Hex(trousers),
+            Hex(shoes), Hex(0xf2f2ee), Hex(cap),   Hex(capBrim)};
+}
+
+// One outfit per catalogue character, in CharacterType order (index 6 is `none`).
+const std::vector<CharacterPalette>& Palettes() {
+    static const std::vector<CharacterPalette> p = {
+        /* zeno   */ Palette(0xe8b48a, 0x3b2414, 0x2f6fd6, 0xf2c230, 0x2b3a55, 0xd83b2b, 0xd83b2b, 0x222222),
+        /* mirra  */ Palette(0xf1c6a0, 0xb5542a, 0xe85d9a, 0x6ad1d8, 0x3c3366, 0xffffff, 0x6ad1d8, 0xe85d9a),
+        /* bodan  */ Palette(0x8d5a3b, 0x161011, 0x3e9e4f, 0xf5f5f0, 0x5a4632, 0x2b2b2b, 0xf2a623, 0x3e9e4f),
+        /* pelli  */ Palette(0xf4d2b5, 0xe8d27a, 0xf0872e, 0x2b2b2b, 0x2f5d8a, 0xf0872e, 0x2b2b2b, 0xf0872e),
+        /* orvo   */ Palette(0xc68a5e, 0x2a1a10, 0x8a3fc4, 0xf2e14c, 0x222633, 0x8a3fc4, 0xf2e14c, 0x222222),
+        /* kesh   */ Palette(0x6b4029, 0x0f0b0a, 0xd8d8d8, 0xd6282f, 0x1d1d24, 0xd6282f, 0xd6282f, 0xf5f5f5),
+        /* none   */ Palette(0xe8b48a, 0x3b2414, 0x2f6fd6, 0xf2c230, 0x2b3a55, 0xd83b2b, 0xd83b2b, 0x222222),
+        /* tarn   */ Palette(0xdba27c, 0x5a3a1c, 0x6b7a2c, 0xc9a25a, 0x4a3b2a, 0x6b4a2a, 0x6b7a2c, 0x4a3b2a),
+        /* sorel  */ Palette(0xf6d9c4, 0x9c1f1f, 0x1b9aa0, 0xff7a59, 0xf1efe6, 0x1b9aa0, 0xff7a59, 0x1b9aa0),
+        /* wynn   */ Palette(0xe0a77e, 0xd9d4cc, 0x4054b2, 0xff4f81, 0x7a7f8a, 0xff4f81, 0x4054b2, 0xff4f81),
+        /* gobbo  */ Palette(0x8fbf5a, 0x3a5a1a, 0x7a4a2a, 0xd9b44a, 0x4a3a2a, 0x3a2a1a, 0x7a4a2a, 0xd9b44a),
+        /* jocko  */ Palette(0xb98152, 0x241612, 0xffd23f, 0x1f1f1f, 0x1f1f1f, 0xffd23f, 0x1f1f1f, 0xffd23f),
+        /* hulst  */ Palette(0xcf9470, 0x6e4a2e, 0x8c1c2c, 0xb8b8c0, 0x33363d, 0xb8b8c0, 0x33363d, 0x8c1c2c),
+        /* alvera */ Palette(0xf0c09a, 0x111111, 0xffffff, 0x9a48d0, 0x9a48d0, 0xffffff, 0xffffff, 0x9a48d0),
+    };
+    return p;
+}
+
+} // namespace
+
+const CharacterPalette& PaletteFor(CharacterType type) {
+    const auto& p = Palettes();
+    const auto i = static_cast<size_t>(type);
+    return i < p.size() ? p[i] : p.front();
+}
+
+// ---- Building ----
+
+namespace {
+
+engine::Matrix4 At(const Vector3& pos, const Vector3& scale = Vector3(1.0f)) {
+    return glm::scale(glm::translate(engine::Matrix4(1.0f), pos), scale);
+}
+
+struct PartMesh {
+    std::vector<engine::MeshPtr> keep; // the source meshes outlive the merge
+    std::vector<engine::MergePart> parts;
+    void Add(engine::MeshPtr m, const engine::Matrix4& at) {
+        parts.push_back({m.get(), at, 0, 0, engine::Colors::white});
+        keep.push_back(std::move(m));
+    }
+    void Box(const Vector3& size, const Vector3& pos, const Color& c) {
+        Add(engine::Primitives::Box(size, c), At(pos));
+    }
+};
+
+engine::GameObject* Part(engine::Scene& scene, engine::GameObject* parent, const char* name,
+                         const Vector3& pos, PartMesh&& mesh) {
+    // A rebuild (another character chosen) keeps the objects, so clips bound to them stay bound.
+    engine::Transform* existing = parent->transform().Find(name);
+    engine::GameObject* go =
+        existing ? existing->gameObject() : scene.CreateGameObject(name, &parent->transform());
+    go->transform().SetLocalPosition(pos);
+    go->transform().SetLocalRotation(engine::QuaternionIdentity);
+    go->transform().SetLocalScale(Vector3(1.0f));
+    auto* r = go->GetComponent<engine::MeshRenderer>();
+    if (!r) r = go->AddComponent<engine::MeshRenderer>();
+    r->mesh = engine::MergeMeshes(mesh.parts, name);
+    r->SetSharedMaterial(CharacterMaterial());
+    return go;
+}
+
+PartMesh Arm(const CharacterPalette& c) {
+    PartMesh m;
+    m.Box({0.95f, 1.8f, 0.95f}, {0.0f, -0.75f, 0.0f}, c.shirt);
+    m.Box({1.0f, 0.3f, 1.0f}, {0.0f, -1.55f, 0.0f}, c.accent); // sleeve cuff
+    return m;
+}
+
+PartMesh Forearm(const CharacterPalette& c) {
+    PartMesh m;
+    m.Box({0.72f, 1.35f, 0.72f}, {0.0f, -0.65f, 0.0f}, c.skin);
+    m.Box({0.8f, 0.7f, 0.85f}, {0.0f, -1.55f, 0.05f}, c.skin); // hand
+    return m;
+}
+
+PartMesh Thigh(const CharacterPalette& c) {
+    PartMesh m;
+    m.Box({1.2f, 2.6f, 1.25f}, {0.0f, -1.2f, 0.0f}, c.trousers);
+    return m;
+}
+
+PartMesh Shin(const CharacterPalette& c) {
+    PartMesh m;
+    m.Box({1.05f, 1.95f, 1.05f}, {0.0f, -0.95f, 0.0f}, c.trousers);
+    return m;
+}
+
+PartMesh Foot(const CharacterPalette& c) {
+    PartMesh m;
+    m.Box({1.15f, 0.5f, 2.0f}, {0.0f, -0.05f, 0.35f}, c.shoes);
+    m.Box({1.2f, 0.18f, 2.08f}, {0.0f, -0.26f, 0.35f}, c.soles);
+    return m;
+}
+
+} // namespace
+
+engine::MaterialPtr CharacterMaterial() {
+    static engine::MaterialPtr m = engine::MakeMaterial("Character", engine::Shaders::Lit);
+    return m;
+}
+
+engine::Animation* BuildCharacterModel(engine::GameObject& root, CharacterType type) {
+    engine::Scene& scene = engine::Scene::Current();
+    const CharacterPalette& c = PaletteFor(type);
+
+    PartMesh hipsMesh;
+    hipsMesh.Box({2.7f, 1.3f, 1.7f}, {0.0f, 0.05f, 0.0f}, c.trousers);
+    hipsMesh.Box({2.76f, 0.3f, 1.76f}, {0.0f, 0.6f, 0.0f}, c.soles); // belt
+    engine::GameObject* hips =
+        Part(scene, &root, "Hips", {0.0f, kCharacterHipHeight, 0.0f}, std::move(hipsMesh));
+
+    PartMesh torsoMesh;
+    torsoMesh.Box({3.0f, 2.8f, 1.7f}, {0.0f, 1.4f, 0.0f}, c.shirt);
+    torsoMesh.Box({3.04f, 0.55f, 1.74f}, {0.0f, 1.75f, 0.0f}, c.accent); // chest stripe
+    torsoMesh.Box({2.1f, 2.2f, 0.9f}, {0.0f, 1.5f, -1.25f}, c.accent);   // backpack
+    torsoMesh.Box({1.6f, 0.8f, 0.3f}, {0.0f, 1.0f, -1.8f}, c.shirt);     // its pocket
+    torsoMesh.Add(engine::Primitives::Cylinder(0.45f, 0.6f, 8, c.skin), At({0.0f, 2.9f, 0.0f})); // neck
+    engine::GameObject* torso = Part(scene, hips, "Torso", {0.0f, 0.4f, 0.0f}, std::move(torsoMesh));
+
+    PartMesh headMesh;
+    headMesh.Add(engine::Primitives::Sphere(0.95f, 10, 8, c.skin),
+                 At({0.0f, 0.95f, 0.0f}, {1.0f, 1.05f, 1.0f}));
+    headMesh.Box({1.75f, 0.9f, 0.7f}, {0.0f, 0.85f, -0.6f}, c.hair); // hair at the back
+    headMesh.Box({0.2f, 0.3f, 0.1f}, {-0.33f, 1.0f, 0.9f}, Hex(0x161616));
+    headMesh.Box({0.2f, 0.3f, 0.1f}, {0.33f, 1.0f, 0.9f}, Hex(0x161616));
+    headMesh.Box({0.25f, 0.4f, 0.4f}, {-0.97f, 0.9f, 0.0f}, c.skin); // ears
+    headMesh.Box({0.25f, 0.4f, 0.4f}, {0.97f, 0.9f, 0.0f}, c.skin);
+    engine::GameObject* head = Part(scene, torso, "Head", {0.0f, 3.0f, 0.0f}, std::move(headMesh));
+
+    PartMesh capMesh;
+    capMesh.Add(engine::Primitives::Sphere(1.02f, 10, 8, c.cap), At({0.0f, 0.0f, 0.0f}, {1.0f, 0.62f, 1.0f}));
+    capMesh.Box({1.7f, 0.14f, 1.1f}, {0.0f, -0.05f, 1.05f}, c.capBrim);
+    capMesh.Box({0.3f, 0.12f, 0.3f}, {0.0f, 0.62f, 0.0f}, c.capBrim); // button
+    Part(scene, head, "Cap", {0.0f, 1.2f, 0.0f}, std::move(capMesh));
+
+    engine::GameObject* armL = Part(scene, torso, "UpperArmL", {-1.95f, 2.5f, 0.0f}, Arm(c));
+    Part(scene, armL, "LowerArmL", {0.0f, -1.65f, 0.0f}, Forearm(c));
+    engine::GameObject* armR = Part(scene, torso, "UpperArmR", {1.95f, 2.5f, 0.0f}, Arm(c));
+    Part(scene, armR, "LowerArmR", {0.0f, -1.65f, 0.0f}, Forearm(c));
+
+    // Leg chain: hip 0.1 below the pivot, knee 2.5 below it, ankle 1.9 below the knee, soles 0.35
+    // below the ankle: the soles touch y = 0 in the rest pose.
+    engine::GameObject* legL = Part(scene, hips, "UpperLegL", {-0.72f, -0.1f, 0.0f}, Thigh(c));
+    engine::GameObject* shinL = Part(scene, legL, "LowerLegL", {0.0f, -2.5f, 0.0f}, Shin(c));
+    Part(scene, shinL, "FootL", {0.0f, -1.9f, 0.0f}, Foot(c));
+    engine::GameObject* legR = Part(scene, hips, "UpperLegR", {0.72f, -0.1f, 0.0f}, Thigh(c));
+    engine::GameObject* shinR = Part(scene, legR, "LowerLegR", {0.0f, -2.5f, 0.0f}, Shin(c));
+    Part(scene, shinR, "FootR", {0.0f, -1.9f, 0.0f}, Foot(c));
+
+    auto* anim = root.GetComponent<engine::Animation>();
+    if (!anim) {
+        anim = root.AddComponent<engine::Animation>();
+        anim->playAutomatically = false;
+    }
+    for (const std::string& name : CharacterClips::All())
+        if (!anim->State(name))
+            if (auto clip = engine::AnimationClip::Load(name)) anim->AddClip(clip, name);
+    return anim;
+}
+
+} // namespace game
