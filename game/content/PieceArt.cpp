@@ -6,6 +6,7 @@
 #include "engine/render/StaticBatching.h"
 #include "game/content/PieceBuilder.h"
 #include "game/track/Track.h"
+#include "game/track/TrackActivators.h"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -259,6 +260,7 @@ engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef&
             auto* r = go->AddComponent<engine::MeshRenderer>();
             r->mesh = ObstacleMesh(kind, ObstacleLength(kind, def, go->transform().localPosition()));
             r->SetSharedMaterial(MaterialFor(kind));
+            go->AddComponent<RendererActivator>();
         }
     }
 
@@ -287,6 +289,9 @@ engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef&
         if (child->gameObject()->name != "Combined") parts.push_back(child->gameObject());
     for (engine::GameObject* go : parts)
         piece.scene().DestroyImmediate(go);
+    // Parked pieces wait 1000 below the course and are not drawn: every renderer is on only while
+    // its piece is laid (the static model first, being nearest).
+    if (merged) merged->gameObject()->AddComponent<RendererActivator>();
     return merged;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "game/content/PieceBuilder.h"
 #include "game/track/Track.h"
+#include "game/track/TrackObject.h"
 #include "support/SceneFixture.h"
 
 #include <filesystem>
@@ -174,7 +175,10 @@ TEST_F(PieceArtRenderTest, OnePieceCostsADrawPerStaticMaterialAndPerObstacleMode
     auto built = PieceBuilder::Instantiate({def});
     auto* piece = built[0]->GetComponent<game::TrackPiece>();
     built[0]->transform().SetPosition({0, 0, 0});
+    EXPECT_FALSE(piece->renderers()[0].render.Get()->enabled()) << "a parked piece draws nothing";
     track->activeTrackPieces = {piece};
+    for (game::TrackObject* o : piece->objects) // what laying does, one object a frame
+        o->Activate();
     piece->SetUpdateEnabled(true);
     piece->Activate();
     Step(2); // the fade-in switches every renderer: the camera is on the piece
