@@ -4,8 +4,8 @@
 // clip plays, so the clip ends as the runner arrives; the runner entering a volume plays the clip
 // at the run's pace, with its sound and particles.
 //
-// The particle systems live in the render data model, whose header cannot share a file with the
-// physics one; EvnetOrAnimationTriggerScene.cpp holds what needs them (the scene data and starting them).
+// EvnetOrAnimationTriggerScene.cpp holds the render side (the scene data, which names particle
+// systems, and starting them); this file's side needs only the physics and animation headers.
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-// Only declared here: the render and physics headers each define an engine::Bounds of their own,
-// so headers the run and physics code include must not pull in the render data model.
+// Only declared here: the run and physics code include these headers and need nothing of the
+// render data model.
 namespace engine {
 class Material;
 class Renderer;

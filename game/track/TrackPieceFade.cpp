@@ -1,6 +1,6 @@
 // The fade-in of a piece's renderers: created on the fading materials, each renderer switches to
 // its normal materials once the camera is near enough (or, for long ones, once it is passed).
-// Kept apart from the obstacle code: the render and physics headers cannot share a file.
+// Kept apart from the obstacle code, which works on colliders.
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"

@@ -1,5 +1,5 @@
 // Pieces: hiding obstacles, checkpoints, randomizers and the reactions of track objects (the
-// renderer side is in TrackRenderTest: render and physics headers cannot share a file).
+// renderer side is in TrackRenderTest).
 
 #include "TrackFixture.h"
 #include "engine/core/Random.h"
