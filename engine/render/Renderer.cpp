@@ -54,6 +54,12 @@ void Renderer::SetSharedMaterial(MaterialPtr m) {
     ownMaterials_ = false;
 }
 
+void Renderer::SetSharedMaterial(size_t index, MaterialPtr m) {
+    if (index >= materials_.size()) return;
+    materials_[index] = std::move(m);
+    ownMaterials_ = false;
+}
+
 const std::vector<MaterialPtr>& Renderer::materials() {
     if (!ownMaterials_) {
         for (auto& m : materials_)

@@ -27,6 +27,8 @@ public:
     MaterialPtr sharedMaterial() const { return materials_.empty() ? nullptr : materials_.front(); }
     /// Replaces the first material (or adds one to an empty list).
     void SetSharedMaterial(MaterialPtr m);
+    /// Replaces material `index` in place (nothing is allocated); out of range does nothing.
+    void SetSharedMaterial(size_t index, MaterialPtr m);
 
     /// This renderer's own copies of its materials (made on the first call).
     const std::vector<MaterialPtr>& materials();

@@ -3,6 +3,9 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "game/content/PieceArt.h"
+#include "game/track/Track.h"
 
 #include <algorithm>
 #include <cctype>
@@ -227,15 +230,8 @@ std::vector<PieceDef> PieceBuilder::LoadCatalogue(std::vector<std::string>& erro
 
 namespace {
 
-json Renderer(const std::string& material, float width, float height, float length) {
-    return {{"type", "TrackMeshRenderer"},
-            {"materials", json::array({material})},
-            {"boundsCenter", {0.0f, height / 2, length / 2}},
-            {"boundsSize", {width, height, length}}};
-}
-
-json Obstacle(const std::string& name, float x, float y, float z, float height, float length,
-              const std::string& material, int layer) {
+// The obstacle's model is attached in code by PieceArt, found by the object's name.
+json Obstacle(const std::string& name, float x, float y, float z, float height, float length, int layer) {
     json o = {{"name", name}, {"position", {x, y, z}}, {"layer", layer}};
     o["components"] = json::array({
         {{"type", "FlagObject"}},
@@ -243,7 +239,6 @@ json Obstacle(const std::string& name, float x, float y, float z, float height, 
         {{"type", "BoxCollider"},
          {"center", {0.0f, height / 2, length / 2}},
          {"size", {8.0f, height, length}}},
-        Renderer(material, 8.0f, height, length),
     });
     return o;
 }
@@ -267,10 +262,6 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
                   {"envType", engine::EnumName(def.envType)}};
 
     json children = json::array();
-    json ground = {{"name", "Ground"}, {"position", {0.0f, -1.0f, 0.0f}}};
-    ground["components"] =
-        json::array({Renderer("Track" + engine::EnumName(def.envType), 60.0f, 1.0f, def.zSize)});
-    children.push_back(ground);
 
     const int hitLayer = 8;
     for (int lane = 0; lane < kLanes; ++lane) {
@@ -280,16 +271,16 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
             const float z = static_cast<float>(row) * def.rowLength;
             switch (c) {
             case 'B':
-                children.push_back(Obstacle("Barrier", x, 0, z, 6, 2, "Obstacle", hitLayer));
+                children.push_back(Obstacle("Barrier", x, 0, z, 6, 2, hitLayer));
                 break;
             case 'j':
-                children.push_back(Obstacle("LowBarrier", x, 0, z, 3, 2, "Obstacle", hitLayer));
+                children.push_back(Obstacle("LowBarrier", x, 0, z, 3, 2, hitLayer));
                 break;
             case 'r':
-                children.push_back(Obstacle("HighBarrier", x, 5, z, 4, 2, "Obstacle", hitLayer));
+                children.push_back(Obstacle("HighBarrier", x, 5, z, 4, 2, hitLayer));
                 break;
             case '/':
-                children.push_back(Obstacle("Ramp", x, 0, z, 10, def.rowLength, "Ramp", kRampLayer));
+                children.push_back(Obstacle("Ramp", x, 0, z, 10, def.rowLength, kRampLayer));
                 break;
             case 'T': {
                 // A run of T cells in one lane is one train car.
@@ -298,7 +289,7 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
                 while (end < def.rows.size() && def.rows[end][static_cast<size_t>(lane)] == 'T')
                     ++end;
                 const float length = static_cast<float>(end - row) * def.rowLength;
-                children.push_back(Obstacle("Train", x, 0, z, 10, length, "Train", hitLayer));
+                children.push_back(Obstacle("Train", x, 0, z, 10, length, hitLayer));
                 break;
             }
             case 'c': {
@@ -323,18 +314,45 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
 
 std::vector<engine::GameObject*> PieceBuilder::Instantiate(const std::vector<PieceDef>& defs,
                                                            engine::Transform* parent) {
+    // The track swaps the art's materials; give it them before any piece is awoken.
+    if (Track* track = Track::Instance()) PieceArt::InstallOn(*track);
     std::vector<engine::GameObject*> out;
     out.reserve(defs.size());
+    engine::Scene& scene = engine::Scene::Current();
     for (const PieceDef& def : defs) {
+        // Dressed while still under construction, so the piece collects its renderers when awoken.
+        scene.BeginConstruction();
         engine::GameObject* go = engine::InstantiateJson(ToPrefab(def), def.file, parent);
-        if (!go) continue;
-        go->transform().SetPosition({0.0f, kParkedY, 0.0f});
-        out.push_back(go);
+        if (go) {
+            PieceArt::Dress(*go, def);
+            go->transform().SetPosition({0.0f, kParkedY, 0.0f});
+            out.push_back(go);
+        }
+        scene.FinishConstruction(go);
     }
     return out;
 }
 
 // ---- Validation ----
+
+float CatalogueNeeds::LongestFlight(const std::map<PropType, Upgrade>& upgrades, const FlightTuning& tuning) {
+    // The top tier lasts longest; single-use goods have one duration.
+    auto topDuration = [&](PropType kind) {
+        auto it = upgrades.find(kind);
+        if (it == upgrades.end() || it->second.durations.empty()) return 0.0f;
+        return *std::max_element(it->second.durations.begin(), it->second.durations.end());
+    };
+    float headstartSpeed = 0.0f;
+    if (auto it = upgrades.find(PropType::headstart2000); it != upgrades.end())
+        headstartSpeed = it->second.speed;
+    // A headstart cruises for its duration less the rise, then adds the rise at the same speed.
+    const float headstart = topDuration(PropType::headstart2000) * headstartSpeed;
+    const float flypackDuration = topDuration(PropType::flypack);
+    const float flypack = flypackDuration > 0.0f ? (flypackDuration + tuning.flyAheadDuration) *
+                                                       tuning.topLevelSpeed * tuning.speedup
+                                                 : 0.0f;
+    return std::max(headstart, flypack);
+}
 
 std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& defs,
                                                 const CatalogueNeeds& needs) {

@@ -3,9 +3,12 @@
 // lanes x z grid of obstacles, coins and spawn points) become piece prefabs. The format is
 // described in docs/pieces.md. The catalogue is the list of piece files in "Pieces/Catalogue".
 
+#include "game/powerups/PropType.h"
+#include "game/powerups/Upgrade.h"
 #include "game/track/TrackDatas.h"
 #include "game/track/TrackPiece.h"
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -36,11 +39,31 @@ struct PieceDef {
     std::vector<std::string> rows;
 };
 
+/// The flight rules the longest flight depends on besides the upgrade table: the flypack's rise
+/// time and speed factor, and the fastest level speed a run reaches (the top of the high-speed
+/// helmet's curve; a flypack may be taken during a helmet ride).
+struct FlightTuning {
+    float flyAheadDuration = 1.5f;
+    float speedup = 2.0f;
+    float topLevelSpeed = 300.0f;
+};
+
 struct CatalogueNeeds {
     /// Longest flight the upgrade table allows, in world units (flight pieces per environment must cover it).
     float longestFlight = 0.0f;
     /// Laid course that must exist at once in one environment: behind (recycling) plus ahead.
     float laidCourse = 2700.0f;
+
+    /// The planned length of the longest flight at the top tier of the upgrade table: a headstart
+    /// flies duration x its speed; a flypack (its duration + the rise) x level speed x speedup.
+    /// A kind missing from the table adds nothing.
+    static float LongestFlight(const std::map<PropType, Upgrade>& upgrades, const FlightTuning& tuning = {});
+    static CatalogueNeeds ForUpgrades(const std::map<PropType, Upgrade>& upgrades,
+                                      const FlightTuning& tuning = {}) {
+        CatalogueNeeds n;
+        n.longestFlight = LongestFlight(upgrades, tuning);
+        return n;
+    }
 };
 
 class PieceBuilder {

@@ -1,10 +1,9 @@
 #include "game/startup/GameData.h"
 
-#include "game/content/PieceBuilder.h"
-
 #include "engine/assets/Resources.h"
 #include "engine/assets/Strings.h"
 #include "engine/core/LayerNames.h"
+#include "game/content/PieceBuilder.h"
 #include "game/meta/CharacterThemes.h"
 #include "game/meta/Characters.h"
 #include "game/meta/DailyWord.h"
@@ -317,10 +316,15 @@ int GameData::RunValidateData(const std::vector<std::string>& args, std::ostream
     // selection rules draw from.
     std::vector<std::string> pieceErrors;
     const std::vector<PieceDef> pieces = PieceBuilder::LoadCatalogue(pieceErrors);
-    const std::vector<std::string> missing = PieceBuilder::Validate(pieces, CatalogueNeeds{});
-    out << (pieceErrors.empty() ? "  ok    " : "  FAIL  ") << "Pieces/Catalogue: " << pieces.size() << " pieces\n";
-    for (const std::string& e : pieceErrors) out << "        error: " << e << "\n";
-    for (const std::string& m : missing) out << "  check " << m << "\n";
+    // Flight pieces must cover the longest flight the upgrade table (loaded above) allows.
+    const CatalogueNeeds needs = CatalogueNeeds::ForUpgrades(Upgrades::upgrades());
+    const std::vector<std::string> missing = PieceBuilder::Validate(pieces, needs);
+    out << (pieceErrors.empty() ? "  ok    " : "  FAIL  ") << "Pieces/Catalogue: " << pieces.size()
+        << " pieces, flights up to " << static_cast<int>(needs.longestFlight) << " units\n";
+    for (const std::string& e : pieceErrors)
+        out << "        error: " << e << "\n";
+    for (const std::string& m : missing)
+        out << "  check " << m << "\n";
     failed = failed || !pieceErrors.empty();
     reported += pieceErrors.size() + missing.size();
     out << (failed ? "Some tables failed to load" : "Every table loaded") << "; " << reported << " problem"

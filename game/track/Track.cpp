@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/track/Randomizer.h"
 #include "game/track/TrackObject.h"
@@ -300,8 +301,9 @@ bool IsFadePair(std::string_view longer, std::string_view shorter) {
            longer.ends_with(kFadeSuffix);
 }
 
-const MaterialPtr* GetMaterial(const std::vector<MaterialPtr>& materials, const Material& m) {
-    for (const MaterialPtr& c : materials) {
+const engine::MaterialPtr* GetMaterial(const std::vector<engine::MaterialPtr>& materials,
+                                       const engine::Material& m) {
+    for (const engine::MaterialPtr& c : materials) {
         if (!c) continue;
         if (IsFadePair(c->name, m.name) || IsFadePair(m.name, c->name)) return &c;
     }
@@ -309,21 +311,27 @@ const MaterialPtr* GetMaterial(const std::vector<MaterialPtr>& materials, const 
 }
 } // namespace
 
-void Track::SetMaterials(const std::vector<MaterialPtr>& materials, MeshRenderer* renderer) {
-    if (!renderer || renderer->sharedMaterials.empty()) return;
+void Track::SetMaterials(const std::vector<engine::MaterialPtr>& materials, engine::Renderer* renderer) {
+    if (!renderer || renderer->sharedMaterials().empty()) return;
     // Same length, replaced position by position: done in place, so a swap allocates nothing.
-    for (MaterialPtr& m : renderer->sharedMaterials) {
-        if (!m) continue;
-        if (const MaterialPtr* r = GetMaterial(materials, *m)) m = *r;
+    const auto& current = renderer->sharedMaterials();
+    for (size_t i = 0; i < current.size(); ++i) {
+        if (!current[i]) continue;
+        if (const engine::MaterialPtr* r = GetMaterial(materials, *current[i]))
+            renderer->SetSharedMaterial(i, *r);
     }
 }
 
-// Material lists are given by name in scene data; the renderers' materials are matched by name.
-static std::vector<MaterialPtr> MaterialsFromNames(const std::vector<std::string>& names) {
-    std::vector<MaterialPtr> out;
+// Scene data can only name materials: a named one is a plain white material (the art's colours
+// are in its vertex colours), on the fading shader for the "_fadeout" names. The piece art
+// installs its own lists in code (PieceArt::InstallOn).
+static std::vector<engine::MaterialPtr> MaterialsFromNames(const std::vector<std::string>& names) {
+    std::vector<engine::MaterialPtr> out;
     out.reserve(names.size());
-    for (const std::string& n : names)
-        out.push_back(std::make_shared<Material>(n));
+    for (const std::string& n : names) {
+        const bool fade = std::string_view(n).ends_with(kFadeSuffix);
+        out.push_back(engine::MakeMaterial(n, fade ? engine::Shaders::Fade : engine::Shaders::Lit));
+    }
     return out;
 }
 

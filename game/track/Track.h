@@ -10,12 +10,19 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
-#include "game/track/RenderSeam.h"
 #include "game/track/TrackLinks.h"
 #include "game/track/TrackPieceController.h"
 
 #include <memory>
 #include <vector>
+
+// Only declared here: the run and physics code include these headers and need nothing of the
+// render data model.
+namespace engine {
+class Material;
+class Renderer;
+using MaterialPtr = std::shared_ptr<Material>;
+} // namespace engine
 
 namespace game {
 
@@ -41,12 +48,13 @@ public:
     /// The first piece of a run is the tutorial piece; taken from the profile when the Track is created.
     bool tutorial = false;
     float trackSpacing = 20.0f;
-    std::vector<MaterialPtr> TrackMaterials;
-    std::vector<MaterialPtr> TrackFadeMaterials;
+    std::vector<engine::MaterialPtr> TrackMaterials;
+    std::vector<engine::MaterialPtr> TrackFadeMaterials;
 
     // ---- Links to the run (set by the run controller and the flypack) ----
     TrackCharacterLink* character = nullptr;
     TrackFlypackLink* flypack = nullptr;
+    TrackSpeedLink* speed = nullptr;
 
     // ---- State ----
     std::vector<TrackPiece*> activeTrackPieces; ///< laid pieces, in laying order
@@ -77,8 +85,9 @@ public:
     }
 
     /// Swaps each material of the renderer for its "_fadeout" counterpart (or back) found in `materials`.
-    static void SetMaterials(const std::vector<MaterialPtr>& materials, MeshRenderer* renderer);
-    static void SetMaterialsToRenders(const std::vector<MaterialPtr>& materials, MeshRenderer* renderer) {
+    static void SetMaterials(const std::vector<engine::MaterialPtr>& materials, engine::Renderer* renderer);
+    static void SetMaterialsToRenders(const std::vector<engine::MaterialPtr>& materials,
+                                      engine::Renderer* renderer) {
         SetMaterials(materials, renderer);
     }
 

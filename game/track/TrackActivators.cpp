@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/render/Renderer.h"
 #include "game/track/TrackPiece.h"
 
 namespace game {
@@ -16,15 +17,15 @@ void RendererActivator::Awake() {
 }
 
 void RendererActivator::Set(bool on) {
-    if (MeshRenderer* r = GetComponent<MeshRenderer>()) r->rendererEnabled = on;
+    if (engine::Renderer* r = GetComponent<engine::Renderer>()) r->SetEnabled(on);
 }
 
 // ---- TrainRendererActivator ----
 
 void TrainRendererActivator::Awake() {
     renderers_.clear();
-    for (MeshRenderer* r : gameObject()->GetComponentsInChildren<MeshRenderer>(false))
-        renderers_.emplace_back(r);
+    for (engine::Renderer* r : gameObject()->GetComponentsInChildren<engine::Renderer>(false))
+        if (r->enabled()) renderers_.emplace_back(r);
     listener_.Connect(
         *gameObject(), [this] { Set(true); }, [this] { Set(false); });
     Set(false);
@@ -32,7 +33,7 @@ void TrainRendererActivator::Awake() {
 
 void TrainRendererActivator::Set(bool on) {
     for (const auto& h : renderers_)
-        if (MeshRenderer* r = h.Get()) r->rendererEnabled = on;
+        if (engine::Renderer* r = h.Get()) r->SetEnabled(on);
 }
 
 // ---- Mirror ----

@@ -4,10 +4,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "game/track/RenderSeam.h"
 #include "game/track/TrackObject.h"
 
 #include <vector>
+
+namespace engine {
+class Renderer;
+}
 
 namespace game {
 
@@ -32,7 +35,7 @@ public:
 
 private:
     void Set(bool on);
-    std::vector<engine::Handle<MeshRenderer>> renderers_;
+    std::vector<engine::Handle<engine::Renderer>> renderers_;
     TrackObjectListener listener_;
 };
 

@@ -25,6 +25,15 @@ public:
     virtual void ClearOnTrackPiece() = 0;
 };
 
+/// The run's speed, for set pieces that time their animation to the runner.
+class TrackSpeedLink {
+public:
+    virtual ~TrackSpeedLink() = default;
+    /// The minimum run speed (the start of the speed curve).
+    virtual float MinSpeed() const = 0;
+    virtual float CurrentSpeed() const = 0;
+};
+
 class TrackFlypackLink {
 public:
     virtual ~TrackFlypackLink() = default;

@@ -31,16 +31,6 @@ constexpr int kUnhideableLayer = 16;
 constexpr float kParkDepth = -1000.0f;
 } // namespace
 
-// ---- TrackRenderer ----
-
-void TrackRenderer::UpdateMaterials(bool isOpaque) {
-    if (UsingOpaque == isOpaque) return;
-    UsingOpaque = isOpaque;
-    Track* track = Track::Instance();
-    if (!track) return;
-    Track::SetMaterials(isOpaque ? track->TrackMaterials : track->TrackFadeMaterials, render.Get());
-}
-
 // ---- Creation ----
 
 void TrackPiece::Awake() {
@@ -64,23 +54,6 @@ void TrackPiece::OnDestroy() {
     registered_ = false;
 }
 
-void TrackPiece::UpdateRenders() {
-    opaqueRendersDic.clear();
-    handelRenders.clear();
-    for (MeshRenderer* mr : gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
-        if (mr->gameObject()->CompareTag("DontChangeMat")) continue;
-        engine::Vector3 min, max;
-        mr->WorldBounds(min, max);
-        TrackRenderer r;
-        r.render = engine::Handle<MeshRenderer>(mr);
-        r.zSize = max.z - min.z;
-        r.UsingOpaque = true;
-        opaqueRendersDic.push_back(r);
-    }
-    handelRenders.reserve(opaqueRendersDic.size());
-    TmpRenders.reserve(opaqueRendersDic.size());
-}
-
 // ---- Laying and recycling ----
 
 void TrackPiece::Activate() {
@@ -95,35 +68,6 @@ void TrackPiece::Deactivate() {
         r.UpdateMaterials(false);
     handelRenders.clear();
     SetUpdateEnabled(false);
-}
-
-void TrackPiece::LateUpdate() {
-    Track* track = Track::Instance();
-    if (!track || !track->IsPieceInActivePieces(this)) return;
-    const TrackCharacterLink* character = track->character;
-    if (!character || !character->HasCharacterAndCamera()) return;
-    const float characterZ = character->CharacterZ();
-    const float cameraZ = character->CameraZ();
-    const float aheadAlpha = track->aheadAlpha;
-
-    TmpRenders.clear();
-    for (int index : handelRenders) {
-        const TrackRenderer& r = opaqueRendersDic[static_cast<size_t>(index)];
-        MeshRenderer* mr = r.render.Get();
-        if (!mr) {
-            TmpRenders.push_back(index); // destroyed: nothing left to fade, drop it
-            continue;
-        }
-        const float z = mr->transform().position().z;
-        // Long renderers would switch long before their start is near, so only passing them counts.
-        const bool due = characterZ >= z || (r.zSize < aheadAlpha && z + r.zSize - cameraZ <= aheadAlpha);
-        if (due) TmpRenders.push_back(index);
-    }
-    for (int index : TmpRenders) {
-        opaqueRendersDic[static_cast<size_t>(index)].UpdateMaterials(true);
-        handelRenders.erase(std::find(handelRenders.begin(), handelRenders.end(), index));
-    }
-    TmpRenders.clear();
 }
 
 // ---- Hiding obstacles ----

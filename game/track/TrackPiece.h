@@ -3,12 +3,21 @@
 // checkpoints, the fade-in of its renderers as the camera nears, and the hiding of its obstacles.
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "game/track/RenderSeam.h"
 #include "game/track/TrackDatas.h"
 
 #include <limits>
+#include <memory>
 #include <vector>
+
+// Only declared here: the run and physics code include these headers and need nothing of the
+// render data model.
+namespace engine {
+class Material;
+class Renderer;
+using MaterialPtr = std::shared_ptr<Material>;
+} // namespace engine
 
 namespace game {
 
@@ -22,7 +31,7 @@ struct TrackCheckPoint {
 /// One renderer of a piece that takes part in the fade.
 class TrackRenderer {
 public:
-    engine::Handle<MeshRenderer> render;
+    engine::Handle<engine::Renderer> render;
     float zSize = 0.0f;      ///< z extent of the world bounds when the piece was created
     bool UsingOpaque = true; ///< the normal materials are on
 

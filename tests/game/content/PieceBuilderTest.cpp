@@ -5,6 +5,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
+#include "game/powerups/Upgrades.h"
 #include "game/track/Randomizer.h"
 #include "game/track/Track.h"
 #include "game/track/TrackObject.h"
@@ -124,14 +125,14 @@ TEST(PieceBuilderValidate, NamesWhatTheCatalogueLacks) {
     auto defs = PieceBuilder::LoadCatalogue(errors);
     EXPECT_TRUE(errors.empty()) << errors.front();
     game::CatalogueNeeds needs;
-    needs.longestFlight = 1800;
+    needs.longestFlight = 17800;
     const auto complete = PieceBuilder::Validate(defs, needs);
     EXPECT_TRUE(complete.empty()) << complete.front();
 
-    needs.longestFlight = 5000;
+    needs.longestFlight = 17801;
     auto problems = PieceBuilder::Validate(defs, needs);
     EXPECT_NE(std::find(problems.begin(), problems.end(),
-                        "Mine Jetpack pieces cover 1800 units; the longest flight needs 5000"),
+                        "Mine Jetpack pieces cover 17800 units; the longest flight needs 17801"),
               problems.end());
 
     std::erase_if(defs, [](const PieceDef& d) {
@@ -151,6 +152,50 @@ TEST(PieceBuilderValidate, NamesWhatTheCatalogueLacks) {
              "3100",
          })
         EXPECT_TRUE(got.count(expected)) << expected;
+}
+
+game::Upgrade Row(std::vector<float> durations, float speed = 0) {
+    game::Upgrade u;
+    u.durations = std::move(durations);
+    u.numberOfTiers = static_cast<int>(u.durations.size());
+    u.speed = speed;
+    return u;
+}
+
+TEST(PieceBuilderValidate, LongestFlightComesFromTheTopTierOfTheUpgradeTable) {
+    using game::PropType;
+    struct Case {
+        std::map<PropType, game::Upgrade> table;
+        float flight;
+    };
+    const Case cases[] = {
+        // Headstart 17.5 s at 1000 units/s beats a 20 s flypack: (20 + 1.5) x 300 x 2 = 12900.
+        {{{PropType::headstart2000, Row({17.5f}, 1000)}, {PropType::flypack, Row({10, 12, 14, 16, 18, 20})}},
+         17500},
+        {{{PropType::flypack, Row({10, 12, 14, 16, 18, 20})}}, 12900},
+        // The longest duration counts even when the tiers are not in order.
+        {{{PropType::flypack, Row({30, 10})}, {PropType::headstart2000, Row({5}, 1000)}}, 31.5f * 600},
+        {{{PropType::shield, Row({99})}}, 0},
+        {{}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(game::CatalogueNeeds::LongestFlight(c.table), c.flight);
+    game::FlightTuning slow;
+    slow.topLevelSpeed = 240;
+    EXPECT_FLOAT_EQ(game::CatalogueNeeds::LongestFlight(cases[1].table, slow), 21.5f * 480);
+}
+
+// The shipped tables: the catalogue covers the longest flight the shipped upgrade table allows.
+TEST(PieceBuilderValidate, ShippedCatalogueCoversTheShippedUpgradeTable) {
+    const auto& table = game::Upgrades::Load();
+    ASSERT_FALSE(table.empty());
+    const game::CatalogueNeeds needs = game::CatalogueNeeds::ForUpgrades(table);
+    EXPECT_FLOAT_EQ(needs.longestFlight, 17500);
+    std::vector<std::string> errors;
+    const auto problems = PieceBuilder::Validate(PieceBuilder::LoadCatalogue(errors), needs);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    game::Upgrades::Clear();
 }
 
 // The shipped catalogue in a scene: a long run visits every environment, in the fixed order,

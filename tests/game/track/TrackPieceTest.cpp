@@ -1,5 +1,5 @@
-// Pieces: creation, fade-in of renderers, hiding obstacles, checkpoints, randomizers and the
-// reactions of track objects.
+// Pieces: hiding obstacles, checkpoints, randomizers and the reactions of track objects (the
+// renderer side is in TrackRenderTest).
 
 #include "TrackFixture.h"
 #include "engine/core/Random.h"
@@ -8,7 +8,6 @@
 #include "game/track/TrackActivators.h"
 #include "game/track/TrackObject.h"
 
-using game::MeshRenderer;
 using game::TrackPiece;
 using track_test::PieceSpec;
 
@@ -28,8 +27,6 @@ class TrackPieceTest : public track_test::TrackFixture {
 protected:
     void SetUp() override {
         MakeTrack();
-        track->TrackMaterials = {std::make_shared<game::Material>("Ground")};
-        track->TrackFadeMaterials = {std::make_shared<game::Material>("Ground_fadeout")};
         track->character = &character;
     }
     engine::GameObject* Child(engine::GameObject& parent, const std::string& name, engine::Vector3 pos = {}) {
@@ -37,98 +34,8 @@ protected:
         go->transform().SetLocalPosition(pos);
         return go;
     }
-    MeshRenderer* AddRenderer(engine::GameObject& go, float length) {
-        auto* r = go.AddComponent<MeshRenderer>();
-        r->localBoundsSize = {1, 1, length};
-        r->localBoundsCenter = {0, 0, length / 2};
-        r->sharedMaterials = {std::make_shared<game::Material>("Ground"),
-                              std::make_shared<game::Material>("Rails")};
-        return r;
-    }
     FakeCharacter character;
 };
-
-TEST_F(TrackPieceTest, CreationPreparesRenderersRandomizersAndCheckpoints) {
-    MeshRenderer* shown = nullptr;
-    MeshRenderer* kept = nullptr;
-    engine::GameObject* variant = nullptr;
-    auto* piece = MakePiece({}, [&](engine::GameObject& go) {
-        shown = AddRenderer(*Child(go, "Ground"), 40);
-        engine::GameObject* plain = Child(go, "Sign");
-        plain->tag = "DontChangeMat";
-        kept = AddRenderer(*plain, 5);
-        engine::GameObject* holder = Child(go, "Choice");
-        holder->AddComponent<game::RandomizerOne>();
-        variant = Child(*holder, "A");
-        go.GetComponent<TrackPiece>()->CheckPoints = {{2, 30}, {0, 10}};
-    });
-    ASSERT_EQ(piece->renderers().size(), 1u);
-    EXPECT_FLOAT_EQ(piece->renderers()[0].zSize, 40.0f);
-    EXPECT_EQ(shown->sharedMaterials[0]->name, "Ground_fadeout");
-    EXPECT_EQ(shown->sharedMaterials[1]->name, "Rails");
-    EXPECT_EQ(kept->sharedMaterials[0]->name, "Ground");
-    EXPECT_FALSE(variant->activeSelf());
-    EXPECT_FALSE(piece->enabled());
-    EXPECT_FLOAT_EQ(piece->CheckPoints[0].Z, 10.0f);
-    EXPECT_EQ(piece->zMaximum, std::numeric_limits<float>::max());
-}
-
-TEST_F(TrackPieceTest, SetMaterialsSwapsOnlyNamedCounterparts) {
-    engine::GameObject* go = Create("R");
-    auto* r = go->AddComponent<MeshRenderer>();
-    game::Track::SetMaterials(track->TrackFadeMaterials, r); // no materials: nothing happens
-    EXPECT_TRUE(r->sharedMaterials.empty());
-    game::Track::SetMaterials(track->TrackFadeMaterials, nullptr);
-    r->sharedMaterials = {std::make_shared<game::Material>("Ground"),
-                          std::make_shared<game::Material>("Ground2"),
-                          std::make_shared<game::Material>("Rails")};
-    game::Track::SetMaterials(track->TrackFadeMaterials, r);
-    EXPECT_EQ(r->sharedMaterials[0], track->TrackFadeMaterials[0]);
-    EXPECT_EQ(r->sharedMaterials[1]->name, "Ground2");
-    EXPECT_EQ(r->sharedMaterials[2]->name, "Rails");
-    game::Track::SetMaterials(track->TrackMaterials, r);
-    EXPECT_EQ(r->sharedMaterials[0], track->TrackMaterials[0]);
-}
-
-TEST_F(TrackPieceTest, RenderersFadeInAsTheCameraNears) {
-    MeshRenderer* shortOne = nullptr;
-    MeshRenderer* longOne = nullptr;
-    auto* piece = MakePiece({.zSize = 800}, [&](engine::GameObject& go) {
-        shortOne = AddRenderer(*Child(go, "Short"), 50);
-        longOne = AddRenderer(*Child(go, "Long"), 700);
-    });
-    piece->transform().SetPosition({0, 0, 1000});
-    track->activeTrackPieces = {piece};
-    piece->SetUpdateEnabled(true);
-    piece->Activate();
-
-    struct Case {
-        float characterZ, cameraZ;
-        bool shortNormal, longNormal;
-    };
-    for (const Case& c : {Case{400, 449, false, false}, Case{400, 450, true, false},
-                          Case{999, 2000, true, false}, Case{1000, 2000, true, true}}) {
-        character.z = c.characterZ;
-        character.cameraZ = c.cameraZ;
-        Step();
-        EXPECT_EQ(shortOne->sharedMaterials[0]->name == "Ground", c.shortNormal) << c.cameraZ;
-        EXPECT_EQ(longOne->sharedMaterials[0]->name == "Ground", c.longNormal) << c.characterZ;
-    }
-    EXPECT_EQ(piece->pendingFadeRenderers(), 0u);
-    piece->Deactivate();
-    EXPECT_EQ(shortOne->sharedMaterials[0]->name, "Ground_fadeout");
-    EXPECT_FALSE(piece->enabled());
-}
-
-TEST_F(TrackPieceTest, NoFadeInWhileThePieceIsNotLaid) {
-    MeshRenderer* r = nullptr;
-    auto* piece = MakePiece({}, [&](engine::GameObject& go) { r = AddRenderer(*Child(go, "G"), 10); });
-    piece->SetUpdateEnabled(true);
-    piece->Activate();
-    character.z = 10000;
-    Step();
-    EXPECT_EQ(r->sharedMaterials[0]->name, "Ground_fadeout");
-}
 
 TEST_F(TrackPieceTest, HidingParksUnitsBelowMaxZUntilRestored) {
     engine::GameObject *nearUnit = nullptr, *farUnit = nullptr, *lowLayer = nullptr, *inner = nullptr,
@@ -289,37 +196,6 @@ TEST_F(TrackPieceTest, MirrorFlipsCompose) {
     EXPECT_FLOAT_EQ(a->transform().localPosition().x, -20.0f);
     trackObject->Activate();
     EXPECT_FLOAT_EQ(a->transform().localPosition().x, 20.0f);
-}
-
-TEST_F(TrackPieceTest, ActivatorsFollowTheirPiece) {
-    MeshRenderer *single = nullptr, *trainBody = nullptr, *trainHidden = nullptr;
-    auto* piece = MakePiece({}, [&](engine::GameObject& go) {
-        engine::GameObject* lamp = Child(go, "Lamp");
-        single = AddRenderer(*lamp, 1);
-        lamp->AddComponent<game::RendererActivator>();
-        engine::GameObject* train = Child(go, "Train");
-        train->AddComponent<game::TrainRendererActivator>();
-        trainBody = AddRenderer(*Child(*train, "Body"), 10);
-        engine::GameObject* off = Child(*train, "Off");
-        off->SetActive(false);
-        trainHidden = AddRenderer(*off, 10);
-        trainHidden->rendererEnabled = true;
-        engine::GameObject* tunnel = Child(go, "Tunnel");
-        tunnel->AddComponent<game::TunnelActivator>()->id = 1;
-        go.GetComponent<TrackPiece>()->CheckPoints = {{0, 5}};
-    });
-    EXPECT_FALSE(single->rendererEnabled);
-    EXPECT_FALSE(trainBody->rendererEnabled);
-    ASSERT_EQ(piece->objects.size(), 3u);
-    for (auto* o : piece->objects)
-        o->Activate();
-    EXPECT_TRUE(single->rendererEnabled);
-    EXPECT_TRUE(trainBody->rendererEnabled);
-    EXPECT_EQ(piece->CheckPoints[0].TrackNumber, 2);
-    piece->Deactivate();
-    EXPECT_FALSE(single->rendererEnabled);
-    EXPECT_FALSE(trainBody->rendererEnabled);
-    EXPECT_TRUE(trainHidden->rendererEnabled); // not captured: it was inactive when created
 }
 
 TEST_F(TrackPieceTest, TunnelActivatorLanes) {

@@ -1,0 +1,298 @@
+#include "game/content/PieceArt.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/StaticBatching.h"
+#include "game/content/PieceBuilder.h"
+#include "game/track/Track.h"
+#include "game/track/TrackActivators.h"
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <map>
+
+namespace game {
+
+namespace {
+
+using engine::Color;
+using engine::Hex;
+using engine::Matrix4;
+using engine::MergePart;
+using engine::MeshPtr;
+using engine::Vector2;
+using engine::Vector3;
+namespace Primitives = engine::Primitives;
+
+constexpr int kKinds = 10;
+constexpr float kBedWidth = 16.0f;
+constexpr float kSleeperSpacing = 5.0f;
+constexpr float kRailGauge = 6.0f;
+
+struct Palette {
+    Color bed = Hex(0x6b6259), sleeper = Hex(0x4a3320), rail = Hex(0xc8ccd4);
+    Color forestGround = Hex(0x4f8a32), trunk = Hex(0x6b4423), crown = Hex(0x2d6b2a),
+          crownLight = Hex(0x3f8a36);
+    Color rockGround = Hex(0xc9a36b), rock = Hex(0xa0522d), rockDark = Hex(0x7a3d22);
+    Color mineGround = Hex(0x3b3430), mineWall = Hex(0x4a4a52), timber = Hex(0x8b5a2b);
+    Color train = Hex(0xd63a2f), trainRoof = Hex(0xe8e2d0), trainWindow = Hex(0x1f2f4a),
+          trainUnder = Hex(0x2a2a2a);
+    Color barrier = Hex(0xf2c230), barrierStripe = Hex(0x1a1a1a), post = Hex(0x8a8f96);
+    Color lowBarrier = Hex(0x2f7fd6), lowBarrierStripe = Hex(0xf0f0f0);
+    Color highBarrier = Hex(0xb23fc4), highBarrierStripe = Hex(0xf5e6ff);
+    Color ramp = Hex(0x2fb5a0), rampEdge = Hex(0x1d6e62);
+};
+const Palette kColors;
+
+Matrix4 At(const Vector3& p) {
+    return glm::translate(Matrix4(1.0f), p);
+}
+
+// The parts of one model, merged into a single sub-mesh.
+class Parts {
+public:
+    void Add(MeshPtr mesh, const Vector3& at) {
+        keep_.push_back(mesh);
+        parts_.push_back({mesh.get(), At(at), 0, 0});
+    }
+    MeshPtr Build(std::string name) const { return engine::MergeMeshes(parts_, std::move(name)); }
+    bool empty() const { return parts_.empty(); }
+
+private:
+    std::vector<MeshPtr> keep_;
+    std::vector<MergePart> parts_;
+};
+
+// Scenery varies along the course but is the same every time a piece is built.
+struct Jitter {
+    uint32_t state;
+    explicit Jitter(const std::string& seed) : state(2166136261u) {
+        for (char c : seed)
+            state = (state ^ static_cast<uint8_t>(c)) * 16777619u;
+    }
+    float Next(float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    }
+};
+
+Color Shade(const Color& c, float f) {
+    return Color(glm::clamp(Vector3(c) * f, Vector3(0.0f), Vector3(1.0f)), c.w);
+}
+
+struct Library {
+    std::vector<engine::MaterialPtr> opaque, fade;
+    std::map<std::pair<int, int>, MeshPtr> obstacles;
+    Library() {
+        for (int i = 0; i < kKinds; ++i) {
+            const std::string name = engine::EnumName(static_cast<ArtKind>(i));
+            opaque.push_back(engine::MakeMaterial(name, engine::Shaders::Lit));
+            fade.push_back(engine::MakeMaterial(name + "_fadeout", engine::Shaders::Fade));
+        }
+    }
+};
+
+Library& Lib() {
+    static Library lib;
+    return lib;
+}
+
+void Scenery(Parts& p, EnvType env, float length, const std::string& seed) {
+    Jitter j(seed);
+    switch (env) {
+    case EnvType::Forest:
+        p.Add(Primitives::Box({240.0f, 1.0f, length}, kColors.forestGround), {0.0f, -1.1f, length / 2});
+        for (float side : {-1.0f, 1.0f})
+            for (float z = j.Next(0.0f, 20.0f); z < length; z += j.Next(22.0f, 40.0f)) {
+                const float x = side * j.Next(36.0f, 70.0f), h = j.Next(14.0f, 24.0f);
+                p.Add(Primitives::Cylinder(1.2f, 6.0f, 6, kColors.trunk), {x, 2.4f, z});
+                const Color crown = j.Next(0.0f, 1.0f) < 0.5f ? kColors.crown : kColors.crownLight;
+                p.Add(Primitives::Cone(j.Next(5.0f, 7.5f), h, 7, crown), {x, 5.0f + h / 2, z});
+            }
+        break;
+    case EnvType::Rock:
+        p.Add(Primitives::Box({240.0f, 1.0f, length}, kColors.rockGround), {0.0f, -1.1f, length / 2});
+        for (float side : {-1.0f, 1.0f})
+            for (float z = 0.0f; z < length; z += 30.0f) {
+                const float h = j.Next(10.0f, 34.0f), w = j.Next(14.0f, 26.0f);
+                const Color c =
+                    Shade(j.Next(0.0f, 1.0f) < 0.5f ? kColors.rock : kColors.rockDark, j.Next(0.85f, 1.1f));
+                p.Add(Primitives::Box({w, h, std::min(30.0f, length - z)}, c),
+                      {side * (34.0f + w / 2), h / 2 - 0.6f, z + std::min(30.0f, length - z) / 2});
+            }
+        break;
+    case EnvType::Mine:
+        p.Add(Primitives::Box({80.0f, 1.0f, length}, kColors.mineGround), {0.0f, -1.1f, length / 2});
+        for (float side : {-1.0f, 1.0f})
+            p.Add(Primitives::Box({6.0f, 44.0f, length}, kColors.mineWall),
+                  {side * 37.0f, 21.4f, length / 2});
+        // Timber frames hold the roof; the camera looks through between them.
+        for (float z = 10.0f; z < length; z += 50.0f) {
+            for (float side : {-1.0f, 1.0f})
+                p.Add(Primitives::Box({2.5f, 38.0f, 2.5f}, kColors.timber), {side * 32.5f, 18.4f, z});
+            p.Add(Primitives::Box({68.0f, 3.0f, 3.0f}, Shade(kColors.timber, 0.85f)), {0.0f, 38.5f, z});
+        }
+        break;
+    }
+}
+
+// Adds a part object carrying `mesh` below `holder`, to be merged.
+void AddPart(engine::GameObject& holder, const char* name, MeshPtr mesh, ArtKind kind) {
+    engine::GameObject* go = holder.scene().CreateGameObject(name, &holder.transform());
+    auto* r = go->AddComponent<engine::MeshRenderer>();
+    r->mesh = std::move(mesh);
+    r->SetSharedMaterial(PieceArt::MaterialFor(kind));
+}
+
+// Length along z of the obstacle built at `local` (the builder's layout: a run of train cells in
+// one lane is one car, a ramp fills its row, barriers are 2 long).
+float ObstacleLength(ArtKind kind, const PieceDef& def, const Vector3& local) {
+    if (kind == ArtKind::Ramp) return def.rowLength;
+    if (kind != ArtKind::Train) return 2.0f;
+    int lane = 0;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(PieceBuilder::kLaneX[i] - local.x) < std::abs(PieceBuilder::kLaneX[lane] - local.x))
+            lane = i;
+    size_t row = static_cast<size_t>(std::max(0.0f, std::round(local.z / def.rowLength)));
+    size_t end = row;
+    while (end < def.rows.size() && def.rows[end][static_cast<size_t>(lane)] == 'T')
+        ++end;
+    return static_cast<float>(std::max<size_t>(end - row, 1)) * def.rowLength;
+}
+
+} // namespace
+
+const engine::MaterialPtr& PieceArt::MaterialFor(ArtKind kind, bool fadeout) {
+    const auto& list = fadeout ? Lib().fade : Lib().opaque;
+    return list[static_cast<size_t>(kind)];
+}
+
+ArtKind PieceArt::SceneryKind(EnvType env) {
+    switch (env) {
+    case EnvType::Rock:
+        return ArtKind::Rock;
+    case EnvType::Mine:
+        return ArtKind::Mine;
+    default:
+        return ArtKind::Forest;
+    }
+}
+
+const std::vector<engine::MaterialPtr>& PieceArt::OpaqueMaterials() {
+    return Lib().opaque;
+}
+
+const std::vector<engine::MaterialPtr>& PieceArt::FadeMaterials() {
+    return Lib().fade;
+}
+
+void PieceArt::InstallOn(Track& track) {
+    track.TrackMaterials = Lib().opaque;
+    track.TrackFadeMaterials = Lib().fade;
+}
+
+void PieceArt::ClearCache() {
+    Lib().obstacles.clear();
+}
+
+MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
+    const auto key = std::make_pair(static_cast<int>(kind), static_cast<int>(length * 10.0f));
+    MeshPtr& cached = Lib().obstacles[key];
+    if (cached) return cached;
+    Parts p;
+    const float mid = length / 2;
+    switch (kind) {
+    case ArtKind::Train: {
+        // Body, window band, pale roof, dark running gear; a gap between cars reads as couplings.
+        const float body = std::max(length - 1.0f, 1.0f);
+        p.Add(Primitives::Box({6.5f, 1.4f, body - 2.0f}, kColors.trainUnder), {0.0f, 0.7f, mid});
+        p.Add(Primitives::Box({8.0f, 7.4f, body}, kColors.train), {0.0f, 5.1f, mid});
+        p.Add(Primitives::Box({8.2f, 1.8f, std::max(body - 4.0f, 0.5f)}, kColors.trainWindow),
+              {0.0f, 6.2f, mid});
+        p.Add(Primitives::Box({7.4f, 1.2f, body - 0.6f}, kColors.trainRoof), {0.0f, 9.4f, mid});
+        break;
+    }
+    case ArtKind::Barrier:
+        for (float x : {-3.6f, 3.6f})
+            p.Add(Primitives::Box({0.8f, 6.0f, 0.8f}, kColors.post), {x, 3.0f, mid});
+        for (int i = 0; i < 3; ++i)
+            p.Add(
+                Primitives::Box({8.0f, 1.4f, length * 0.5f}, i % 2 ? kColors.barrierStripe : kColors.barrier),
+                {0.0f, 1.4f + 1.9f * static_cast<float>(i), mid});
+        break;
+    case ArtKind::LowBarrier:
+        for (float x : {-3.4f, 3.4f})
+            p.Add(Primitives::Box({0.7f, 3.0f, 0.7f}, kColors.post), {x, 1.5f, mid});
+        p.Add(Primitives::Box({8.0f, 1.0f, length * 0.5f}, kColors.lowBarrier), {0.0f, 2.5f, mid});
+        p.Add(Primitives::Box({8.0f, 0.6f, length * 0.4f}, kColors.lowBarrierStripe), {0.0f, 1.5f, mid});
+        break;
+    case ArtKind::HighBarrier:
+        // The sign hangs from y 0 to 4 above the object's origin (5 above the ground); the posts
+        // stand outside the lane so the way under it stays open.
+        p.Add(Primitives::Box({8.0f, 4.0f, length * 0.6f}, kColors.highBarrier), {0.0f, 2.0f, mid});
+        p.Add(Primitives::Box({8.2f, 1.0f, length * 0.65f}, kColors.highBarrierStripe), {0.0f, 2.0f, mid});
+        for (float x : {-4.6f, 4.6f})
+            p.Add(Primitives::Box({0.6f, 9.0f, 0.6f}, kColors.post), {x, -0.5f, mid});
+        break;
+    case ArtKind::Ramp:
+        p.Add(Primitives::Wedge({8.0f, 10.0f, length}, kColors.ramp), {0.0f, 5.0f, mid});
+        for (float x : {-4.1f, 4.1f})
+            p.Add(Primitives::Wedge({0.4f, 10.2f, length}, kColors.rampEdge), {x, 5.1f, mid});
+        break;
+    default:
+        return cached; // not an obstacle kind
+    }
+    cached = p.Build(engine::EnumName(kind));
+    return cached;
+}
+
+engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef& def) {
+    static const std::pair<const char*, ArtKind> kObstacles[] = {{"Train", ArtKind::Train},
+                                                                 {"Barrier", ArtKind::Barrier},
+                                                                 {"LowBarrier", ArtKind::LowBarrier},
+                                                                 {"HighBarrier", ArtKind::HighBarrier},
+                                                                 {"Ramp", ArtKind::Ramp}};
+    for (engine::Transform* child : piece.transform().children()) {
+        engine::GameObject* go = child->gameObject();
+        for (const auto& [name, kind] : kObstacles) {
+            if (go->name != name) continue;
+            auto* r = go->AddComponent<engine::MeshRenderer>();
+            r->mesh = ObstacleMesh(kind, ObstacleLength(kind, def, go->transform().localPosition()));
+            r->SetSharedMaterial(MaterialFor(kind));
+            go->AddComponent<RendererActivator>();
+        }
+    }
+
+    const float length = def.zSize;
+    Parts ground, rails, scenery;
+    for (float x : PieceBuilder::kLaneX) {
+        ground.Add(Primitives::Box({kBedWidth, 1.0f, length}, kColors.bed), {x, -0.5f, length / 2});
+        for (float z = kSleeperSpacing / 2; z < length; z += kSleeperSpacing)
+            ground.Add(Primitives::Plane({kRailGauge + 4.0f, 1.4f}, kColors.sleeper), {x, 0.05f, z});
+        for (float side : {-1.0f, 1.0f})
+            rails.Add(Primitives::Box({0.5f, 0.7f, length}, kColors.rail),
+                      {x + side * kRailGauge / 2, 0.35f, length / 2});
+    }
+    Scenery(scenery, def.envType, length, def.name);
+
+    // Merged in this order, the sub-meshes draw bottom layer first: while a piece is still on its
+    // fading (blended) materials, the lane beds and rails are drawn over the land around them.
+    engine::GameObject* holder = piece.scene().CreateGameObject("Static", &piece.transform());
+    AddPart(*holder, "Scenery", scenery.Build("Scenery"), SceneryKind(def.envType));
+    AddPart(*holder, "Ground", ground.Build("Ground"), ArtKind::Ground);
+    AddPart(*holder, "Rails", rails.Build("Rails"), ArtKind::Rails);
+    engine::MeshRenderer* merged = engine::StaticBatching::Combine(holder);
+    // The parts live on in the merged mesh; their objects would only sit in the piece's lists.
+    std::vector<engine::GameObject*> parts;
+    for (engine::Transform* child : holder->transform().children())
+        if (child->gameObject()->name != "Combined") parts.push_back(child->gameObject());
+    for (engine::GameObject* go : parts)
+        piece.scene().DestroyImmediate(go);
+    // Parked pieces wait 1000 below the course and are not drawn: every renderer is on only while
+    // its piece is laid (the static model first, being nearest).
+    if (merged) merged->gameObject()->AddComponent<RendererActivator>();
+    return merged;
+}
+
+} // namespace game

@@ -1,0 +1,245 @@
+// Piece art: what the builder attaches in code, and a laid course drawn offscreen through the real
+// window path (SDL offscreen driver, Mesa GLES), with its draw calls counted.
+
+#include "game/content/PieceArt.h"
+
+#include "engine/core/Random.h"
+#include "engine/platform/Display.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "game/content/PieceBuilder.h"
+#include "game/track/Track.h"
+#include "game/track/TrackObject.h"
+#include "support/SceneFixture.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+
+using game::ArtKind;
+using game::PieceArt;
+using game::PieceBuilder;
+using game::PieceDef;
+
+namespace {
+
+const char* kPiece = R"(
+piece Art
+  type ZStaight
+  env Rock
+  length 120
+  grid
+    | T . / |
+    | T r . |
+    | T B j |
+    | . . T |
+    | T . T |
+    | T . . |
+  end
+)";
+
+PieceDef ParseOne(const char* text) {
+    std::vector<std::string> errors;
+    auto defs = PieceBuilder::Parse(text, "Pieces/Art", errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    return defs.at(0);
+}
+
+struct Runner : game::TrackCharacterLink {
+    bool HasCharacterAndCamera() const override { return true; }
+    float CharacterZ() const override { return z; }
+    float CharacterY() const override { return 0; }
+    float CameraZ() const override { return z - 33; }
+    void ClearOnTrackPiece() override {}
+    float z = 0;
+};
+
+class PieceArtTest : public testing_support::SceneFixture {
+protected:
+    game::Track* MakeTrack() {
+        engine::Scene& scene = engine::Scene::Current();
+        scene.BeginConstruction();
+        engine::GameObject* go = scene.CreateGameObject("Track");
+        auto* track = go->AddComponent<game::Track>();
+        scene.FinishConstruction(go);
+        return track;
+    }
+};
+
+TEST_F(PieceArtTest, MaterialsPairWithTheirFadeCounterparts) {
+    const auto& opaque = PieceArt::OpaqueMaterials();
+    const auto& fade = PieceArt::FadeMaterials();
+    ASSERT_EQ(opaque.size(), fade.size());
+    std::set<std::string> names;
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        EXPECT_EQ(fade[i]->name, opaque[i]->name + "_fadeout");
+        EXPECT_EQ(fade[i]->shader(), engine::Shaders::Fade);
+        EXPECT_FALSE(opaque[i]->transparent());
+        names.insert(opaque[i]->name);
+    }
+    EXPECT_EQ(names.size(), opaque.size());
+    EXPECT_EQ(PieceArt::SceneryKind(game::EnvType::Mine), ArtKind::Mine);
+}
+
+TEST_F(PieceArtTest, DressedPieceHasOneMergedStaticRendererAndSharedObstacleModels) {
+    MakeTrack(); // the pieces take the track's fading materials when they are created
+    const PieceDef def = ParseOne(kPiece);
+    auto built = PieceBuilder::Instantiate({def});
+    ASSERT_EQ(built.size(), 1u);
+    auto* piece = built[0]->GetComponent<game::TrackPiece>();
+
+    // Only the merged static model and the obstacles are left to draw (and to fade).
+    std::map<std::string, int> byMaterial;
+    std::set<const engine::Mesh*> trainMeshes;
+    int mergedCount = 0;
+    for (const auto& r : piece->renderers()) {
+        auto* mr = dynamic_cast<engine::MeshRenderer*>(r.render.Get());
+        ASSERT_NE(mr, nullptr);
+        ASSERT_NE(mr->mesh, nullptr);
+        if (mr->gameObject()->name == "Combined") {
+            ++mergedCount;
+            // Ground, rails and the environment's scenery: one sub-mesh each.
+            EXPECT_EQ(mr->mesh->subMeshCount(), 3);
+            EXPECT_EQ(mr->sharedMaterials().size(), 3u);
+            EXPECT_EQ(mr->sharedMaterials()[0]->name, "Rock_fadeout");
+            continue;
+        }
+        ++byMaterial[mr->sharedMaterial()->name];
+        if (mr->gameObject()->name == "Train") trainMeshes.insert(mr->mesh.get());
+    }
+    EXPECT_EQ(mergedCount, 1);
+    // Created on the fading materials; two train cars of 40 share a model, the one of 60 has its own.
+    EXPECT_EQ(byMaterial["Train_fadeout"], 3);
+    EXPECT_EQ(trainMeshes.size(), 2u);
+    EXPECT_EQ(byMaterial["Ramp_fadeout"], 1);
+    EXPECT_EQ(byMaterial["Barrier_fadeout"], 1);
+    EXPECT_EQ(byMaterial["LowBarrier_fadeout"], 1);
+    EXPECT_EQ(byMaterial["HighBarrier_fadeout"], 1);
+    // The train car of three rows is 60 long: its model spans exactly that.
+    for (const engine::Mesh* m : trainMeshes) {
+        const float len = m->bounds().size().z;
+        EXPECT_TRUE(std::abs(len - 39.0f) < 0.01f || std::abs(len - 59.0f) < 0.01f) << len;
+    }
+    EXPECT_EQ(PieceArt::ObstacleMesh(ArtKind::Train, 40), PieceArt::ObstacleMesh(ArtKind::Train, 40));
+    EXPECT_EQ(PieceArt::ObstacleMesh(ArtKind::Ground, 40), nullptr);
+}
+
+std::string OutPath(const std::string& name) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "railwild-render";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+class PieceArtRenderTest : public PieceArtTest {
+protected:
+    void SetUp() override {
+        engine::DisplayOptions o;
+        o.window.width = 360;
+        o.window.height = 640;
+        o.window.offscreen = true;
+        o.window.vsync = false;
+        o.frameCap = 0;
+        if (!engine::Display::Open(o))
+            GTEST_SKIP() << "no GLES 3.0 context can be created here (SDL offscreen + Mesa)";
+    }
+    void TearDown() override {
+        engine::Display::Close();
+        engine::RenderSettings::Reset();
+        engine::Screen::Reset();
+    }
+    engine::Camera* MakeCamera(float z) {
+        engine::GameObject* go = Create("Main Camera");
+        go->tag = "MainCamera";
+        go->transform().SetPosition({0, 33, z - 33});
+        go->transform().SetRotation(engine::Euler(22, 0, 0));
+        auto* cam = go->AddComponent<engine::Camera>();
+        cam->fieldOfView = 60.0f;
+        cam->farClipPlane = 1000.0f;
+        cam->backgroundColor = engine::RenderSettings::fogColor;
+        engine::GameObject* sun = Create("Sun");
+        sun->transform().SetRotation(engine::Euler(50, 30, 0));
+        sun->AddComponent<engine::Light>();
+        return cam;
+    }
+};
+
+TEST_F(PieceArtRenderTest, OnePieceCostsADrawPerStaticMaterialAndPerObstacleModel) {
+    MakeCamera(0);
+    game::Track* track = MakeTrack();
+    Runner runner;
+    track->character = &runner;
+    const PieceDef def = ParseOne(kPiece);
+    auto built = PieceBuilder::Instantiate({def});
+    auto* piece = built[0]->GetComponent<game::TrackPiece>();
+    built[0]->transform().SetPosition({0, 0, 0});
+    EXPECT_FALSE(piece->renderers()[0].render.Get()->enabled()) << "a parked piece draws nothing";
+    track->activeTrackPieces = {piece};
+    for (game::TrackObject* o : piece->objects) // what laying does, one object a frame
+        o->Activate();
+    piece->SetUpdateEnabled(true);
+    piece->Activate();
+    Step(2); // the fade-in switches every renderer: the camera is on the piece
+    EXPECT_EQ(piece->pendingFadeRenderers(), 0u);
+    engine::Display::RequestScreenshot(OutPath("piece-art-one.png"));
+    Step(1);
+    const engine::RenderStats& s = engine::Display::lastFrameStats();
+    // 3 static materials; trains of two lengths, ramp, barrier, low and high barrier: 6 models.
+    EXPECT_EQ(s.drawCalls, 3 + 6);
+    EXPECT_EQ(s.instancedBatches, 1); // the two 40-long cars
+}
+
+TEST_F(PieceArtRenderTest, LaidCourseThroughEveryEnvironmentDraws) {
+    std::vector<std::string> errors;
+    engine::Random::InitState(3);
+    game::Track* track = MakeTrack();
+    PieceBuilder::Instantiate(PieceBuilder::LoadCatalogue(errors));
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    Runner runner;
+    track->character = &runner;
+    track->Restart();
+    track->LayTrackPieces(0);
+    engine::Camera* cam = MakeCamera(0);
+    std::map<std::string, std::string> shots;
+    // Run the course at top speed until each environment has been on screen once.
+    const float speed = 240.0f;
+    for (int frame = 0; frame < 60 * 200 && shots.size() < 3; ++frame) {
+        runner.z += speed / 60.0f;
+        track->LayTrackPieces(runner.z);
+        cam->transform().SetPosition({0, 33, runner.z - 33});
+        Step(1);
+        const game::TrackPiece* here = nullptr;
+        for (const game::TrackPiece* p : track->activeTrackPieces)
+            if (p->CheckIfOnTrackPiece(runner.z + 100) && p->CheckIfOnTrackPiece(runner.z)) here = p;
+        // Shot once the piece has been turned on and has switched to its normal materials.
+        if (!here || here->pieceType != game::PieceType::ZStaight || !here->enabled() ||
+            here->pendingFadeRenderers() > 0)
+            continue;
+        const std::string env = engine::EnumName(here->envType);
+        if (shots.count(env) || runner.z - here->transform().position().z < 60) continue;
+        shots[env] = OutPath("piece-art-" + env + ".png");
+        engine::Display::RequestScreenshot(shots[env]);
+        Step(1);
+        const engine::Image img = engine::Display::lastScreenshot();
+        const engine::RenderStats& s = engine::Display::lastFrameStats();
+        size_t laid = track->activeTrackPieces.size();
+        std::cout << env << ": " << s.drawCalls << " draw calls, " << s.triangles << " triangles, " << laid
+                  << " pieces laid, " << s.visibleRenderers << " renderers visible -> " << shots[env] << "\n";
+        // A handful of draws per laid piece, not one per part.
+        EXPECT_LE(s.drawCalls, static_cast<int>(laid) * 12) << env;
+        // The lower half of the view is track and scenery, not sky.
+        int sky = 0, total = 0;
+        for (int y = img.height / 2; y < img.height; y += 8)
+            for (int x = 0; x < img.width; x += 8, ++total) {
+                const engine::Color c = img.GetPixel(x, y);
+                sky += glm::distance(engine::Vector3(c), engine::Vector3(engine::RenderSettings::fogColor)) <
+                       0.03f;
+            }
+        EXPECT_LT(sky, total / 10) << env;
+    }
+    EXPECT_EQ(shots.size(), 3u) << "every environment was reached and drawn";
+}
+
+} // namespace
