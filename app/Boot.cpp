@@ -7,7 +7,11 @@
 #include "engine/platform/Display.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Report.h"
+#include "engine/core/Scene.h"
+#include "game/content/BotPlayer.h"
+#include "game/run/Game.h"
 #include "game/startup/GameTables.h"
+#include "game/track/Track.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
 
@@ -18,6 +22,25 @@ int g_loadFrames = -1;
 } // namespace
 
 int MainSceneLoadFrames() { return g_loadFrames; }
+
+void InstallPlayModes(bool bot, bool god) {
+    if (!bot && !god) return;
+    // The controller arrives with the main scene a few frames in; apply the modes when it does.
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.playmodes", [bot, god] {
+        game::Game* g = game::Game::Instance();
+        if (!g) return;
+        g->godMode = god;
+        if (bot) {
+            engine::GameObject* go = engine::Scene::Current().CreateGameObject("Bot");
+            auto* player = go->AddComponent<game::BotPlayer>();
+            player->laneX = [](int lane) {
+                game::Track* t = game::Track::Instance();
+                return t ? t->GetTrackX(lane) : (lane - 1) * 20.0f;
+            };
+        }
+        engine::Engine::RemoveSystem("boot.playmodes");
+    });
+}
 
 bool BootGame() {
     game::StartupHost::setMasterVolume = [](float v) { engine::AudioListener::SetVolume(v); };

@@ -8,6 +8,9 @@ namespace app {
 /// Returns false (logged) when the first scene cannot be read.
 bool BootGame();
 
+/// Once the run controller exists: with `bot` the autopilot plays, with `god` crashes never end a run.
+void InstallPlayModes(bool bot, bool god);
+
 /// Frames the main scene took to load (-1 while it is not in).
 int MainSceneLoadFrames();
 

@@ -52,6 +52,8 @@ const char* Usage() {
            "  --report FILE       write a JSON report of the run\n"
            "  --data-dir DIR      read game data from DIR (default: the installed data folder)\n"
            "  --save-dir DIR      keep saves and preferences in DIR (default: $XDG_DATA_HOME/railwild)\n"
+           "  --bot               let the autopilot play (starts runs, reads the course, swipes)\n"
+           "  --god               crashes never end a run (traversal tests, demos)\n"
            "  --script FILE       play timed inputs from FILE (headless; see docs/harness.md)\n"
            "  --screenshot FILE   render the frames offscreen (no display needed) and write the last as PNG\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
@@ -111,6 +113,10 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             if (!value(out.dataDir)) return false;
         } else if (a == "--save-dir") {
             if (!value(out.saveDir)) return false;
+        } else if (a == "--bot") {
+            out.bot = true;
+        } else if (a == "--god") {
+            out.god = true;
         } else if (a == "--script") {
             if (!value(out.scriptPath)) return false;
         } else if (a == "--screenshot") {
@@ -212,6 +218,7 @@ int RunHeadless(const HarnessOptions& opts) {
         engine::Input::Install();
     }
     if (!BootGame()) return 1;
+    InstallPlayModes(opts.bot, opts.god);
     HarnessOptions run = opts;
     if (!run.frames && !run.seconds && !run.screenshotPath.empty()) run.frames = 1;
     const engine::FrameStats stats = RunFrames(run);
@@ -245,6 +252,7 @@ int RunWindowed(const HarnessOptions& opts) {
         engine::Display::Close();
         return 1;
     }
+    InstallPlayModes(opts.bot, opts.god);
     engine::FrameStats stats;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();

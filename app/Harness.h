@@ -23,6 +23,8 @@ struct HarnessOptions {
     std::string saveDir;
     std::string screenshotPath;
     std::string scriptPath;
+    bool bot = false;
+    bool god = false;
     int width = 540;
     int height = 960;
 };

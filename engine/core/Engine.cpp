@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -12,11 +13,13 @@ namespace {
 struct System {
     std::string name;
     std::function<void()> step;
+    bool removed = false;
 };
 constexpr size_t kPhases = 6;
 struct EngineState {
-    std::array<std::vector<System>, kPhases> systems;
+    std::array<std::vector<std::unique_ptr<System>>, kPhases> systems;
     int phase = -1;
+    int depth = 0;
 };
 EngineState& S() {
     static EngineState s;
@@ -26,23 +29,38 @@ void RunPhase(FramePhase p) {
     EngineState& s = S();
     s.phase = static_cast<int>(p);
     auto& list = s.systems[static_cast<size_t>(p)];
-    for (size_t i = 0; i < list.size(); ++i) list[i].step();
+    ++s.depth;
+    // By index, and removals only flagged: a step may add or remove systems, itself included.
+    // Systems are held by pointer so one added during the walk never moves a running one.
+    for (size_t i = 0; i < list.size(); ++i) {
+        System* sys = list[i].get();
+        if (!sys->removed) sys->step();
+    }
+    if (--s.depth == 0) std::erase_if(list, [](const std::unique_ptr<System>& sys) { return sys->removed; });
 }
 } // namespace
 
 void Engine::SetSystem(FramePhase phase, const std::string& name, std::function<void()> step) {
     RemoveSystem(name);
-    S().systems[static_cast<size_t>(phase)].push_back({name, std::move(step)});
+    S().systems[static_cast<size_t>(phase)].push_back(std::make_unique<System>(System{name, std::move(step)}));
 }
 
 void Engine::RemoveSystem(const std::string& name) {
-    for (auto& list : S().systems) std::erase_if(list, [&](const System& s) { return s.name == name; });
+    EngineState& st = S();
+    for (auto& list : st.systems) {
+        if (st.depth > 0) {
+            for (auto& sys : list)
+                if (sys->name == name) sys->removed = true;
+        } else {
+            std::erase_if(list, [&](const std::unique_ptr<System>& s) { return s->name == name; });
+        }
+    }
 }
 
 bool Engine::HasSystem(const std::string& name) {
     for (auto& list : S().systems)
         for (auto& s : list)
-            if (s.name == name) return true;
+            if (s->name == name && !s->removed) return true;
     return false;
 }
 

@@ -81,7 +81,14 @@ void BotPlayer::Update() {
         return;
     }
     Game* game = Game::Instance();
-    if (!game || !game->IsInGame.Get() || game->isDead || game->isPaused()) return;
+    if (!game) return;
+    if (game->IsInTopMenu.Get()) {
+        // Back on the menu after a run: start the next one, as a player pressing Space would.
+        Press(engine::KeyCode::Space);
+        cooldown_ = 30;
+        return;
+    }
+    if (!game->IsInGame.Get() || game->isDead || game->isPaused()) return;
     const SwipeDir d = BotBrain::Decide(Look(), tuning);
     if (d == SwipeDir::None) return;
     Press(KeyFor(d));

@@ -28,6 +28,7 @@ void RunRecorder::Connect() {
     if (!game || !game->character()) return;
     connected_ = true;
     Character* c = game->character();
+    links_.push_back(game->OnSwipe.Connect([this](SwipeDir) { ++swipes; }));
     links_.push_back(c->OnJump.Connect([this] { ++jumps; }));
     links_.push_back(c->OnRoll.Connect([this] { ++rolls; }));
     links_.push_back(c->OnChangeTrack.Connect([this](Character::OnChangeTrackDirection) { ++laneChanges; }));
@@ -75,7 +76,10 @@ void RunRecorder::Start() {
         Track* t = Track::Instance();
         return t ? t->piecesLaid : 0;
     });
-    engine::Report::AddSection("god", [this] { return god; });
+    engine::Report::AddSection("god", [this] {
+        Game* g = Game::Instance();
+        return nlohmann::json{{"on", god || (g && g->godMode)}, {"crashesAbsorbed", g ? g->godSaves : 0}};
+    });
 }
 
 void RunRecorder::Update() {

@@ -10,6 +10,7 @@
 #include "game/content/CharacterModel.h"
 #include "game/content/PieceBuilder.h"
 #include "game/run/Game.h"
+#include "game/run/RunSeams.h"
 
 namespace game {
 
@@ -22,6 +23,15 @@ void PieceCatalogue::Awake() {
 }
 
 void CharacterLook::Awake() { BuildCharacterModel(*gameObject(), character); }
+
+void RunPrompt::OnEnable() {
+    popupLink_ = RunServices::OnCall().Connect([this](const std::string& what) {
+        if (what != "QueuePopup SaveMePopup") return;
+        if (Game* game = Game::Instance()) game->StartCoroutine(game->SkipRevive());
+    });
+}
+
+void RunPrompt::OnDisable() { popupLink_.Disconnect(); }
 
 void RunPrompt::Update() {
     Game* game = Game::Instance();

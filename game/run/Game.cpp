@@ -396,6 +396,14 @@ engine::Sequence Game::StumbleDeathSequence() {
 }
 
 void Game::Die() {
+    if (godMode) {
+        // Traversal tests and demos: the crash is counted and the run goes on.
+        ++godSaves;
+        engine::Log::Info("god mode: the run goes on after ", engine::EnumName(dieType));
+        if (character_ && character_->isStumbling) character_->StopStumble();
+        dieType = DieType::None;
+        return;
+    }
     RunStats& stats = RunServices::stats();
     RunAttachments& att = RunServices::attachments();
     if (att.helmet.isActive) {
@@ -565,14 +573,20 @@ void Game::HandleControls() {
         key = SwipeDir::Left;
     else if (Input::GetKeyDown(KeyCode::RightArrow) || Input::GetKeyDown(KeyCode::D))
         key = SwipeDir::Right;
-    if (key != SwipeDir::None && characterState_) characterState_->HandleSwipe(key);
+    if (key != SwipeDir::None) HandleSwipe(key);
 
     // Without a lens there is no world distance to measure a swipe by.
     if (Input::touchCount() == 0 || !lens) return;
     const SwipeDir dir = currentSwipe.Update(
         Input::GetTouch(0), Time::time(), [this](const engine::Vector3& p) { return ScreenToWorld(p); },
         swipe.distanceMin);
-    if (dir != SwipeDir::None && characterState_) characterState_->HandleSwipe(dir);
+    if (dir != SwipeDir::None) HandleSwipe(dir);
+}
+
+void Game::HandleSwipe(SwipeDir dir) {
+    if (!characterState_) return;
+    OnSwipe.Invoke(dir);
+    characterState_->HandleSwipe(dir);
 }
 
 float Game::CharacterClipLength(const std::string& name) const {

@@ -119,6 +119,10 @@ public:
     /// Reads the first touch (and the desktop steering keys) and hands swipes to the state.
     void HandleControls();
     SwipeDir AnalyzeSwipe(const Swipe& s) const;
+    /// Hands a recognised swipe (touch or steering key) to the current state.
+    void HandleSwipe(SwipeDir dir);
+    /// Raised for every swipe handed to a state.
+    engine::Event<SwipeDir> OnSwipe;
 
     // ---- Advertisements ----
     void OnRewardedAdFinished(int placement);
@@ -132,6 +136,9 @@ public:
 
     // ---- Tunables and run state ----
     bool isDead = false;
+    /// Crashes never end the run (long traversal tests, demos); each absorbed crash is counted.
+    bool godMode = false;
+    int godSaves = 0;
     bool ingameTouchDetection = true;
     float currentSpeed = 0.0f;
     float currentLevelSpeed = 30.0f;
