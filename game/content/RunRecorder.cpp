@@ -38,7 +38,6 @@ void RunRecorder::Connect() {
     links_.push_back(Game::OnGameStarted().Connect([this, c] {
         RunRecord r;
         r.startTime = engine::Time::time();
-        r.startZ = c->z;
         runs.push_back(r);
     }));
     links_.push_back(Game::OnGameEnded().Connect([this, game, c] {
@@ -48,7 +47,7 @@ void RunRecorder::Connect() {
         r.endTime = engine::Time::time();
         r.dieType = engine::EnumName(game->dieType);
         r.deathZ = c->z;
-        r.meters = (c->z - r.startZ) / kUnitsPerMeter;
+        r.meters = c->z / kUnitsPerMeter;
     }));
 }
 
@@ -87,7 +86,9 @@ void RunRecorder::Update() {
     Game* game = Game::Instance();
     Character* c = game ? game->character() : nullptr;
     if (!c) return;
-    if (!runs.empty() && !runs.back().ended) runs.back().meters = (c->z - runs.back().startZ) / kUnitsPerMeter;
+    // Every run starts from z = 0 (the intro restarts the course), so the metres are z / 8 as shown.
+    if (!runs.empty() && !runs.back().ended && game->IsInGame.Get())
+        runs.back().meters = c->z / kUnitsPerMeter;
     // The environment under the runner: the laid piece that spans its z.
     Track* track = Track::Instance();
     if (!track || !game->IsInGame.Get()) return;

@@ -16,7 +16,6 @@ public:
     struct RunRecord {
         float startTime = 0.0f;
         float endTime = 0.0f;
-        float startZ = 0.0f;
         float meters = 0.0f;
         std::string dieType = "None";
         float deathZ = 0.0f;
