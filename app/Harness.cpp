@@ -52,6 +52,7 @@ const char* Usage() {
            "  --report FILE       write a JSON report of the run\n"
            "  --data-dir DIR      read game data from DIR (default: the installed data folder)\n"
            "  --save-dir DIR      keep saves and preferences in DIR (default: $XDG_DATA_HOME/railwild)\n"
+           "  --summary           print a one-paragraph summary of the run at the end\n"
            "  --bot               let the autopilot play (starts runs, reads the course, swipes)\n"
            "  --god               crashes never end a run (traversal tests, demos)\n"
            "  --script FILE       play timed inputs from FILE (headless; see docs/harness.md)\n"
@@ -113,6 +114,8 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             if (!value(out.dataDir)) return false;
         } else if (a == "--save-dir") {
             if (!value(out.saveDir)) return false;
+        } else if (a == "--summary") {
+            out.summary = true;
         } else if (a == "--bot") {
             out.bot = true;
         } else if (a == "--god") {
@@ -178,6 +181,10 @@ namespace {
 int Finish(const HarnessOptions& opts, const engine::FrameStats& stats) {
     // Leaving the game is one of the points where the profile must be on disk.
     game::PlayerInfo::SaveOnQuit();
+    if (opts.summary) {
+        nlohmann::json report = engine::Report::Build(stats);
+        std::printf("%s\n", Summarize(report).c_str());
+    }
     if (!opts.reportPath.empty()) {
         nlohmann::json report = engine::Report::Build(stats);
         report["seed"] = opts.seed;
@@ -231,6 +238,38 @@ int RunHeadless(const HarnessOptions& opts) {
         engine::Display::Close();
     }
     return code;
+}
+
+std::string Summarize(const nlohmann::json& r) {
+    auto num = [&](const char* key) { return r.contains(key) && r[key].is_number() ? r[key].get<double>() : 0.0; };
+    char buf[512];
+    const size_t runs = r.contains("runs") && r["runs"].is_array() ? r["runs"].size() : 0;
+    int deaths = 0;
+    std::string causes;
+    if (runs) {
+        for (const auto& run : r["runs"]) {
+            const std::string die = run.value("dieType", "None");
+            if (die == "None") continue;
+            ++deaths;
+            if (causes.find(die) == std::string::npos) causes += (causes.empty() ? "" : ", ") + die;
+        }
+    }
+    std::string envs;
+    if (r.contains("environments") && r["environments"].is_array())
+        for (const auto& e : r["environments"]) envs += (envs.empty() ? "" : " > ") + e.get<std::string>();
+    const double fps = num("wallSeconds") > 0 ? num("frames") / num("wallSeconds") : 0.0;
+    std::snprintf(buf, sizeof buf,
+                  "%.0f frames (%.1f s of game time) in %.2f s, %.0f frames per second. %zu run%s, %.0f m in all, "
+                  "%d death%s%s%s%s. %.0f swipes, %.0f jumps, %.0f rolls, %.0f lane changes, %.0f stumbles; "
+                  "%.0f pieces laid%s%s. Game logic %.3f ms per frame (median), %zu warnings or errors logged.",
+                  num("frames"), num("simulatedSeconds"), num("wallSeconds"), fps, runs, runs == 1 ? "" : "s",
+                  num("distanceMeters"), deaths, deaths == 1 ? "" : "s", causes.empty() ? "" : " (",
+                  causes.c_str(), causes.empty() ? "" : ")", num("swipes"), num("jumps"), num("rolls"),
+                  num("laneChanges"), num("stumbles"), num("piecesLaid"), envs.empty() ? "" : " through ",
+                  envs.c_str(),
+                  r.contains("logicMsPerFrame") ? r["logicMsPerFrame"].value("median", 0.0) : 0.0,
+                  r.contains("log") && r["log"].is_array() ? r["log"].size() : size_t{0});
+    return buf;
 }
 
 void Shutdown() {

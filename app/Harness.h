@@ -25,6 +25,7 @@ struct HarnessOptions {
     std::string scriptPath;
     bool bot = false;
     bool god = false;
+    bool summary = false;
     int width = 540;
     int height = 960;
 };
@@ -46,6 +47,9 @@ int RunHeadless(const HarnessOptions& opts);
 /// The windowed game: frames paced to the display until the window is closed. Falls back to a
 /// headless run when no window can be opened.
 int RunWindowed(const HarnessOptions& opts);
+
+/// One paragraph for a person: what the run report says (`--summary`).
+std::string Summarize(const nlohmann::json& report);
 
 /// Destroys the scene and every singleton in order (end of main).
 void Shutdown();

@@ -5,5 +5,5 @@ exe="$1"; shift || true
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$exe" "$@"
 fi
-echo "run-game: no display found, running the headless demo (60 seconds of game time)"
-exec "$exe" --headless --seconds 60 --report railwild-report.json "$@"
+echo "run-game: no display found, running the headless bot demo (60 seconds of game time)"
+exec "$exe" --headless --bot --seconds 60 --summary --report railwild-report.json "$@"
