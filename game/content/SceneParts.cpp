@@ -6,6 +6,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Canvas2D.h"
 #include "engine/render/Font.h"
+#include "game/content/CharacterAnimator.h"
 #include "game/content/CharacterModel.h"
 #include "game/content/PieceBuilder.h"
 #include "game/run/Game.h"
@@ -51,6 +52,7 @@ namespace {
 const bool kRegistered = [] {
     engine::ComponentRegistry::Declare<PieceCatalogue>("PieceCatalogue");
     engine::ComponentRegistry::Declare<CharacterLook>("CharacterLook").Field("character", &CharacterLook::character);
+    engine::ComponentRegistry::Declare<CharacterAnimator>("CharacterAnimator");
     engine::ComponentRegistry::Declare<RunPrompt>("RunPrompt")
         .Field("text", &RunPrompt::text)
         .Field("textSize", &RunPrompt::textSize);

@@ -60,7 +60,7 @@ void Character::Initialize() {
     initialized_ = true;
     engine::Scene& scene = engine::Scene::Current();
     game = Game::Instance();
-    track = scene.FindObjectOfType<RunTrack>(true);
+    track = Track::Instance();
     running = Running::Instance();
     FindOrBuildColliders();
 
@@ -400,7 +400,7 @@ engine::Sequence Character::RollTimer() {
 
 void Character::CalcOnTrackPiece() {
     if (!track) return;
-    const auto& list = track->activePieces;
+    const auto& list = track->activeTrackPieces;
     size_t start = 0;
     auto it = std::find(list.begin(), list.end(), OnTrackPiece);
     if (OnTrackPiece && it != list.end())
@@ -408,11 +408,11 @@ void Character::CalcOnTrackPiece() {
     else
         OnTrackPiece = nullptr;
     for (size_t i = start; i < list.size(); ++i) {
-        RunTrackPiece* piece = list[i];
+        TrackPiece* piece = list[i];
         if (piece->transform().position().z > z) break;
         if (piece->CheckIfOnTrackPiece(z)) {
             if (piece != OnTrackPiece) {
-                RunTrackPiece* old = OnTrackPiece;
+                TrackPiece* old = OnTrackPiece;
                 OnChangeOnTrackPiece.Invoke(old, piece);
             }
             OnTrackPiece = piece;
@@ -422,11 +422,11 @@ void Character::CalcOnTrackPiece() {
 }
 
 void Character::MoveCharacterToRevivePosition(bool useLast) {
+    // A piece without checkpoints has no answer to give: the character revives where it is.
+    const TrackPiece* piece = OnTrackPiece && !OnTrackPiece->CheckPoints.empty() ? OnTrackPiece : nullptr;
     int lane = trackIndex;
-    int index = -1;
-    if (OnTrackPiece) index = useLast ? OnTrackPiece->LastCheckpoint(z) : OnTrackPiece->NextCheckpoint(z);
-    if (index >= 0 && static_cast<size_t>(index) < OnTrackPiece->checkpointLane.size())
-        lane = OnTrackPiece->checkpointLane[static_cast<size_t>(index)];
+    if (piece)
+        lane = useLast ? piece->GetLastCheckPoint_Number(z) : piece->GetNextCheckPoint_Number(z);
     else
         engine::Log::Warning("Character: no checkpoint on the current piece at z ", z, "; reviving in lane ",
                              lane);
@@ -437,9 +437,8 @@ void Character::MoveCharacterToRevivePosition(bool useLast) {
     const Vector3 p = transform().position();
     if (useLast) {
         transform().SetPosition({p.x, 0.0f, p.z});
-    } else if (index >= 0) {
-        const float cz =
-            OnTrackPiece->checkpointZ[static_cast<size_t>(index)] + OnTrackPiece->transform().position().z;
+    } else if (piece) {
+        const float cz = piece->GetNextCheckPoint_Z(z) + piece->transform().position().z;
         transform().SetPosition({p.x, p.y, cz});
         z = cz;
     }
@@ -761,7 +760,7 @@ void Character::HandleShieldDisplace(engine::Collider& c) {
         OnJump.Invoke();
         verticalSpeed = CalculateJumpVerticalSpeed(jumpHeight);
     } else if (c.CompareTag("HitMovingTrain")) {
-        if (OnTrackPiece) OnTrackPiece->DeactiveObstacles(&c, z + speed);
+        if (OnTrackPiece) OnTrackPiece->DeactiveObstacles(*c.gameObject(), z + speed);
     } else {
         // Look for a lane that is free for the next second of running.
         std::vector<engine::Collider*> blocking;
@@ -793,7 +792,7 @@ void Character::HandleShieldDisplace(engine::Collider& c) {
             if (candidate == 0 && b.max.x > -s && b.min.x < -0.5f * s) candidate = 2;
             if ((candidate == 2 && b.max.x > 0.5f * s && b.min.x < s) ||
                 (candidate == 1 && b.max.x > -0.5f * s && b.min.x < 0.5f * s)) {
-                if (OnTrackPiece) OnTrackPiece->DeactiveObstacles(&c, z + speed);
+                if (OnTrackPiece) OnTrackPiece->DeactiveObstacles(*c.gameObject(), z + speed);
                 return;
             }
         }

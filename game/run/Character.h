@@ -13,6 +13,8 @@
 #include "engine/sequence/Sequence.h"
 #include "game/run/Link.h"
 #include "game/run/RunSeams.h"
+#include "game/track/Track.h"
+#include "game/track/TrackPiece.h"
 
 #include <string>
 #include <vector>
@@ -50,7 +52,7 @@ public:
     engine::Event<OnChangeTrackDirection> OnChangeTrack;
     engine::Event<> OnJump, OnRoll, OnHangtime, OnJumpOverTrain, OnJumpOverStone;
     engine::Event<engine::Transform*> OnLanding;
-    engine::Event<RunTrackPiece*, RunTrackPiece*> OnChangeOnTrackPiece;
+    engine::Event<TrackPiece*, TrackPiece*> OnChangeOnTrackPiece;
     engine::Event<float> OnTutorialMoveBackToCheckPoint;
     engine::Event<> OnTutorialStartFromCheckPoint;
     engine::Event<CriticalHitType> OnCriticalHit;
@@ -146,7 +148,8 @@ public:
     std::vector<engine::Collider*> metrotubeColliders;
     bool isInsideUnderpass = false;
     std::vector<engine::Collider*> underpassColliders;
-    RunTrackPiece* OnTrackPiece = nullptr;
+    /// The laid piece under the character (the track clears it on Restart).
+    TrackPiece* OnTrackPiece = nullptr;
     std::string lastHitTag;
     ObstacleType lastObstacleTriggerType = ObstacleType::None;
     int lastObstacleTriggerTrackIndex = -1;
@@ -162,7 +165,7 @@ public:
     /// The watched trigger capsule on a child object on "Default" (it meets every layer).
     engine::CapsuleCollider* characterColliderTrigger = nullptr;
     Game* game = nullptr;
-    RunTrack* track = nullptr;
+    Track* track = nullptr; ///< `Track::Instance`
     Running* running = nullptr;
 
     void OnDestroy() override;

@@ -11,8 +11,8 @@
 
 #include <cmath>
 
-// Sections: Instance and events / Creation and frame step / Lifecycle sequences / Death /
-// Speed and pause / Input / Advertisements
+// Sections: Instance and events / What the track reads of the run / Creation and frame step / Lifecycle
+// sequences / Death / Speed and pause / Input / Advertisements
 
 namespace game {
 
@@ -97,14 +97,45 @@ float Game::Speed(float t, const SpeedInfo& info) const {
     return info.max;
 }
 
+// ---- What the track reads of the run ----
+
+Character* RunTrackCharacter::character() const {
+    return game_.characterHandle_.Get();
+}
+bool RunTrackCharacter::HasCharacterAndCamera() const {
+    return character() && game_.cameraHandle_.IsValid();
+}
+float RunTrackCharacter::CharacterZ() const {
+    const Character* c = character();
+    return c ? c->z : 0.0f;
+}
+float RunTrackCharacter::CharacterY() const {
+    const Character* c = character();
+    return c ? c->height() : 0.0f;
+}
+float RunTrackCharacter::CameraZ() const {
+    const CharacterCamera* cam = game_.cameraHandle_.Get();
+    return cam ? cam->position.z : 0.0f;
+}
+void RunTrackCharacter::ClearOnTrackPiece() {
+    if (Character* c = character()) c->OnTrackPiece = nullptr;
+}
+
 // ---- Creation and frame step ----
 
 void Game::Awake() {
     HasLoaded = true;
     engine::Scene& scene = engine::Scene::Current();
     character_ = scene.FindObjectOfType<Character>(true);
-    track = scene.FindObjectOfType<RunTrack>(true);
+    characterHandle_ = engine::Handle<Character>(character_);
+    track = Track::Instance();
+    trackHandle_ = engine::Handle<Track>(track);
+    if (track)
+        track->character = &trackCharacter_;
+    else
+        engine::Log::Warning("Game: no Track in the scene; the run has no course");
     characterCamera = CharacterCamera::Instance();
+    cameraHandle_ = engine::Handle<CharacterCamera>(characterCamera);
     if (characterCamera) {
         lens = characterCamera->GetComponent<engine::Camera>();
         cameraAnimation = characterCamera->gameObject()->GetComponentInParent<engine::Animation>();
@@ -150,6 +181,8 @@ void Game::Update() {
 
 void Game::OnDestroy() {
     currentThread.Clear();
+    // The track may outlive the controller when the scene is torn down.
+    if (Track* t = trackHandle_.Get(); t && t->character == &trackCharacter_) t->character = nullptr;
     if (Cache().Get() == this) Cache().Reset();
 }
 

@@ -19,6 +19,8 @@
 #include "game/run/DieType.h"
 #include "game/run/RunSeams.h"
 #include "game/run/Swipe.h"
+#include "game/track/Track.h"
+#include "game/track/TrackLinks.h"
 
 #include <chrono>
 #include <string>
@@ -27,6 +29,23 @@ namespace game {
 
 class Running;
 class CharacterCamera;
+class Game;
+
+/// What the track reads of the run: where the character and the camera are (the pieces' fade-in,
+/// the flight over a tunnel), and the piece under the character to forget on a restart.
+class RunTrackCharacter final : public TrackCharacterLink {
+public:
+    explicit RunTrackCharacter(const Game& game) : game_(game) {}
+    bool HasCharacterAndCamera() const override;
+    float CharacterZ() const override;
+    float CharacterY() const override;
+    float CameraZ() const override;
+    void ClearOnTrackPiece() override;
+
+private:
+    Character* character() const;
+    const Game& game_;
+};
 
 class Game : public engine::Behaviour {
 public:
@@ -71,7 +90,7 @@ public:
     float GetDuration() const;
     /// Level speed t seconds into a run on `info`; the ramp length is always speed.rampUpDuration.
     float Speed(float t, const SpeedInfo& info) const;
-    bool IsRunningOnTutorialTrack() const { return track && track->isRunningOnTutorialTrack; }
+    bool IsRunningOnTutorialTrack() const { return track && track->IsRunningOnTutorialTrack; }
 
     // ---- State switching ----
     void ChangeState(CharacterState* state);
@@ -148,7 +167,8 @@ public:
     SwipeDetector currentSwipe;
 
     // Collaborators, found when created.
-    RunTrack* track = nullptr;
+    /// The scene's Track (`Track::Instance`); the controller hands it `trackCharacter`.
+    Track* track = nullptr;
     CharacterCamera* characterCamera = nullptr;
     /// The game camera's lens (the character camera's Camera, else the main camera).
     engine::Camera* lens = nullptr;
@@ -178,7 +198,12 @@ private:
     void SetFieldOfView(float f);
     float FieldOfView() const;
 
+    friend class RunTrackCharacter;
     Character* character_ = nullptr;
+    engine::Handle<Character> characterHandle_;
+    engine::Handle<CharacterCamera> cameraHandle_;
+    engine::Handle<Track> trackHandle_;
+    RunTrackCharacter trackCharacter_{*this};
     CharacterState* characterState_ = nullptr;
     Running* running_ = nullptr;
     Link stumbleLink_, criticalLink_;

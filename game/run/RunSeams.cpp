@@ -8,35 +8,6 @@
 
 namespace game {
 
-// ---- Track ----
-
-bool RunTrackPiece::CheckIfOnTrackPiece(float z) const {
-    const float z0 = transform().position().z;
-    return z >= z0 && z < z0 + length;
-}
-
-int RunTrackPiece::NextCheckpoint(float z) const {
-    const float z0 = transform().position().z;
-    for (size_t i = 0; i < checkpointZ.size(); ++i)
-        if (checkpointZ[i] + z0 >= z) return static_cast<int>(i);
-    return checkpointZ.empty() ? -1 : static_cast<int>(checkpointZ.size()) - 1;
-}
-
-int RunTrackPiece::LastCheckpoint(float z) const {
-    const float z0 = transform().position().z;
-    int found = checkpointZ.empty() ? -1 : 0;
-    for (size_t i = 0; i < checkpointZ.size(); ++i)
-        if (checkpointZ[i] + z0 <= z) found = static_cast<int>(i);
-    return found;
-}
-
-float RunTrack::GetLastCheckPoint(float z) const {
-    float best = 0.0f;
-    for (float c : checkpoints)
-        if (c < z) best = std::max(best, c);
-    return best;
-}
-
 // ---- Run services ----
 
 void RunAttachments::Update() {

@@ -1,10 +1,8 @@
 #pragma once
-// The run core's narrow views of collaborators whose rooms are not built yet (track, statistics,
+// The run core's narrow views of collaborators whose rooms are not built yet (statistics,
 // attachments, pickups, screens, sound, profile). Each is the smallest real shape the run's calls
 // need; none decides anything a later room must undo. docs/run-core.md lists every seam and what
 // replaces it.
-//
-// Sections: Track / Run services
 
 #include "engine/core/Component.h"
 #include "engine/core/Enum.h"
@@ -18,46 +16,6 @@
 #include <vector>
 
 namespace game {
-
-// ---- Track ----
-
-/// One laid piece as the character sees it.
-class RunTrackPiece : public engine::Component {
-public:
-    float length = 200.0f;
-    /// Checkpoints: piece-relative z and lane.
-    std::vector<float> checkpointZ;
-    std::vector<int> checkpointLane;
-    bool CheckIfOnTrackPiece(float z) const;
-    /// Next checkpoint at or after world z (index), or the last one before it.
-    int NextCheckpoint(float z) const;
-    int LastCheckpoint(float z) const;
-    int deactivateCalls = 0;
-    void DeactiveObstacles(engine::Collider*, float) { ++deactivateCalls; }
-    const char* TypeName() const override { return "RunTrackPiece"; }
-};
-
-/// Lane geometry and the laying calls of the track.
-class RunTrack : public engine::Component {
-public:
-    int numberOfTracks = 3;
-    float trackSpacing = 20.0f;
-    bool isRunningOnTutorialTrack = false;
-    float GetTrackX(int lane) const { return static_cast<float>(lane) * trackSpacing; }
-    /// The left lane's origin + (x, 0, z).
-    engine::Vector3 GetPosition(float x, float z) const { return {-trackSpacing + x, 0.0f, z}; }
-    void Restart() { ++restarts; }
-    void LayTrackPieces(float z) { laidUpTo = std::max(laidUpTo, z); }
-    void DeactivateTrackPieces() { ++deactivations; }
-    /// The last checkpoint z before z on the tutorial track.
-    float GetLastCheckPoint(float z) const;
-    std::vector<float> checkpoints;
-    std::vector<RunTrackPiece*> activePieces;
-    int restarts = 0;
-    int deactivations = 0;
-    float laidUpTo = 0.0f;
-    const char* TypeName() const override { return "RunTrack"; }
-};
 
 // ---- Run services ----
 

@@ -138,6 +138,7 @@ float Track::LayJetpackPieces(float characterZ, float flyLength) {
 }
 
 void Track::LayPiece(TrackPiece* piece) {
+    ++piecesLaid;
     // The sequence's first step runs here, so trackPieceZ has advanced when this returns.
     StartCoroutine(LayTrackPieceAsync(piece));
 }

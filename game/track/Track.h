@@ -58,6 +58,7 @@ public:
 
     // ---- State ----
     std::vector<TrackPiece*> activeTrackPieces; ///< laid pieces, in laying order
+    int piecesLaid = 0;                         ///< pieces laid since the process started (reports)
     std::vector<TrackPiece*> trackPiecesForDeactivation;
     float trackPieceZ = 0.0f; ///< where the next piece goes
     bool firstTrackPiece = true;

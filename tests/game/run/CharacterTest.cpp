@@ -366,12 +366,15 @@ TEST_F(HeldContactTest, CornerOfABounceOnlyObstacleWhileChangingTowardItKills) {
 /// A track piece at z 0 holding standing trains in the given lanes, 10 units ahead of the character.
 class ShieldDisplaceTest : public HeldContactTest {
 protected:
-    RunTrackPiece* PieceWithTrains(const std::vector<int>& lanes) {
-        auto* piece = Create("Piece")->AddComponent<RunTrackPiece>();
-        for (int lane : lanes)
-            trains.push_back(Piece("StandingTrain", lane, 110.0f, &piece->transform()));
-        return piece;
+    TrackPiece* PieceWithTrains(const std::vector<int>& lanes) {
+        trains.clear();
+        return CoursePiece(300.0f, [&](engine::GameObject& piece) {
+            for (int lane : lanes)
+                trains.push_back(Piece("StandingTrain", lane, 110.0f, &piece.transform()));
+        });
     }
+    /// The train was hidden by its piece (parked far below the track).
+    static bool Hidden(engine::GameObject* train) { return train->transform().position().y < -500.0f; }
     std::vector<engine::GameObject*> trains;
 };
 
@@ -389,8 +392,7 @@ TEST_F(ShieldDisplaceTest, FreeLaneSearch) {
         {2, {1, 2}, -1},    // and only the centre
     };
     for (const Case& c : cases) {
-        trains.clear();
-        RunTrackPiece* piece = PieceWithTrains(c.trainLanes);
+        TrackPiece* piece = PieceWithTrains(c.trainLanes);
         Hold(track->GetTrackX(c.lane) - track->trackSpacing, 100.0f);
         character->trackIndex = character->trackIndexTarget = c.lane;
         character->trackIndexPosition = static_cast<float>(c.lane);
@@ -404,10 +406,13 @@ TEST_F(ShieldDisplaceTest, FreeLaneSearch) {
         character->HandleShieldDisplace(*Part(trains[hitIndex], "train"));
         EXPECT_EQ(att.shield.stop, RunStopFlag::Stop);
         if (c.wantLane < 0) {
-            EXPECT_EQ(piece->deactivateCalls, 1) << "from lane " << c.lane;
+            // Only the struck train goes; the piece can put it back when it is laid again.
+            EXPECT_EQ(piece->hiddenObstacleCount(), 1u) << "from lane " << c.lane;
+            for (size_t i = 0; i < trains.size(); ++i)
+                EXPECT_EQ(Hidden(trains[i]), i == hitIndex) << "from lane " << c.lane << " train " << i;
             EXPECT_EQ(character->trackIndexTarget, c.lane);
         } else {
-            EXPECT_EQ(piece->deactivateCalls, 0) << "from lane " << c.lane;
+            EXPECT_EQ(piece->hiddenObstacleCount(), 0u) << "from lane " << c.lane;
             EXPECT_EQ(character->trackIndexTarget, c.wantLane) << "from lane " << c.lane;
         }
         character->StopAllCoroutines();
@@ -417,9 +422,11 @@ TEST_F(ShieldDisplaceTest, FreeLaneSearch) {
 
 TEST_F(ShieldDisplaceTest, ObstaclesOutsideTheNextSecondDoNotBlock) {
     // A train in the left lane 200 units ahead is beyond z + speed: the left lane is free.
-    auto* piece = Create("Piece")->AddComponent<RunTrackPiece>();
-    engine::GameObject* hit = Piece("StandingTrain", 1, 110.0f, &piece->transform());
-    Piece("StandingTrain", 0, 300.0f, &piece->transform());
+    engine::GameObject* hit = nullptr;
+    TrackPiece* piece = CoursePiece(400.0f, [&](engine::GameObject& p) {
+        hit = Piece("StandingTrain", 1, 110.0f, &p.transform());
+        Piece("StandingTrain", 0, 300.0f, &p.transform());
+    });
     Hold(0.0f, 100.0f);
     character->OnTrackPiece = piece;
     game->currentSpeed = 150.0f;
@@ -430,11 +437,11 @@ TEST_F(ShieldDisplaceTest, ObstaclesOutsideTheNextSecondDoNotBlock) {
 }
 
 TEST_F(HeldContactTest, RevivePlacementUsesTheCheckpointsOfThePiece) {
-    auto* piece = Create("Piece")->AddComponent<RunTrackPiece>();
+    TrackPiece* piece = CoursePiece(300.0f, [](engine::GameObject& p) {
+        // Out of order on purpose: the piece sorts its checkpoints when it wakes.
+        p.GetComponent<TrackPiece>()->CheckPoints = {{2, 150.0f}, {0, 50.0f}, {1, 250.0f}};
+    });
     piece->transform().SetPosition(Vector3(0.0f, 0.0f, 1000.0f));
-    piece->length = 300.0f;
-    piece->checkpointZ = {50.0f, 150.0f, 250.0f};
-    piece->checkpointLane = {0, 2, 1};
     struct Case {
         float z;
         bool useLast;
@@ -446,7 +453,7 @@ TEST_F(HeldContactTest, RevivePlacementUsesTheCheckpointsOfThePiece) {
         {1160.0f, false, 1, 1250.0f, 12.0f},
         {1100.0f, true, 0, NAN, 0.0f}, // the last one's lane, dropped to the ground
         {1260.0f, true, 1, NAN, 0.0f},
-        {1290.0f, false, 1, 1250.0f, 12.0f}, // past the last: the last one
+        {1290.0f, false, 0, 1050.0f, 12.0f}, // past the last: the piece answers with its first
     };
     for (const Case& c : cases) {
         Hold(0.0f, c.z);
@@ -464,12 +471,19 @@ TEST_F(HeldContactTest, RevivePlacementUsesTheCheckpointsOfThePiece) {
         EXPECT_NEAR(p.z, std::isnan(c.wantZ) ? c.z : c.wantZ, 0.5f) << c.z;
         EXPECT_NEAR(p.y, c.wantY, 0.2f) << c.z;
     }
-    // Without a piece the character revives where it is, and the log says why.
-    character->OnTrackPiece = nullptr;
-    character->trackIndex = 2;
-    character->MoveCharacterToRevivePosition(false);
-    EXPECT_EQ(character->trackIndex, 2);
-    EXPECT_TRUE(log.Contains("no checkpoint"));
+    // Without a piece, or on one without checkpoints, the character revives where it is, and the
+    // log says why.
+    TrackPiece* bare = CoursePiece(300.0f);
+    for (TrackPiece* p : {static_cast<TrackPiece*>(nullptr), bare}) {
+        Hold(0.0f, 100.0f);
+        character->OnTrackPiece = p;
+        character->trackIndex = 2;
+        character->MoveCharacterToRevivePosition(false);
+        EXPECT_EQ(character->trackIndex, 2);
+        EXPECT_NEAR(character->transform().position().z, 100.0f, 0.5f);
+        EXPECT_TRUE(log.Contains("no checkpoint"));
+        log.Clear();
+    }
 }
 
 } // namespace

@@ -8,7 +8,21 @@ namespace {
 
 using testing_support::EventRecorder;
 
-class GameTest : public RunFixture {};
+class GameTest : public RunFixture {
+protected:
+    /// Four straight pieces of 400: enough course for a few seconds of running.
+    std::vector<TrackPiece*> Course() {
+        std::vector<TrackPiece*> pieces;
+        for (int i = 0; i < 4; ++i)
+            pieces.push_back(CoursePiece(400.0f));
+        return pieces;
+    }
+    /// Every laid piece has finished turning on (its per-frame fade-in runs).
+    bool AllLaidPiecesOn() const {
+        return std::all_of(track->activeTrackPieces.begin(), track->activeTrackPieces.end(),
+                           [](const TrackPiece* p) { return p->enabled(); });
+    }
+};
 
 TEST_F(GameTest, SpeedCurveRampsOverTheBaseRamp) {
     const Game::SpeedInfo info; // 150 / 240 / 200
@@ -26,7 +40,6 @@ TEST_F(GameTest, MenuThenIntroThenRunning) {
     EXPECT_TRUE(game->IsInTopMenu.Get());
     EXPECT_FALSE(game->IsInGame.Get());
     EXPECT_EQ(game->characterState(), nullptr);
-    EXPECT_EQ(track->deactivations, 1);
 
     EventRecorder<> started(Game::OnGameStarted());
     game->StartNewRun();
@@ -46,15 +59,113 @@ TEST_F(GameTest, MenuThenIntroThenRunning) {
                 game->Speed(engine::Time::time() - game->internalStartTime, game->currentSpeedInfo), 0.01f);
 }
 
-TEST_F(GameTest, TutorialTrackHoldsClockAndCurve) {
+TEST_F(GameTest, TheRunFindsTheTrackAndLaysItsCourse) {
+    // One Track for everyone, found through its accessor; the track reads the run through the link.
+    ASSERT_EQ(game->track, Track::Instance());
+    EXPECT_EQ(character->track, Track::Instance());
+    ASSERT_NE(track->character, nullptr);
+    EXPECT_TRUE(track->character->HasCharacterAndCamera());
+
+    const std::vector<TrackPiece*> course = Course();
+    EventRecorder<TrackPiece*, TrackPiece*> changes(character->OnChangeOnTrackPiece);
     StartRun();
-    track->isRunningOnTutorialTrack = true;
+    // From 0 to at least 700 ahead, end to end.
+    ASSERT_GE(track->activeTrackPieces.size(), 2u);
+    float end = 0.0f;
+    for (const TrackPiece* p : track->activeTrackPieces) {
+        EXPECT_FLOAT_EQ(p->transform().position().z, end);
+        end += p->zSize;
+    }
+    EXPECT_GE(end, 700.0f);
+
+    HoldSpeed(200.0f);
+    StepSeconds(2.5);
+    ASSERT_GT(character->z, 450.0f);
+    ASSERT_LT(character->z, 800.0f);
+    // The character stands on the second piece and has stepped from the first onto it; the
+    // course has grown to stay 700 ahead of it.
+    TrackPiece* first = track->activeTrackPieces[0];
+    TrackPiece* second = track->activeTrackPieces[1];
+    EXPECT_EQ(character->OnTrackPiece, second);
+    ASSERT_GE(changes.count(), 2u);
+    EXPECT_EQ(changes.calls[changes.count() - 2], std::make_tuple(static_cast<TrackPiece*>(nullptr), first));
+    EXPECT_EQ(changes.calls.back(), std::make_tuple(first, second));
+    // Laid at the start of the frame, before this frame's step forward.
+    EXPECT_GE(track->trackPieceZ, character->z - game->currentSpeed * engine::Time::deltaTime() + 700.0f);
+    EXPECT_FLOAT_EQ(track->character->CharacterZ(), character->z);
+    EXPECT_FLOAT_EQ(track->character->CameraZ(), camera->position.z);
+    EXPECT_TRUE(AllLaidPiecesOn());
+
+    // Back in the menu nothing is left turning on and the laid pieces are put away.
+    game->StartTopMenu();
+    Step(1);
+    EXPECT_EQ(track->pendingLayings(), 0u);
+    for (const TrackPiece* p : track->activeTrackPieces)
+        EXPECT_FALSE(p->enabled());
+
+    // The next run starts from a fresh course and forgets the piece it stood on.
+    game->StartNewRun();
+    Step(1);
+    EXPECT_EQ(character->OnTrackPiece, nullptr);
+    ASSERT_FALSE(track->activeTrackPieces.empty());
+    EXPECT_FLOAT_EQ(track->activeTrackPieces[0]->transform().position().z, 0.0f);
+}
+
+TEST_F(GameTest, TheTutorialTrackHoldsTheClockAndSendsACrashBackToTheLastCheckpoint) {
+    track->tutorial = true;
+    CoursePiece(
+        800.0f,
+        [](engine::GameObject& p) {
+            p.GetComponent<TrackPiece>()->CheckPoints = {{1, 50.0f}, {1, 200.0f}};
+        },
+        PieceType::Tutorial);
+    Course();
+    StartRun();
+    ASSERT_TRUE(game->IsRunningOnTutorialTrack());
     const float level = game->currentLevelSpeed;
     const float duration = game->GetDuration();
     StepSeconds(2.0);
     EXPECT_FLOAT_EQ(game->currentLevelSpeed, level);
     EXPECT_NEAR(game->GetDuration(), duration, 1e-3f);
+    ASSERT_GT(character->z, 250.0f);
+
+    float resumedAt = -1.0f;
+    auto link = character->OnTutorialStartFromCheckPoint.Connect([&] { resumedAt = character->z; });
+    character->ForceChangeTrack(1, 0.1f);
+    StepSeconds(0.2);
+    game->Die();
+    EXPECT_FALSE(game->isDead);
+    StepSeconds(game->backToCheckpointDelayTime + game->backToCheckpointZoomTime + 0.2f);
+    EXPECT_NEAR(resumedAt, 200.0f, 0.5f);
+    EXPECT_EQ(character->trackIndex, character->initialTrackIndex);
+    EXPECT_EQ(game->characterState(), running);
 }
+
+/// (tutorial unfinished, tutorial piece has checkpoints)
+class OffTheTutorialTrack : public GameTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(OffTheTutorialTrack, TheClockRuns) {
+    // The tutorial piece is laid first only while the tutorial is unfinished, and one without
+    // checkpoints does not make the tutorial track.
+    const auto [tutorial, checkpoints] = GetParam();
+    TrackPiece* tutorialPiece = CoursePiece(
+        800.0f,
+        [checkpoints](engine::GameObject& p) {
+            if (checkpoints) p.GetComponent<TrackPiece>()->CheckPoints = {{1, 50.0f}};
+        },
+        PieceType::Tutorial);
+    Course();
+    track->tutorial = tutorial;
+    StartRun();
+    EXPECT_FALSE(game->IsRunningOnTutorialTrack());
+    EXPECT_EQ(track->activeTrackPieces.front() == tutorialPiece, tutorial);
+    const float level = game->currentLevelSpeed;
+    StepSeconds(1.0);
+    EXPECT_GT(game->currentLevelSpeed, level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OffTheTutorialTrack,
+                         ::testing::Values(std::make_tuple(false, true), std::make_tuple(true, false)));
 
 TEST_F(GameTest, DeathFallsThenQueuesTheReviveOffer) {
     StartRun();
@@ -112,17 +223,20 @@ TEST_F(GameTest, DieStopsBackgroundSequences) {
 }
 
 TEST_F(GameTest, SkipReviveShowsGameOverOneFrameAfterTheMenu) {
+    Course();
     StartRun();
     game->Die();
     StepSeconds(1.0);
-    const int deactivationsBefore = track->deactivations;
+    ASSERT_TRUE(AllLaidPiecesOn());
     // When the game-over flow starts, the menu sequence must already have taken its first step.
     bool menuReadyAtGameOver = false;
     int gameOvers = 0;
     auto link = RunServices::OnCall().Connect([&](const std::string& s) {
         if (s != "GameOverTriggered") return;
         ++gameOvers;
-        menuReadyAtGameOver = game->IsInTopMenu.Get() && track->deactivations == deactivationsBefore + 1;
+        menuReadyAtGameOver = game->IsInTopMenu.Get() && track->pendingLayings() == 0 &&
+                              std::none_of(track->activeTrackPieces.begin(), track->activeTrackPieces.end(),
+                                           [](const TrackPiece* p) { return p->enabled(); });
     });
     int64_t menuFrame = -1, overFrame = -1;
     auto menuLink = game->IsInTopMenu.OnChange.Connect([&](const bool& v) {

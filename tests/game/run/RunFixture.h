@@ -1,8 +1,10 @@
 #pragma once
-// A headless run scene on the real engine: input, camera, collision world and clip player. The
-// character and the obstacles come from the test prefabs in data/Prefabs/Test; track, camera, running
-// state and controller are built in the order the main scene uses, and the character runs on a long
-// ground piece. Records every call the run makes to rooms that are not there yet (RunServices::OnCall).
+// A headless run scene on the real engine: input, camera, collision world, clip player and the real
+// Track (lanes 20 apart, left lane at x -20). The character and the obstacles come from the test
+// prefabs in data/Prefabs/Test; track, camera, running state and controller are built in the order
+// the main scene uses, and the character runs on a long ground piece. The track lays nothing unless
+// a test builds a course (CoursePiece) before the run starts. Records every call the run makes to
+// rooms that are not there yet (RunServices::OnCall).
 
 #include "engine/anim/Animation.h"
 #include "engine/assets/Prefab.h"
@@ -16,9 +18,12 @@
 #include "game/run/Game.h"
 #include "game/run/RunSeams.h"
 #include "game/run/Running.h"
+#include "game/track/Track.h"
+#include "game/track/TrackPiece.h"
 #include "support/SceneFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +49,14 @@ protected:
 
     RunFixture() {
         engine::Input::Install();
-        track = Create("Track")->AddComponent<RunTrack>();
+        scene().BeginConstruction();
+        engine::GameObject* trackObject = Create("Track");
+        Create("TrackLeft", trackObject)->transform().SetPosition(Vector3(-20.0f, 0.0f, 0.0f));
+        Create("TrackRight", trackObject)->transform().SetPosition(Vector3(20.0f, 0.0f, 0.0f));
+        track = trackObject->AddComponent<Track>();
+        track->trackLeft = trackObject->transform().Find("TrackLeft");
+        track->trackRight = trackObject->transform().Find("TrackRight");
+        scene().FinishConstruction(trackObject);
         engine::GameObject* cam = Create("Camera");
         cam->tag = "MainCamera";
         lens = cam->AddComponent<engine::Camera>();
@@ -70,6 +82,23 @@ protected:
             Step(1);
         ASSERT_EQ(game->characterState(), running);
         Step(1);
+    }
+    /// A straight Forest piece of the course, drawn from the start of a run on; `build` fills it
+    /// before it wakes (children are placed relative to the piece's start, lane 1 at x 0). Pieces
+    /// made before StartRun are laid by the run's intro.
+    TrackPiece* CoursePiece(float length, const std::function<void(engine::GameObject&)>& build = {},
+                            PieceType type = PieceType::ZStaight) {
+        scene().BeginConstruction();
+        engine::GameObject* go = Create("Piece" + std::to_string(++pieceCount_));
+        auto* p = go->AddComponent<TrackPiece>();
+        p->pieceType = type;
+        p->envType = EnvType::Forest;
+        p->zSize = length;
+        p->isNative = false;
+        p->isTutorial = type == PieceType::Tutorial;
+        if (build) build(*go);
+        scene().FinishConstruction(go);
+        return p;
     }
     /// Holds the level speed at `speed` (the curve moves a little between frames).
     void HoldSpeed(float speed) {
@@ -103,7 +132,7 @@ protected:
         character->x = worldX + track->trackSpacing;
     }
 
-    RunTrack* track = nullptr;
+    Track* track = nullptr;
     engine::Camera* lens = nullptr;
     CharacterCamera* camera = nullptr;
     engine::GameObject* ground = nullptr;
@@ -114,6 +143,9 @@ protected:
     Game* game = nullptr;
     std::vector<std::string> calls;
     engine::ScopedConnection callLink;
+
+private:
+    int pieceCount_ = 0;
 };
 
 } // namespace run_test

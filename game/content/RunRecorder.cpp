@@ -1,0 +1,108 @@
+#include "game/content/RunRecorder.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Report.h"
+#include "game/run/Character.h"
+#include "game/run/Game.h"
+#include "game/track/Track.h"
+#include "game/track/TrackPiece.h"
+
+namespace game {
+namespace {
+constexpr float kUnitsPerMeter = 8.0f;
+const char* const kSections[] = {"distanceMeters", "runs",     "swipes",       "jumps",     "rolls",
+                                 "laneChanges",    "stumbles", "environments", "piecesLaid", "god"};
+} // namespace
+
+float RunRecorder::distanceMeters() const {
+    float m = 0.0f;
+    for (const RunRecord& r : runs) m += r.meters;
+    return m;
+}
+
+void RunRecorder::Connect() {
+    Game* game = Game::Instance();
+    if (!game || !game->character()) return;
+    connected_ = true;
+    Character* c = game->character();
+    links_.push_back(c->OnJump.Connect([this] { ++jumps; }));
+    links_.push_back(c->OnRoll.Connect([this] { ++rolls; }));
+    links_.push_back(c->OnChangeTrack.Connect([this](Character::OnChangeTrackDirection) { ++laneChanges; }));
+    links_.push_back(c->OnStumble.Connect(
+        [this](Character::StumbleType, Character::StumbleHorizontalHit, Character::StumbleVerticalHit,
+               std::string) { ++stumbles; }));
+    links_.push_back(Game::OnGameStarted().Connect([this, c] {
+        RunRecord r;
+        r.startTime = engine::Time::time();
+        r.startZ = c->z;
+        runs.push_back(r);
+    }));
+    links_.push_back(Game::OnGameEnded().Connect([this, game, c] {
+        if (runs.empty() || runs.back().ended) return;
+        RunRecord& r = runs.back();
+        r.ended = true;
+        r.endTime = engine::Time::time();
+        r.dieType = engine::EnumName(game->dieType);
+        r.deathZ = c->z;
+        r.meters = (c->z - r.startZ) / kUnitsPerMeter;
+    }));
+}
+
+void RunRecorder::Start() {
+    Connect();
+    engine::Report::AddSection("distanceMeters", [this] { return distanceMeters(); });
+    engine::Report::AddSection("runs", [this] {
+        nlohmann::json list = nlohmann::json::array();
+        for (const RunRecord& r : runs) {
+            list.push_back({{"startTime", r.startTime},
+                            {"endTime", r.ended ? r.endTime : engine::Time::time()},
+                            {"meters", r.meters},
+                            {"dieType", r.dieType},
+                            {"deathZ", r.ended ? nlohmann::json(r.deathZ) : nlohmann::json(nullptr)}});
+        }
+        return list;
+    });
+    engine::Report::AddSection("swipes", [this] { return swipes; });
+    engine::Report::AddSection("jumps", [this] { return jumps; });
+    engine::Report::AddSection("rolls", [this] { return rolls; });
+    engine::Report::AddSection("laneChanges", [this] { return laneChanges; });
+    engine::Report::AddSection("stumbles", [this] { return stumbles; });
+    engine::Report::AddSection("environments", [this] { return environments; });
+    engine::Report::AddSection("piecesLaid", [] {
+        Track* t = Track::Instance();
+        return t ? t->piecesLaid : 0;
+    });
+    engine::Report::AddSection("god", [this] { return god; });
+}
+
+void RunRecorder::Update() {
+    if (!connected_) Connect();
+    Game* game = Game::Instance();
+    Character* c = game ? game->character() : nullptr;
+    if (!c) return;
+    if (!runs.empty() && !runs.back().ended) runs.back().meters = (c->z - runs.back().startZ) / kUnitsPerMeter;
+    // The environment under the runner: the laid piece that spans its z.
+    Track* track = Track::Instance();
+    if (!track || !game->IsInGame.Get()) return;
+    for (TrackPiece* p : track->activeTrackPieces) {
+        if (!p || !p->CheckIfOnTrackPiece(c->z)) continue;
+        const std::string env = engine::EnumName(p->envType);
+        if (environments.empty() || environments.back() != env) environments.push_back(env);
+        break;
+    }
+}
+
+void RunRecorder::OnDestroy() {
+    for (const char* s : kSections) engine::Report::RemoveSection(s);
+    links_.clear();
+}
+
+namespace {
+const bool kRegistered =
+    engine::ComponentRegistry::Declare<RunRecorder>("RunRecorder").Field("god", &RunRecorder::god);
+}
+
+} // namespace game

@@ -1,0 +1,46 @@
+#pragma once
+// Keeps the record of a session's runs for the run report: each run's start and end (game seconds),
+// metres and cause of death, the counts of the runner's moves, the environments entered in order and
+// the pieces laid. Adds its fields to engine::Report when it wakes.
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+class RunRecorder : public engine::Behaviour {
+public:
+    struct RunRecord {
+        float startTime = 0.0f;
+        float endTime = 0.0f;
+        float startZ = 0.0f;
+        float meters = 0.0f;
+        std::string dieType = "None";
+        float deathZ = 0.0f;
+        bool ended = false;
+    };
+
+    std::vector<RunRecord> runs;
+    int jumps = 0, rolls = 0, laneChanges = 0, stumbles = 0, swipes = 0;
+    std::vector<std::string> environments;
+    /// Collisions never kill (`--god`); reported so a run's figures are read for what they are.
+    bool god = false;
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    const char* TypeName() const override { return "RunRecorder"; }
+
+    /// Metres of every run so far, the running one included.
+    float distanceMeters() const;
+
+private:
+    void Connect();
+    std::vector<engine::ScopedConnection> links_;
+    bool connected_ = false;
+};
+
+} // namespace game
