@@ -21,10 +21,11 @@ protected:
     void SetUp() override { StartRun(); }
 
     /// Builds a piece from grid rows (far end first, as in the text format) with its start at
-    /// distance z, centred on the middle lane.
+    /// distance z, centred on the middle lane. It is never drawn, so the track leaves it where
+    /// it is put.
     engine::GameObject* Build(const std::string& grid, float z) {
         std::vector<std::string> errors;
-        const std::string text = "piece Test\n length 400\n grid\n" + grid + " end\n";
+        const std::string text = "piece Test\n length 400\n probability 0\n grid\n" + grid + " end\n";
         auto defs = PieceBuilder::Parse(text, "Pieces/Test", errors);
         EXPECT_TRUE(errors.empty()) << errors.front();
         if (defs.empty()) return nullptr;
