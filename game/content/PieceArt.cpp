@@ -24,6 +24,7 @@ using engine::MeshPtr;
 using engine::Vector2;
 using engine::Vector3;
 namespace Primitives = engine::Primitives;
+using S = ObstacleSizes;
 
 constexpr int kKinds = 10;
 constexpr float kBedWidth = 16.0f;
@@ -146,10 +147,10 @@ void AddPart(engine::GameObject& holder, const char* name, MeshPtr mesh, ArtKind
 }
 
 // Length along z of the obstacle built at `local` (the builder's layout: a run of train cells in
-// one lane is one car, a ramp fills its row, barriers are 2 long).
+// one lane is one car, a ramp runs back from its cell, barriers are 2 deep).
 float ObstacleLength(ArtKind kind, const PieceDef& def, const Vector3& local) {
-    if (kind == ArtKind::Ramp) return def.rowLength;
-    if (kind != ArtKind::Train) return 2.0f;
+    if (kind == ArtKind::Ramp) return S::kRampRun;
+    if (kind != ArtKind::Train) return S::kBarrierDepth;
     int lane = 0;
     for (int i = 0; i < 3; ++i)
         if (std::abs(PieceBuilder::kLaneX[i] - local.x) < std::abs(PieceBuilder::kLaneX[lane] - local.x))
@@ -204,41 +205,54 @@ MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
     const float mid = length / 2;
     switch (kind) {
     case ArtKind::Train: {
-        // Body, window band, pale roof, dark running gear; a gap between cars reads as couplings.
-        const float body = std::max(length - 1.0f, 1.0f);
-        p.Add(Primitives::Box({6.5f, 1.4f, body - 2.0f}, kColors.trainUnder), {0.0f, 0.7f, mid});
-        p.Add(Primitives::Box({8.0f, 7.4f, body}, kColors.train), {0.0f, 5.1f, mid});
-        p.Add(Primitives::Box({8.2f, 1.8f, std::max(body - 4.0f, 0.5f)}, kColors.trainWindow),
-              {0.0f, 6.2f, mid});
-        p.Add(Primitives::Box({7.4f, 1.2f, body - 0.6f}, kColors.trainRoof), {0.0f, 9.4f, mid});
+        // The car fills its hit box: body up to the hit height, a window band and a pale roof slab
+        // on top (the walkable roof), dark running gear tucked in under the body.
+        const float w = S::kWidth, h = S::kTrainHeight, roof = S::kRoofTop - S::kTrainHeight;
+        p.Add(Primitives::Box({w - 3.0f, 2.5f, std::max(length - 4.0f, 0.5f)}, kColors.trainUnder),
+              {0.0f, 1.25f, mid});
+        p.Add(Primitives::Box({w, h - 2.5f, length}, kColors.train), {0.0f, 2.5f + (h - 2.5f) / 2, mid});
+        p.Add(Primitives::Box({w + 0.2f, 3.5f, std::max(length - 6.0f, 0.5f)}, kColors.trainWindow),
+              {0.0f, 16.0f, mid});
+        p.Add(Primitives::Box({w, roof, length}, kColors.trainRoof), {0.0f, h + roof / 2, mid});
         break;
     }
-    case ArtKind::Barrier:
-        for (float x : {-3.6f, 3.6f})
-            p.Add(Primitives::Box({0.8f, 6.0f, 0.8f}, kColors.post), {x, 3.0f, mid});
+    case ArtKind::Barrier: {
+        // Striped boards across the lane on two posts: as high as its hit box.
+        const float h = S::kBarrierHeight, board = h / 4;
+        for (float x : {-S::kWidth / 2 + 0.4f, S::kWidth / 2 - 0.4f})
+            p.Add(Primitives::Box({0.8f, h, 0.8f}, kColors.post), {x, h / 2, mid});
         for (int i = 0; i < 3; ++i)
             p.Add(
-                Primitives::Box({8.0f, 1.4f, length * 0.5f}, i % 2 ? kColors.barrierStripe : kColors.barrier),
-                {0.0f, 1.4f + 1.9f * static_cast<float>(i), mid});
+                Primitives::Box({S::kWidth, board, length}, i % 2 ? kColors.barrierStripe : kColors.barrier),
+                {0.0f, h - board / 2 - board * 1.25f * static_cast<float>(i), mid});
         break;
-    case ArtKind::LowBarrier:
-        for (float x : {-3.4f, 3.4f})
-            p.Add(Primitives::Box({0.7f, 3.0f, 0.7f}, kColors.post), {x, 1.5f, mid});
-        p.Add(Primitives::Box({8.0f, 1.0f, length * 0.5f}, kColors.lowBarrier), {0.0f, 2.5f, mid});
-        p.Add(Primitives::Box({8.0f, 0.6f, length * 0.4f}, kColors.lowBarrierStripe), {0.0f, 1.5f, mid});
+    }
+    case ArtKind::LowBarrier: {
+        const float h = S::kLowBarrierHeight;
+        for (float x : {-S::kWidth / 2 + 0.4f, S::kWidth / 2 - 0.4f})
+            p.Add(Primitives::Box({0.7f, h, 0.7f}, kColors.post), {x, h / 2, mid});
+        p.Add(Primitives::Box({S::kWidth, 1.4f, length}, kColors.lowBarrier), {0.0f, h - 0.7f, mid});
+        p.Add(Primitives::Box({S::kWidth + 0.1f, 0.8f, length + 0.1f}, kColors.lowBarrierStripe),
+              {0.0f, h - 2.2f, mid});
         break;
-    case ArtKind::HighBarrier:
-        // The sign hangs from y 0 to 4 above the object's origin (5 above the ground); the posts
-        // stand outside the lane so the way under it stays open.
-        p.Add(Primitives::Box({8.0f, 4.0f, length * 0.6f}, kColors.highBarrier), {0.0f, 2.0f, mid});
-        p.Add(Primitives::Box({8.2f, 1.0f, length * 0.65f}, kColors.highBarrierStripe), {0.0f, 2.0f, mid});
-        for (float x : {-4.6f, 4.6f})
-            p.Add(Primitives::Box({0.6f, 9.0f, 0.6f}, kColors.post), {x, -0.5f, mid});
+    }
+    case ArtKind::HighBarrier: {
+        // The sign spans its hit box; the posts stand outside the lane so the way under it stays open.
+        const float lo = S::kHighBarrierBottom, hi = S::kHighBarrierTop;
+        p.Add(Primitives::Box({S::kWidth, hi - lo, length}, kColors.highBarrier), {0.0f, (lo + hi) / 2, mid});
+        p.Add(Primitives::Box({S::kWidth + 0.2f, 1.2f, length + 0.2f}, kColors.highBarrierStripe),
+              {0.0f, (lo + hi) / 2, mid});
+        for (float x : {-S::kPostOffset, S::kPostOffset})
+            p.Add(Primitives::Box({0.6f, hi, 0.6f}, kColors.post), {x, hi / 2, mid});
         break;
+    }
     case ArtKind::Ramp:
-        p.Add(Primitives::Wedge({8.0f, 10.0f, length}, kColors.ramp), {0.0f, 5.0f, mid});
-        for (float x : {-4.1f, 4.1f})
-            p.Add(Primitives::Wedge({0.4f, 10.2f, length}, kColors.rampEdge), {x, 5.1f, mid});
+        // The slope's surface: rising kRoofTop over `length`, with darker kerbs along its edges.
+        p.Add(Primitives::Wedge({S::kWidth, S::kRoofTop, length}, kColors.ramp),
+              {0.0f, S::kRoofTop / 2, mid});
+        for (float x : {-S::kWidth / 2 - 0.2f, S::kWidth / 2 + 0.2f})
+            p.Add(Primitives::Wedge({0.4f, S::kRoofTop + 0.3f, length}, kColors.rampEdge),
+                  {x, (S::kRoofTop + 0.3f) / 2, mid});
         break;
     default:
         return cached; // not an obstacle kind

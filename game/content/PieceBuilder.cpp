@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -22,6 +23,9 @@ using nlohmann::json;
 
 constexpr int kLanes = 3;
 constexpr int kRampLayer = 16;
+constexpr int kHitLayer = 8;           // "Hit": the obstacle layer the runner's rules read as hits
+constexpr float kStandingHead = 10.0f; // top of a standing runner's trigger capsule
+constexpr float kTripHop = 8.0f;       // height of the hop when a runner trips on a low obstacle
 constexpr float kParkedY = -1000.0f;
 
 std::string Trim(const std::string& s) {
@@ -67,6 +71,45 @@ bool KnownCell(char c) {
     return std::string_view(".cBjrT/P").find(c) != std::string_view::npos;
 }
 
+// A ramp cell marks where the slope meets a train: the train must follow it, and the slope runs
+// back over the nearer rows of its lane, which must be free and inside the piece.
+template <typename Error> bool CheckRamps(const PieceDef& def, Error&& error) {
+    bool ok = true;
+    const auto lineOf = [&](size_t row) { return row < def.rowLines.size() ? def.rowLines[row] : def.line; };
+    for (size_t lane = 0; lane < static_cast<size_t>(kLanes); ++lane) {
+        for (size_t row = 0; row < def.rows.size(); ++row) {
+            if (def.rows[row][lane] != '/') continue;
+            const std::string where = "ramp in lane " + std::to_string(lane);
+            if (row + 1 >= def.rows.size() || def.rows[row + 1][lane] != 'T') {
+                error(lineOf(row), where + " does not lead onto a train (a 'T' in the row beyond it)");
+                ok = false;
+            }
+            const float top = static_cast<float>(row + 1) * def.rowLength;
+            const float foot = top - ObstacleSizes::kRampRun;
+            if (foot < -0.001f) {
+                const int rows =
+                    static_cast<int>(std::ceil(ObstacleSizes::kRampRun / def.rowLength - 0.001f));
+                error(lineOf(row), where + " starts before the piece: its slope needs " +
+                                       std::to_string(rows) +
+                                       " rows of the grid up to and including the ramp cell");
+                ok = false;
+            }
+            for (size_t r = row; r-- > 0;) {
+                if (static_cast<float>(r + 1) * def.rowLength <= foot + 0.001f) break;
+                const char c = def.rows[r][lane];
+                if (c == '.') continue;
+                error(lineOf(r), std::string("cell '") + c + "' in lane " + std::to_string(lane) +
+                                     " lies under the slope of the ramp on line " +
+                                     std::to_string(lineOf(row)) + " (a ramp runs back " +
+                                     std::to_string(static_cast<int>(ObstacleSizes::kRampRun)) +
+                                     " units over its lane; leave those cells '.')");
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 // ---- Parsing ----
@@ -80,6 +123,7 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
     PieceDef current;
     bool open = false, bad = false, inGrid = false;
     std::vector<std::string> gridFarToNear;
+    std::vector<int> gridLinesFarToNear;
 
     auto error = [&](int line, const std::string& what) {
         errors.push_back(file + ":" + std::to_string(line) + ": " + what);
@@ -91,6 +135,8 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
             bad = true;
         }
         current.rows.assign(gridFarToNear.rbegin(), gridFarToNear.rend());
+        current.rowLines.assign(gridLinesFarToNear.rbegin(), gridLinesFarToNear.rend());
+        if (!CheckRamps(current, error)) bad = true;
         if (current.rowLength * static_cast<float>(current.rows.size()) > current.zSize + 0.001f) {
             error(current.line, "piece \"" + current.name + "\": the grid is longer than the piece");
             bad = true;
@@ -98,6 +144,7 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
         if (!bad) out.push_back(current);
         open = bad = inGrid = false;
         gridFarToNear.clear();
+        gridLinesFarToNear.clear();
     };
 
     while (std::getline(in, raw)) {
@@ -129,6 +176,7 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
                     bad = true;
                 }
             gridFarToNear.push_back(cells);
+            gridLinesFarToNear.push_back(lineNo);
             continue;
         }
         std::istringstream words(line);
@@ -188,6 +236,7 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
         } else if (key == "grid") {
             inGrid = true;
             gridFarToNear.clear();
+            gridLinesFarToNear.clear();
         } else {
             error(lineNo, "unknown field \"" + key + "\"");
             bad = true;
@@ -230,17 +279,82 @@ std::vector<PieceDef> PieceBuilder::LoadCatalogue(std::vector<std::string>& erro
 
 namespace {
 
-// The obstacle's model is attached in code by PieceArt, found by the object's name.
-json Obstacle(const std::string& name, float x, float y, float z, float height, float length, int layer) {
-    json o = {{"name", name}, {"position", {x, y, z}}, {"layer", layer}};
-    o["components"] = json::array({
-        {{"type", "FlagObject"}},
-        {{"type", "TrackObject"}},
-        {{"type", "BoxCollider"},
-         {"center", {0.0f, height / 2, length / 2}},
-         {"size", {8.0f, height, length}}},
-    });
+using S = ObstacleSizes;
+
+json Box(const json& center, const json& size, bool trigger = false) {
+    json box = {{"type", "BoxCollider"}, {"center", center}, {"size", size}};
+    if (trigger) box["isTrigger"] = true;
+    return box;
+}
+
+// An obstacle unit: it moves as a whole when hidden and carries its model (attached in code by
+// PieceArt, found by the object's name). `hit` is its solid box on the obstacle layer, or null.
+json Unit(const std::string& name, float x, float z, int layer, const std::string& tag, json hit) {
+    json o = {{"name", name}, {"position", {x, 0.0f, z}}, {"layer", layer}};
+    if (!tag.empty()) o["tag"] = tag;
+    o["components"] = json::array({{{"type", "FlagObject"}}, {{"type", "TrackObject"}}});
+    if (!hit.is_null()) o["components"].push_back(std::move(hit));
+    o["children"] = json::array();
     return o;
+}
+
+// A child on "Default": a walkable surface (solid) or a pass trigger; the runner's collision
+// rules read neither as a hit.
+json Part(const std::string& name, const std::string& tag, json box) {
+    json o = {{"name", name}, {"layer", "Default"}, {"components", json::array({std::move(box)})}};
+    if (!tag.empty()) o["tag"] = tag;
+    return o;
+}
+
+// Barriers stand 2 deep at the near end of their cell. A jump barrier's pass trigger lies above the
+// head of a runner who trips and hops (so only a jump enters it); a roll barrier's below the board.
+json Barrier(const std::string& name, float x, float z, float bottom, float top, bool roll) {
+    const float mid = S::kBarrierDepth / 2;
+    json unit = Unit(name, x, z, kHitLayer, "HitBarrier",
+                     Box({0.0f, (bottom + top) / 2, mid}, {S::kWidth, top - bottom, S::kBarrierDepth}));
+    const float passDepth = S::kBarrierDepth + 2 * S::kPassMargin;
+    const float passBottom = roll ? 0.0f : std::max(top, kStandingHead + kTripHop) + 1.0f;
+    const float passTop = roll ? bottom : passBottom + 20.0f;
+    unit["children"].push_back(Part(
+        roll ? "RollBarrier" : "JumpBarrier", roll ? "RollBarrier" : "JumpBarrier",
+        Box({0.0f, (passBottom + passTop) / 2, mid}, {S::kWidth, passTop - passBottom, passDepth}, true)));
+    return unit;
+}
+
+// A train car: the hit box, the walkable roof on it and, above the roof, the pass trigger of a jump
+// over the car.
+json Train(float x, float z, float length) {
+    const float mid = length / 2;
+    json unit = Unit("Train", x, z, kHitLayer, "HitTrain",
+                     Box({0.0f, S::kTrainHeight / 2, mid}, {S::kWidth, S::kTrainHeight, length}));
+    const float roof = S::kRoofTop - S::kTrainHeight;
+    unit["children"].push_back(
+        Part("Roof", "HitStone", Box({0.0f, S::kTrainHeight + roof / 2, mid}, {S::kWidth, roof, length})));
+    unit["children"].push_back(
+        Part("JumpTrain", "JumpTrain",
+             Box({0.0f, S::kRoofTop + 1.0f + 10.0f, mid}, {S::kWidth, 20.0f, length}, true)));
+    return unit;
+}
+
+// A ramp whose top meets a train at `top`. The unit stays on layer 16 (turned on first when a piece
+// is laid, never hidden); its slab is a child on "Default", where the runner's mover walks and where
+// the trigger capsule's rules ignore solid contacts (on any other layer its foot would trip the
+// runner).
+json Ramp(float x, float top) {
+    const float foot = top - S::kRampRun;
+    const float angle = std::atan2(S::kRoofTop, S::kRampRun);
+    const float slope = std::hypot(S::kRoofTop, S::kRampRun);
+    constexpr float kThickness = 1.0f;
+    // The slab's upper face runs from (foot, 0) to (top, kRoofTop); its centre lies half the
+    // thickness below the face's middle.
+    const float cy = S::kRoofTop / 2 - kThickness / 2 * std::cos(angle);
+    const float cz = S::kRampRun / 2 + kThickness / 2 * std::sin(angle);
+    json unit = Unit("Ramp", x, foot, kRampLayer, "", nullptr);
+    json slab = Part("Slope", "", Box({0.0f, 0.0f, 0.0f}, {S::kWidth, kThickness, slope}));
+    slab["position"] = {0.0f, cy, cz};
+    slab["rotation"] = {-angle * 180.0f / 3.14159265f, 0.0f, 0.0f};
+    unit["children"].push_back(std::move(slab));
+    return unit;
 }
 
 } // namespace
@@ -263,7 +377,6 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
 
     json children = json::array();
 
-    const int hitLayer = 8;
     for (int lane = 0; lane < kLanes; ++lane) {
         const float x = kLaneX[lane];
         for (size_t row = 0; row < def.rows.size(); ++row) {
@@ -271,16 +384,17 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
             const float z = static_cast<float>(row) * def.rowLength;
             switch (c) {
             case 'B':
-                children.push_back(Obstacle("Barrier", x, 0, z, 6, 2, hitLayer));
+                children.push_back(Barrier("Barrier", x, z, 0.0f, S::kBarrierHeight, false));
                 break;
             case 'j':
-                children.push_back(Obstacle("LowBarrier", x, 0, z, 3, 2, hitLayer));
+                children.push_back(Barrier("LowBarrier", x, z, 0.0f, S::kLowBarrierHeight, false));
                 break;
             case 'r':
-                children.push_back(Obstacle("HighBarrier", x, 5, z, 4, 2, hitLayer));
+                children.push_back(
+                    Barrier("HighBarrier", x, z, S::kHighBarrierBottom, S::kHighBarrierTop, true));
                 break;
             case '/':
-                children.push_back(Obstacle("Ramp", x, 0, z, 10, def.rowLength, kRampLayer));
+                children.push_back(Ramp(x, z + def.rowLength));
                 break;
             case 'T': {
                 // A run of T cells in one lane is one train car.
@@ -288,8 +402,7 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
                 size_t end = row;
                 while (end < def.rows.size() && def.rows[end][static_cast<size_t>(lane)] == 'T')
                     ++end;
-                const float length = static_cast<float>(end - row) * def.rowLength;
-                children.push_back(Obstacle("Train", x, 0, z, 10, length, hitLayer));
+                children.push_back(Train(x, z, static_cast<float>(end - row) * def.rowLength));
                 break;
             }
             case 'c': {

@@ -37,6 +37,30 @@ struct PieceDef {
     float rowLength = 20.0f;
     /// Grid rows from the start of the piece (z = 0) outwards; one string of cell codes per row.
     std::vector<std::string> rows;
+    /// The text line of each row, for messages (empty for pieces built in code).
+    std::vector<int> rowLines;
+};
+
+/// Obstacle sizes, shared by the colliders and their models. They follow the runner's collision
+/// rules: a standing runner's trigger capsule spans y 0..10 and a rolled one 2..6, a jump tops out at
+/// 20, and a contact lower than a third of the body trips (a hop and a stumble) while a higher one
+/// kills. Hit boxes are as wide as `Character::ColliderTrackWidth` (17), so a straight run into one
+/// meets it in the middle rather than at an edge.
+struct ObstacleSizes {
+    static constexpr float kWidth = 17.0f;
+    static constexpr float kBarrierDepth = 2.0f;
+    static constexpr float kBarrierHeight = 8.0f;    ///< `B`: chest height, kills; jump it
+    static constexpr float kLowBarrierHeight = 4.0f; ///< `j`: feet height, trips; jump it
+    static constexpr float kHighBarrierBottom =
+        7.0f; ///< `r`: above the rolled capsule (6), below the head (10)
+    static constexpr float kHighBarrierTop = 13.0f;
+    static constexpr float kPostOffset = 9.3f;   ///< the roll barrier's posts stand outside the hit box
+    static constexpr float kTrainHeight = 24.0f; ///< higher than a jump reaches
+    static constexpr float kRoofTop = 25.0f;     ///< the walkable roof sits on the car
+    static constexpr float kRampRun = 100.0f;    ///< `/` rises kRoofTop over this length (14 degrees)
+    /// Pass triggers (tags "JumpBarrier", "RollBarrier", "JumpTrain") reach this far before and
+    /// after a barrier, so a fast capsule cannot step over them between two frames.
+    static constexpr float kPassMargin = 4.0f;
 };
 
 /// The flight rules the longest flight depends on besides the upgrade table: the flypack's rise

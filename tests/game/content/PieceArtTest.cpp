@@ -4,6 +4,7 @@
 #include "game/content/PieceArt.h"
 
 #include "engine/core/Random.h"
+#include "engine/physics/Collider.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 using game::ArtKind;
@@ -30,14 +32,18 @@ const char* kPiece = R"(
 piece Art
   type ZStaight
   env Rock
-  length 120
+  length 200
   grid
+    | . . T |
+    | . . T |
     | T . / |
     | T r . |
-    | T B j |
-    | . . T |
-    | T . T |
+    | T B . |
+    | . . . |
+    | . j . |
     | T . . |
+    | T . . |
+    | . . . |
   end
 )";
 
@@ -118,11 +124,45 @@ TEST_F(PieceArtTest, DressedPieceHasOneMergedStaticRendererAndSharedObstacleMode
     EXPECT_EQ(byMaterial["Barrier_fadeout"], 1);
     EXPECT_EQ(byMaterial["LowBarrier_fadeout"], 1);
     EXPECT_EQ(byMaterial["HighBarrier_fadeout"], 1);
-    // The train car of three rows is 60 long: its model spans exactly that.
+    // Models span their hit boxes: the car of three rows is 60 long, the others 40.
     for (const engine::Mesh* m : trainMeshes) {
         const float len = m->bounds().size().z;
-        EXPECT_TRUE(std::abs(len - 39.0f) < 0.01f || std::abs(len - 59.0f) < 0.01f) << len;
+        EXPECT_TRUE(std::abs(len - 40.0f) < 0.01f || std::abs(len - 60.0f) < 0.01f) << len;
     }
+    // What you see is what you hit: each model covers its unit's solid colliders (the roll
+    // barrier's posts stand outside its sign, so it may be wider).
+    int checked = 0;
+    for (engine::Transform* child : piece->transform().children()) {
+        engine::GameObject* go = child->gameObject();
+        auto* mr = go->GetComponent<engine::MeshRenderer>();
+        std::vector<engine::Collider*> colliders;
+        go->GetComponentsInChildren<engine::Collider>(colliders, true);
+        std::optional<engine::ColliderBounds> b;
+        for (const engine::Collider* c : colliders) {
+            if (c->isTrigger()) continue;
+            engine::ColliderBounds cb = c->bounds();
+            if (b) {
+                b->min = glm::min(b->min, cb.min);
+                b->max = glm::max(b->max, cb.max);
+            } else {
+                b = cb;
+            }
+        }
+        if (!mr || !b) continue;
+        ++checked;
+        const engine::Vector3 at = go->transform().position();
+        const auto& mb = mr->mesh->bounds();
+        EXPECT_GE(mb.size().x, b->size().x - 0.01f) << go->name;
+        EXPECT_LE(mb.size().x, b->size().x + (go->name == "HighBarrier" ? 3.0f : 1.0f)) << go->name;
+        EXPECT_NEAR(mb.max().y + at.y, b->max.y, 0.3f) << go->name;
+        EXPECT_NEAR(mb.min().z + at.z, b->min.z, 0.3f) << go->name;
+        EXPECT_NEAR(mb.max().z + at.z, b->max.z, 0.3f) << go->name;
+    }
+    EXPECT_EQ(checked, 7); // 3 cars, 3 barriers, the ramp
+    // The ramp's slope rises to the roof over its length.
+    const engine::Mesh* ramp = PieceArt::ObstacleMesh(ArtKind::Ramp, game::ObstacleSizes::kRampRun).get();
+    EXPECT_NEAR(ramp->bounds().size().z, game::ObstacleSizes::kRampRun, 0.01f);
+    EXPECT_NEAR(ramp->bounds().max().y, game::ObstacleSizes::kRoofTop, 0.5f);
     EXPECT_EQ(PieceArt::ObstacleMesh(ArtKind::Train, 40), PieceArt::ObstacleMesh(ArtKind::Train, 40));
     EXPECT_EQ(PieceArt::ObstacleMesh(ArtKind::Ground, 40), nullptr);
 }

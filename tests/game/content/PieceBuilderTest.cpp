@@ -24,7 +24,7 @@ const char* kSample = R"(# two pieces
 piece Sample
   type ZStaight
   env Rock
-  length 100
+  length 160
   native no
   probability 3
   zMinimum 50
@@ -34,8 +34,11 @@ piece Sample
   grid
     | T . c |
     | T . c |
-    | / B P |
+    | / . . |
+    | . B P |
     | . j r |
+    | . . . |
+    | . . . |
     | . . . |
   end
 
@@ -52,15 +55,16 @@ TEST(PieceBuilderParse, ReadsFieldsAndGridNearestRowFirst) {
     const PieceDef& d = defs[0];
     EXPECT_EQ(d.name, "Sample");
     EXPECT_EQ(d.envType, game::EnvType::Rock);
-    EXPECT_FLOAT_EQ(d.zSize, 100);
+    EXPECT_FLOAT_EQ(d.zSize, 160);
     EXPECT_FALSE(d.isNative);
     EXPECT_EQ(d.probability, 3);
     EXPECT_TRUE(d.zMaximumActive);
     EXPECT_FLOAT_EQ(d.zMaximum, 9000);
-    ASSERT_EQ(d.rows.size(), 5u);
+    ASSERT_EQ(d.rows.size(), 8u);
     EXPECT_EQ(d.rows[0], "...");
-    EXPECT_EQ(d.rows[1], ".jr");
-    EXPECT_EQ(d.rows[4], "T.c");
+    EXPECT_EQ(d.rows[3], ".jr");
+    EXPECT_EQ(d.rows[7], "T.c");
+    EXPECT_EQ(d.rowLines[7], 13); // the far end is written first
     EXPECT_EQ(defs[1].pieceType, PieceType::Jetpack);
     EXPECT_TRUE(defs[1].isNative);
 }
@@ -79,6 +83,13 @@ TEST(PieceBuilderParse, BadPiecesAreNamedAndSkipped) {
              Case{"piece A\n colour red\n", "unknown field \"colour\""},
              Case{"length 5\n", "\"length\" outside a piece"},
              Case{"piece A\n checkpoint 5 10\n", "bad value \"5 10\" for checkpoint"},
+             // A ramp leads onto a train, and its slope runs back 100 units over empty cells.
+             Case{"piece A\n length 200\n grid\n . . .\n . / .\n . . .\n . . .\n . . .\n . . .\n end\n",
+                  "Pieces/X:5: ramp in lane 1 does not lead onto a train"},
+             Case{"piece A\n length 200\n grid\n . T .\n . / .\n . . .\n . . .\n . c .\n . . .\n end\n",
+                  "Pieces/X:8: cell 'c' in lane 1 lies under the slope of the ramp on line 5"},
+             Case{"piece A\n length 200\n grid\n . . T\n . . /\n . . .\n . . .\n end\n",
+                  "Pieces/X:5: ramp in lane 2 starts before the piece: its slope needs 5 rows"},
          }) {
         std::vector<std::string> errors;
         const auto defs = PieceBuilder::Parse(std::string(c.text) + "piece Good\n", "Pieces/X", errors);
@@ -108,12 +119,14 @@ TEST_F(PieceBuilderScene, PrefabCarriesSelectionFieldsAndObstacleUnits) {
 
     engine::Transform& t = piece->transform();
     engine::GameObject* train = t.Find("Train")->gameObject();
-    EXPECT_EQ(train->transform().localPosition(), engine::Vector3(-20, 0, 60));
+    EXPECT_EQ(train->transform().localPosition(), engine::Vector3(-20, 0, 120));
     ASSERT_NE(train->GetComponent<engine::Collider>(), nullptr);
     EXPECT_FLOAT_EQ(train->GetComponent<engine::Collider>()->bounds().size().z, 40.0f); // two cells, one car
     EXPECT_NE(train->GetComponent<game::FlagObject>(), nullptr);
     EXPECT_EQ(t.Find("Ramp")->gameObject()->layer(), 16);
-    EXPECT_EQ(t.Find("Barrier")->localPosition(), engine::Vector3(0, 0, 40));
+    // The ramp's unit starts at the slope's foot, 100 before the train.
+    EXPECT_EQ(t.Find("Ramp")->localPosition(), engine::Vector3(-20, 0, 20));
+    EXPECT_EQ(t.Find("Barrier")->localPosition(), engine::Vector3(0, 0, 80));
     EXPECT_NE(t.Find("PowerUpSpot")->gameObject()->GetComponent<game::SpawnUpgrade>(), nullptr);
     EXPECT_EQ(t.Find("HighBarrier")->localPosition().x, 20.0f);
     // Every renderer starts on its fade-out material.
