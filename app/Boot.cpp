@@ -35,7 +35,8 @@ void InstallPlayModes(bool bot, bool god) {
             auto* player = go->AddComponent<game::BotPlayer>();
             player->laneX = [](int lane) {
                 game::Track* t = game::Track::Instance();
-                return t ? t->GetTrackX(lane) : (lane - 1) * 20.0f;
+                // Lane offsets count from the left lane; the probe needs world x.
+                return t ? t->GetPosition(t->GetTrackX(lane), 0.0f).x : (lane - 1) * 20.0f;
             };
         }
         engine::Engine::RemoveSystem("boot.playmodes");

@@ -376,6 +376,15 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
                   {"envType", engine::EnumName(def.envType)}};
 
     json children = json::array();
+    // The ground the runner stands on: one slab per piece (long single boxes lose the mover now and
+    // then; slabs of a piece's length do not). Tagged so the run knows it is on plain ground.
+    children.push_back({{"name", "GroundCollider"},
+                        {"tag", "Ground"},
+                        {"layer", "Default"},
+                        {"components",
+                         json::array({{{"type", "BoxCollider"},
+                                       {"center", {0.0f, -1.0f, def.zSize / 2}},
+                                       {"size", {70.0f, 2.0f, def.zSize}}}})}});
 
     for (int lane = 0; lane < kLanes; ++lane) {
         const float x = kLaneX[lane];
