@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// Runs the real executable headless and returns its report (null on failure).
+nlohmann::json RunGame(const std::string& args, const std::filesystem::path& dir, const std::string& name) {
+    const auto report = dir / (name + ".json");
+    const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + " --report " + report.string() +
+                            " --save-dir " + (dir / ("save-" + name)).string() + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    return nlohmann::json::parse(text.str(), nullptr, false);
+}
+
+class PlayableSliceTest : public ::testing::Test {
+protected:
+    PlayableSliceTest() {
+        dir_ = std::filesystem::temp_directory_path() / ("rw_slice_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    ~PlayableSliceTest() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(PlayableSliceTest, SameSeedAndScriptGiveTheSameReport) {
+    std::ofstream(dir_ / "script.txt") << "0.5 start\n1.45 swipe left\n2.5 swipe right\n3.0 swipe up\n";
+    const std::string args = "--seed 5 --seconds 8 --script " + (dir_ / "script.txt").string();
+    nlohmann::json a = RunGame(args, dir_, "a");
+    nlohmann::json b = RunGame(args, dir_, "b");
+    ASSERT_TRUE(a.is_object() && b.is_object());
+    for (const char* wall : {"wallSeconds", "frameTimeMs", "logicMsPerFrame"}) {
+        a.erase(wall);
+        b.erase(wall);
+    }
+    EXPECT_EQ(a, b);
+    ASSERT_FALSE(a["runs"].empty());
+    EXPECT_GT(a["piecesLaid"].get<int>(), 0);
+    EXPECT_EQ(a["environments"][0], "Forest");
+}
+
+TEST_F(PlayableSliceTest, TheBotSurvivesAMinuteOnTheFirstCatalogue) {
+    for (int seed : {1, 2, 3}) {
+        const nlohmann::json r = RunGame("--bot --seed " + std::to_string(seed) + " --seconds 60", dir_,
+                                     "bot" + std::to_string(seed));
+        ASSERT_TRUE(r.is_object()) << seed;
+        ASSERT_EQ(r["runs"].size(), 1u) << "seed " << seed << " died: " << r["runs"].dump();
+        EXPECT_EQ(r["runs"][0]["dieType"], "None") << seed;
+        EXPECT_GT(r["distanceMeters"].get<double>(), 1000.0) << seed;
+        EXPECT_GT(r["swipes"].get<int>(), 10) << seed; // it really steered
+        EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
+    }
+}
+
+TEST_F(PlayableSliceTest, AHeadOnTrainEndsTheRunAndGodModeAbsorbsIt) {
+    // Nobody steers: the first train in the middle lane ends the run; with --god the run goes on.
+    std::ofstream(dir_ / "start.txt") << "0.5 start\n";
+    const nlohmann::json dies = RunGame("--seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "dies");
+    const nlohmann::json god = RunGame("--god --seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "god");
+    ASSERT_TRUE(dies.is_object() && god.is_object());
+    ASSERT_FALSE(dies["runs"].empty());
+    EXPECT_EQ(dies["runs"][0]["dieType"], "Hit");
+    EXPECT_GT(dies["runs"][0]["deathZ"].get<double>(), 0.0);
+    ASSERT_EQ(god["runs"].size(), 1u);
+    EXPECT_EQ(god["runs"][0]["dieType"], "None");
+    EXPECT_TRUE(god["god"]["on"].get<bool>());
+    EXPECT_GE(god["god"]["crashesAbsorbed"].get<int>(), 1);
+}
+
+} // namespace
