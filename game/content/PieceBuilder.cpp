@@ -490,8 +490,9 @@ std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& def
     for (const auto& [type, define] : TrackDatas::pieceDefinesMap()) {
         if (!define.isEnd) continue;
         const EnvData* leaves = TrackDatas::FindEnvData(define.lastEnvFlag);
+        const PieceType wanted = type; // clang 14 cannot capture a structured binding
         const bool found = std::any_of(defs.begin(), defs.end(), [&](const PieceDef& d) {
-            return d.pieceType == type && leaves && d.envType == leaves->envType && drawable(d);
+            return d.pieceType == wanted && leaves && d.envType == leaves->envType && drawable(d);
         });
         if (!found)
             missing.push_back("no " + engine::EnumName(type) + " piece (env " + define.lastEnvFlag +

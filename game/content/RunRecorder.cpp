@@ -35,7 +35,7 @@ void RunRecorder::Connect() {
     links_.push_back(c->OnStumble.Connect(
         [this](Character::StumbleType, Character::StumbleHorizontalHit, Character::StumbleVerticalHit,
                std::string) { ++stumbles; }));
-    links_.push_back(Game::OnGameStarted().Connect([this, c] {
+    links_.push_back(Game::OnGameStarted().Connect([this] {
         RunRecord r;
         r.startTime = engine::Time::time();
         runs.push_back(r);

@@ -25,7 +25,7 @@ void PieceCatalogue::Awake() {
 void CharacterLook::Awake() { BuildCharacterModel(*gameObject(), character); }
 
 void RunPrompt::OnEnable() {
-    popupLink_ = RunServices::OnCall().Connect([this](const std::string& what) {
+    popupLink_ = RunServices::OnCall().Connect([](const std::string& what) {
         if (what != "QueuePopup SaveMePopup") return;
         if (Game* game = Game::Instance()) game->StartCoroutine(game->SkipRevive());
     });
