@@ -14,7 +14,7 @@ namespace game {
 namespace {
 constexpr float kUnitsPerMeter = 8.0f;
 const char* const kSections[] = {"distanceMeters", "runs",     "swipes",       "jumps",     "rolls",
-                                 "laneChanges",    "stumbles", "environments", "piecesLaid", "god"};
+                                 "laneChanges",    "stumbles", "environments", "piecesLaid", "god", "stumbleCauses"};
 } // namespace
 
 float RunRecorder::distanceMeters() const {
@@ -33,8 +33,11 @@ void RunRecorder::Connect() {
     links_.push_back(c->OnRoll.Connect([this] { ++rolls; }));
     links_.push_back(c->OnChangeTrack.Connect([this](Character::OnChangeTrackDirection) { ++laneChanges; }));
     links_.push_back(c->OnStumble.Connect(
-        [this](Character::StumbleType, Character::StumbleHorizontalHit, Character::StumbleVerticalHit,
-               std::string) { ++stumbles; }));
+        [this](Character::StumbleType type, Character::StumbleHorizontalHit, Character::StumbleVerticalHit,
+               std::string collider) {
+            ++stumbles;
+            if (stumbleCauses.size() < 1000) stumbleCauses.push_back(engine::EnumName(type) + ":" + collider);
+        }));
     links_.push_back(Game::OnGameStarted().Connect([this] {
         RunRecord r;
         r.startTime = engine::Time::time();
@@ -71,6 +74,7 @@ void RunRecorder::Start() {
     engine::Report::AddSection("laneChanges", [this] { return laneChanges; });
     engine::Report::AddSection("stumbles", [this] { return stumbles; });
     engine::Report::AddSection("environments", [this] { return environments; });
+    engine::Report::AddSection("stumbleCauses", [this] { return stumbleCauses; });
     engine::Report::AddSection("piecesLaid", [] {
         Track* t = Track::Instance();
         return t ? t->piecesLaid : 0;

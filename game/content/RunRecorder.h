@@ -25,6 +25,8 @@ public:
     std::vector<RunRecord> runs;
     int jumps = 0, rolls = 0, laneChanges = 0, stumbles = 0, swipes = 0;
     std::vector<std::string> environments;
+    /// Each stumble as "<StumbleType>:<collider name>" ("Side:side" for a bump at the track's edge).
+    std::vector<std::string> stumbleCauses;
     /// Collisions never kill (`--god`); reported so a run's figures are read for what they are.
     bool god = false;
 

@@ -49,6 +49,17 @@ TEST_F(PlayableSliceTest, SameSeedAndScriptGiveTheSameReport) {
     EXPECT_EQ(a["environments"][0], "Forest");
 }
 
+TEST_F(PlayableSliceTest, SwipingLeftOnTheLeftLaneIsASideStumble) {
+    // The intro ends 1.6 s in; the first swipe takes the runner to lane 0, the second bumps the edge.
+    std::ofstream(dir_ / "side.txt") << "0.5 start\n1.65 swipe left\n1.9 swipe left\n";
+    const nlohmann::json r = RunGame("--seconds 3 --script " + (dir_ / "side.txt").string(), dir_, "side");
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["swipes"], 2);
+    EXPECT_EQ(r["laneChanges"], 1);
+    const auto& causes = r["stumbleCauses"];
+    EXPECT_NE(std::find(causes.begin(), causes.end(), "Side:side"), causes.end()) << causes.dump();
+}
+
 TEST_F(PlayableSliceTest, TheBotSurvivesAMinuteOnTheFirstCatalogue) {
     for (int seed : {1, 2, 3}) {
         const nlohmann::json r = RunGame("--bot --seed " + std::to_string(seed) + " --seconds 60", dir_,
