@@ -55,7 +55,7 @@ void RunPrompt::LateUpdate() {
     style.outlineWidth = 2.0f;
     const float w = static_cast<float>(engine::Screen::width());
     const float h = static_cast<float>(engine::Screen::height());
-    engine::Canvas2D::Main().DrawText(*font_, text, engine::Rect{0.0f, h * 0.18f, w, h * 0.12f}, style);
+    engine::Canvas2D::Main().DrawText(*font_, text, engine::Rect{0.0f, h * 0.62f, w, h * 0.12f}, style);
 }
 
 namespace {
