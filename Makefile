@@ -2,6 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 GEN := -G Ninja
+# Line tables only: enough for backtraces and sanitizer reports, and much quicker to build on the
+# two-core machines CI may get.
+LINES_ONLY := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 .PHONY: run test build deps bench clean sanitize fuzz
 FUZZ_SECONDS ?= 60
@@ -17,7 +20,7 @@ run: build
 	@bash scripts/run-game.sh $(BUILD_DIR)/release/railwild $(ARGS)
 
 test: deps
-	@cmake -S . -B $(BUILD_DIR)/test $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR)/test $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) >/dev/null
 	@cmake --build $(BUILD_DIR)/test -j $(JOBS)
 	@bash scripts/smoke.sh $(BUILD_DIR)/test
 	@cd $(BUILD_DIR)/test && ctest --output-on-failure -j $(JOBS) --timeout 300
@@ -31,7 +34,7 @@ sanitize: deps
 	@cd $(BUILD_DIR)/asan && ctest --output-on-failure -j $(JOBS)
 
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) \
 		-DRAILWILD_FUZZ=ON -DRAILWILD_TESTS=OFF -DRAILWILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)/fuzz -j $(JOBS)
 	@bash scripts/fuzz.sh $(BUILD_DIR)/fuzz $(FUZZ_SECONDS)
