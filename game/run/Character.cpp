@@ -544,7 +544,8 @@ void Character::OnCharacterColliderEnter(engine::Collider& c) {
             return;
         }
     }
-    // (Tramcar stops are told here once the tramcar exists.)
+    // A tramcar stop is told and the contact goes on through the remaining rules.
+    if (RunTramcarStop* stop = c.gameObject()->GetComponentInChildren<RunTramcarStop>()) stop->NotifyTake();
 
     const std::string& name = c.name();
     if (layer == Layer("Default")) {

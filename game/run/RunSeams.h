@@ -31,6 +31,15 @@ public:
     const char* TypeName() const override { return "RunPickup"; }
 };
 
+/// A tramcar stop as the character's contact rules see it: told when the runner takes it. The
+/// pickups room's tramcar stop replaces it.
+class RunTramcarStop : public engine::Component {
+public:
+    virtual void NotifyTake() { ++taken; }
+    int taken = 0;
+    const char* TypeName() const override { return "RunTramcarStop"; }
+};
+
 RW_ENUM(RunStopFlag, None = 0, Stop = 1, Abort = 2)
 
 /// A worn power-up as far as the run core checks it.

@@ -295,6 +295,17 @@ TEST_F(ContactTest, BushStumblesSoftly) {
     EXPECT_FALSE(game->isDead);
 }
 
+TEST_F(ContactTest, ATramcarStopIsToldOnceAndTheContactGoesOn) {
+    // A bush carrying a tramcar stop: the stop is told, and the bush rule still applies after it.
+    Stumbles stumbles(character->OnStumble);
+    engine::GameObject* bush = Piece("Bush", 1, character->z + 20.0f);
+    ASSERT_NE(bush, nullptr);
+    auto* stop = bush->transform().Find("bush")->gameObject()->AddComponent<RunTramcarStop>();
+    StepSeconds(0.5);
+    EXPECT_EQ(stop->taken, 1);
+    EXPECT_EQ(stumbles.count(), 1u);
+}
+
 TEST_F(ContactTest, RunningOffAnEdgeIntoTheCliffEndsTheRunByFalling) {
     // The ground ends 40 units ahead; the cliff trigger waits below the gap.
     const float edge = character->z + 40.0f;
