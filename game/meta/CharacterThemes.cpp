@@ -1,25 +1,18 @@
 #include "game/meta/CharacterThemes.h"
 
 #include "engine/core/Log.h"
+#include "game/startup/GameDataJson.h"
 
 namespace game {
 
 bool CharacterThemes::Parse(const std::string& text,
                             std::map<CharacterType, std::vector<CharacterTheme>>& out) {
     out.clear();
-    const Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return false;
-    for (const auto& [key, value] : doc.items()) {
-        const std::optional<CharacterType> ch = engine::EnumParse<CharacterType>(key);
-        if (!ch || *ch == CharacterType::none) {
-            engine::Log::Warning(kResource, ": \"", key, "\" is not a character; skipped");
-            continue;
-        }
-        const std::optional<Json> list = gamedata::Nested(value, gamedata::JsonKind::Array);
-        if (!list) {
-            engine::Log::Warning(kResource, ": ", key, ": the outfits must be a JSON list; skipped");
-            continue;
-        }
+    return gamedata::ForEachCharacterEntry(text, kResource, gamedata::JsonKind::Array,
+                                           "the outfits must be a JSON list", [&](CharacterType ch,
+                                                                                  const Json& outfits) {
+        const std::string key = engine::EnumName(ch);
+        const Json* list = &outfits;
         std::vector<CharacterTheme> themes;
         for (size_t i = 0; i < list->size(); ++i) {
             // Outfit numbers as the screens count them: list index 0 is outfit 1.
@@ -42,9 +35,8 @@ bool CharacterThemes::Parse(const std::string& text,
             f.Int("uiPriority", t.uiPriority);
             themes.push_back(std::move(t));
         }
-        out[*ch] = std::move(themes);
-    }
-    return true;
+        out[ch] = std::move(themes);
+    });
 }
 
 bool CharacterThemes::LoadFile() {

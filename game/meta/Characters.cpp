@@ -9,35 +9,27 @@ bool Characters::Parse(const std::string& text, std::map<CharacterType, Model>& 
                        std::vector<CharacterType>& order) {
     data.clear();
     order.clear();
-    const Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return false;
-    for (const auto& [key, value] : doc.items()) {
-        const std::optional<CharacterType> ch = engine::EnumParse<CharacterType>(key);
-        if (!ch || *ch == CharacterType::none) {
-            engine::Log::Warning(kResource, ": \"", key, "\" is not a character; skipped");
-            continue;
-        }
-        const std::optional<Json> obj = gamedata::Nested(value, gamedata::JsonKind::Object);
-        if (!obj) {
-            engine::Log::Warning(kResource, ": ", key, ": the model must be a JSON object; skipped");
-            continue;
-        }
-        Model m;
-        gamedata::FieldReader f(*obj, kResource, key);
-        f.Text("name", m.name);
-        f.Text("modelName", m.modelName);
-        f.Int("Price", m.Price);
-        f.Enum("unlockType", m.unlockType, UnlockType::free);
-        f.Text("symbolName", m.symbolName);
-        f.Text("symbolSprite2dName", m.symbolSprite2dName);
-        f.Enum("taskTargetKey", m.taskTargetKey, TaskTarget::none);
-        f.Int("order", m.order);
-        if (m.Price < 0) {
-            f.Bad("Price", "must not be negative");
-            m.Price = 0;
-        }
-        data[*ch] = std::move(m);
-    }
+    const bool parsed = gamedata::ForEachCharacterEntry(
+        text, kResource, gamedata::JsonKind::Object, "the model must be a JSON object",
+        [&](CharacterType ch, const Json& obj) {
+            const std::string key = engine::EnumName(ch);
+            Model m;
+            gamedata::FieldReader f(obj, kResource, key);
+            f.Text("name", m.name);
+            f.Text("modelName", m.modelName);
+            f.Int("Price", m.Price);
+            f.Enum("unlockType", m.unlockType, UnlockType::free);
+            f.Text("symbolName", m.symbolName);
+            f.Text("symbolSprite2dName", m.symbolSprite2dName);
+            f.Enum("taskTargetKey", m.taskTargetKey, TaskTarget::none);
+            f.Int("order", m.order);
+            if (m.Price < 0) {
+                f.Bad("Price", "must not be negative");
+                m.Price = 0;
+            }
+            data[ch] = std::move(m);
+        });
+    if (!parsed) return false;
 
     // One slot per character, each at its order; a character whose slot is out of range or taken
     // goes to the first free slot so that no character drops out of the shop.

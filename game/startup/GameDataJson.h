@@ -4,6 +4,8 @@
 // are reported (file, entry, field) when present but unusable.
 
 #include "engine/core/Enum.h"
+#include "engine/core/Log.h"
+#include "game/meta/CatalogueTypes.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -44,6 +46,13 @@ LoadedResource LoadResource(const std::string& path, JsonKind kind);
 std::optional<Json> Nested(const Json& value);
 /// As Nested, but only a value of `kind`.
 std::optional<Json> Nested(const Json& value, JsonKind kind);
+
+/// Walks a table keyed by character name: each key must name a character (not `none`) and each
+/// value must hold (or be a string holding) JSON of `kind`; bad entries are warned about with the
+/// resource and skipped, `fn(character, value)` gets the rest. False when the text is no JSON object.
+template <class Fn>
+bool ForEachCharacterEntry(const std::string& text, const char* resource, JsonKind kind, const char* what,
+                           Fn&& fn);
 
 /// Numbers joined by "-" ("10-12-14"); an empty text is an empty list. Nothing on a bad item.
 std::optional<std::vector<float>> ParseDashFloats(std::string_view text);
@@ -117,6 +126,27 @@ private:
     std::string entry_;
     int problems_ = 0;
 };
+
+template <class Fn>
+bool ForEachCharacterEntry(const std::string& text, const char* resource, JsonKind kind, const char* what,
+                           Fn&& fn) {
+    const Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return false;
+    for (const auto& [key, value] : doc.items()) {
+        const std::optional<game::CharacterType> ch = engine::EnumParse<game::CharacterType>(key);
+        if (!ch || *ch == game::CharacterType::none) {
+            engine::Log::Warning(resource, ": \"", key, "\" is not a character; skipped");
+            continue;
+        }
+        const std::optional<Json> nested = Nested(value, kind);
+        if (!nested) {
+            engine::Log::Warning(resource, ": ", key, ": ", what, "; skipped");
+            continue;
+        }
+        fn(*ch, *nested);
+    }
+    return true;
+}
 
 } // namespace gamedata
 } // namespace game

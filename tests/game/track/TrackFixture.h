@@ -8,7 +8,21 @@
 
 #include <functional>
 
+#include "game/track/TrackLinks.h"
+
 namespace track_test {
+
+/// The runner as the track sees it: a z the test moves by hand.
+struct FakeCharacter : game::TrackCharacterLink {
+    bool HasCharacterAndCamera() const override { return true; }
+    float CharacterZ() const override { return z; }
+    float CharacterY() const override { return 0; }
+    float CameraZ() const override { return cameraZ; }
+    void ClearOnTrackPiece() override { ++cleared; }
+    float z = 0, cameraZ = 0;
+    int cleared = 0;
+};
+
 
 struct PieceSpec {
     game::PieceType type = game::PieceType::ZStaight;

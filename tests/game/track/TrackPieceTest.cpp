@@ -9,19 +9,10 @@
 #include "game/track/TrackObject.h"
 
 using game::TrackPiece;
+using track_test::FakeCharacter;
 using track_test::PieceSpec;
 
 namespace {
-
-struct FakeCharacter : game::TrackCharacterLink {
-    bool HasCharacterAndCamera() const override { return true; }
-    float CharacterZ() const override { return z; }
-    float CharacterY() const override { return 0; }
-    float CameraZ() const override { return cameraZ; }
-    void ClearOnTrackPiece() override { ++cleared; }
-    float z = 0, cameraZ = 0;
-    int cleared = 0;
-};
 
 class TrackPieceTest : public track_test::TrackFixture {
 protected:
