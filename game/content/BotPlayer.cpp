@@ -1,5 +1,6 @@
 #include "game/content/BotPlayer.h"
 
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/run/Character.h"
@@ -89,6 +90,9 @@ void BotPlayer::Update() {
         return;
     }
     if (!game->IsInGame.Get() || game->isDead || game->isPaused()) return;
+    // Looking every other frame is plenty (at 300 units/s that is 10 units, a third of the shortest
+    // reaction distance) and halves the probe's cost on long headless runs.
+    if (engine::Time::frameCount() % 2 != 0) return;
     const SwipeDir d = BotBrain::Decide(Look(), tuning);
     if (d == SwipeDir::None) return;
     Press(KeyFor(d));
