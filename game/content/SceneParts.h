@@ -25,6 +25,19 @@ public:
     const char* TypeName() const override { return "PieceCatalogue"; }
 };
 
+/// The ground the menu shows under the runner: a stretch of forest track, drawn only while the game
+/// is on its menu (the laid course takes over during runs).
+class MenuStage : public engine::Behaviour {
+public:
+    float length = 400.0f;
+    void Awake() override;
+    void Update() override;
+    const char* TypeName() const override { return "MenuStage"; }
+
+private:
+    engine::Component* renderer_ = nullptr;
+};
+
 /// Builds the runner's model on this object when it wakes (the character's "Model" child).
 class CharacterLook : public engine::Behaviour {
 public:
