@@ -52,11 +52,11 @@ bool Image::WritePng(const std::string& path) const {
     return true;
 }
 
-std::optional<Image> Image::Load(const std::string& path) {
-    int w = 0, h = 0, n = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+namespace {
+// Takes stb's RGBA pixels into an Image and frees them; nullopt (after a warning) when decoding failed.
+std::optional<Image> FromStb(stbi_uc* data, int w, int h, const char* verb, const std::string& name) {
     if (!data) {
-        Log::Warning("cannot read image '", path, "': ", stbi_failure_reason());
+        Log::Warning("cannot ", verb, " image '", name, "': ", stbi_failure_reason());
         return std::nullopt;
     }
     Image img;
@@ -66,20 +66,18 @@ std::optional<Image> Image::Load(const std::string& path) {
     stbi_image_free(data);
     return img;
 }
+} // namespace
+
+std::optional<Image> Image::Load(const std::string& path) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4); // fills w and h before they are read
+    return FromStb(data, w, h, "read", path);
+}
 
 std::optional<Image> Image::Decode(const uint8_t* bytes, size_t size, const std::string& nameForLog) {
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
-    if (!data) {
-        Log::Warning("cannot decode image '", nameForLog, "': ", stbi_failure_reason());
-        return std::nullopt;
-    }
-    Image img;
-    img.width = w;
-    img.height = h;
-    img.pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(data);
-    return img;
+    return FromStb(data, w, h, "decode", nameForLog);
 }
 
 Texture::~Texture() {
