@@ -2,18 +2,18 @@
 
 #include "engine/assets/SceneLoader.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Display.h"
-#include "engine/core/Engine.h"
 #include "engine/platform/Report.h"
-#include "engine/core/Scene.h"
 #include "game/content/BotPlayer.h"
 #include "game/run/Game.h"
 #include "game/startup/GameTables.h"
-#include "game/track/Track.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
+#include "game/track/Track.h"
 
 namespace app {
 namespace {
@@ -21,7 +21,9 @@ int64_t g_bootFrame = 0;
 int g_loadFrames = -1;
 } // namespace
 
-int MainSceneLoadFrames() { return g_loadFrames; }
+int MainSceneLoadFrames() {
+    return g_loadFrames;
+}
 
 void InstallPlayModes(bool bot, bool god) {
     if (!bot && !god) return;

@@ -2,13 +2,6 @@
 
 #include "app/Boot.h"
 #include "app/Script.h"
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -21,6 +14,12 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "game/meta/PlayerInfo.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace app {
 namespace {
@@ -73,8 +72,10 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             return true;
         };
         std::string v;
-        if (a == "--headless") out.headless = true;
-        else if (a == "--help" || a == "-h") out.help = true;
+        if (a == "--headless")
+            out.headless = true;
+        else if (a == "--help" || a == "-h")
+            out.help = true;
         else if (a == "--seed") {
             int64_t n = 0;
             if (!value(v)) return false;
@@ -232,7 +233,8 @@ int RunHeadless(const HarnessOptions& opts) {
     int code = Finish(opts, stats);
     if (!opts.screenshotPath.empty()) {
         if (!engine::Display::screenshotDone()) {
-            std::fprintf(stderr, "railwild: the screenshot %s was not written\n", opts.screenshotPath.c_str());
+            std::fprintf(stderr, "railwild: the screenshot %s was not written\n",
+                         opts.screenshotPath.c_str());
             code = 1;
         }
         engine::Display::Close();
@@ -241,7 +243,9 @@ int RunHeadless(const HarnessOptions& opts) {
 }
 
 std::string Summarize(const nlohmann::json& r) {
-    auto num = [&](const char* key) { return r.contains(key) && r[key].is_number() ? r[key].get<double>() : 0.0; };
+    auto num = [&](const char* key) {
+        return r.contains(key) && r[key].is_number() ? r[key].get<double>() : 0.0;
+    };
     char buf[512];
     const size_t runs = r.contains("runs") && r["runs"].is_array() ? r["runs"].size() : 0;
     int deaths = 0;
@@ -256,19 +260,20 @@ std::string Summarize(const nlohmann::json& r) {
     }
     std::string envs;
     if (r.contains("environments") && r["environments"].is_array())
-        for (const auto& e : r["environments"]) envs += (envs.empty() ? "" : " > ") + e.get<std::string>();
+        for (const auto& e : r["environments"])
+            envs += (envs.empty() ? "" : " > ") + e.get<std::string>();
     const double fps = num("wallSeconds") > 0 ? num("frames") / num("wallSeconds") : 0.0;
-    std::snprintf(buf, sizeof buf,
-                  "%.0f frames (%.1f s of game time) in %.2f s, %.0f frames per second. %zu run%s, %.0f m in all, "
-                  "%d death%s%s%s%s. %.0f swipes, %.0f jumps, %.0f rolls, %.0f lane changes, %.0f stumbles; "
-                  "%.0f pieces laid%s%s. Game logic %.3f ms per frame (median), %zu warnings or errors logged.",
-                  num("frames"), num("simulatedSeconds"), num("wallSeconds"), fps, runs, runs == 1 ? "" : "s",
-                  num("distanceMeters"), deaths, deaths == 1 ? "" : "s", causes.empty() ? "" : " (",
-                  causes.c_str(), causes.empty() ? "" : ")", num("swipes"), num("jumps"), num("rolls"),
-                  num("laneChanges"), num("stumbles"), num("piecesLaid"), envs.empty() ? "" : " through ",
-                  envs.c_str(),
-                  r.contains("logicMsPerFrame") ? r["logicMsPerFrame"].value("median", 0.0) : 0.0,
-                  r.contains("log") && r["log"].is_array() ? r["log"].size() : size_t{0});
+    std::snprintf(
+        buf, sizeof buf,
+        "%.0f frames (%.1f s of game time) in %.2f s, %.0f frames per second. %zu run%s, %.0f m in all, "
+        "%d death%s%s%s%s. %.0f swipes, %.0f jumps, %.0f rolls, %.0f lane changes, %.0f stumbles; "
+        "%.0f pieces laid%s%s. Game logic %.3f ms per frame (median), %zu warnings or errors logged.",
+        num("frames"), num("simulatedSeconds"), num("wallSeconds"), fps, runs, runs == 1 ? "" : "s",
+        num("distanceMeters"), deaths, deaths == 1 ? "" : "s", causes.empty() ? "" : " (", causes.c_str(),
+        causes.empty() ? "" : ")", num("swipes"), num("jumps"), num("rolls"), num("laneChanges"),
+        num("stumbles"), num("piecesLaid"), envs.empty() ? "" : " through ", envs.c_str(),
+        r.contains("logicMsPerFrame") ? r["logicMsPerFrame"].value("median", 0.0) : 0.0,
+        r.contains("log") && r["log"].is_array() ? r["log"].size() : size_t{0});
     return buf;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // Command line of the railwild executable and the headless frame loop.
 
+#include "engine/platform/Report.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "engine/platform/Report.h"
 
 namespace app {
 

@@ -1,15 +1,15 @@
 #include "app/Script.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Screen.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/platform/Screen.h"
 
 namespace app {
 namespace {
@@ -40,7 +40,7 @@ bool ParseLine(const std::vector<std::string>& w, ScriptAction& a, std::string& 
     };
     if (verb == "start" || verb == "pause" || verb == "resume") {
         if (!arity(0)) return false;
-        a.kind = verb == "start" ? ScriptAction::Kind::Start
+        a.kind = verb == "start"   ? ScriptAction::Kind::Start
                  : verb == "pause" ? ScriptAction::Kind::Pause
                                    : ScriptAction::Kind::Resume;
         return true;
@@ -49,10 +49,14 @@ bool ParseLine(const std::vector<std::string>& w, ScriptAction& a, std::string& 
         if (!arity(1)) return false;
         a.kind = ScriptAction::Kind::Swipe;
         const std::string& d = w[2];
-        if (d == "left") a.direction = {-1, 0};
-        else if (d == "right") a.direction = {1, 0};
-        else if (d == "up") a.direction = {0, 1};
-        else if (d == "down") a.direction = {0, -1};
+        if (d == "left")
+            a.direction = {-1, 0};
+        else if (d == "right")
+            a.direction = {1, 0};
+        else if (d == "up")
+            a.direction = {0, 1};
+        else if (d == "down")
+            a.direction = {0, -1};
         else {
             why = "swipe needs left, right, up or down, got \"" + d + "\"";
             return false;
@@ -118,18 +122,26 @@ void Carry(const ScriptAction& a) {
     PlayerState& p = P();
     switch (a.kind) {
     case ScriptAction::Kind::Start:
-        if (p.hooks.start) p.hooks.start();
-        else PressKey(engine::KeyCode::Space);
+        if (p.hooks.start)
+            p.hooks.start();
+        else
+            PressKey(engine::KeyCode::Space);
         break;
     case ScriptAction::Kind::Pause:
-        if (p.hooks.pause) p.hooks.pause();
-        else PressKey(engine::KeyCode::Escape);
+        if (p.hooks.pause)
+            p.hooks.pause();
+        else
+            PressKey(engine::KeyCode::Escape);
         break;
     case ScriptAction::Kind::Resume:
-        if (p.hooks.resume) p.hooks.resume();
-        else PressKey(engine::KeyCode::Escape);
+        if (p.hooks.resume)
+            p.hooks.resume();
+        else
+            PressKey(engine::KeyCode::Escape);
         break;
-    case ScriptAction::Kind::Key: PressKey(a.key); break;
+    case ScriptAction::Kind::Key:
+        PressKey(a.key);
+        break;
     case ScriptAction::Kind::Tap: {
         const engine::Vector2 pos(a.position.x, static_cast<float>(engine::Screen::height()) - a.position.y);
         const int64_t f = p.nextFinger++;
@@ -153,20 +165,25 @@ void Carry(const ScriptAction& a) {
 void Step() {
     PlayerState& p = P();
     // Keys pressed last frame are let go now, so each press is one key-down.
-    for (engine::KeyCode k : p.keysToRelease) engine::Input::InjectKey(k, false);
+    for (engine::KeyCode k : p.keysToRelease)
+        engine::Input::InjectKey(k, false);
     p.keysToRelease.clear();
     for (Gesture& g : p.gestures) {
         const engine::Vector2 at = g.origin + g.direction * (ScriptPlayer::kSwipeStepPixels * g.step);
-        if (g.step == 0) engine::Input::InjectTouchDown(g.finger, at);
-        else if (g.step < ScriptPlayer::kSwipeFrames - 1) engine::Input::InjectTouchMove(g.finger, at);
-        else engine::Input::InjectTouchUp(g.finger, at);
+        if (g.step == 0)
+            engine::Input::InjectTouchDown(g.finger, at);
+        else if (g.step < ScriptPlayer::kSwipeFrames - 1)
+            engine::Input::InjectTouchMove(g.finger, at);
+        else
+            engine::Input::InjectTouchUp(g.finger, at);
         ++g.step;
     }
     std::erase_if(p.gestures, [](const Gesture& g) { return g.step >= ScriptPlayer::kSwipeFrames; });
     // The clock is read before this frame advances it: an action at t is carried out in the first
     // frame that starts at or after t.
     const double now = engine::Time::realtimeAsDouble();
-    while (p.next < p.actions.size() && p.actions[p.next].time <= now + 1e-9) Carry(p.actions[p.next++]);
+    while (p.next < p.actions.size() && p.actions[p.next].time <= now + 1e-9)
+        Carry(p.actions[p.next++]);
 }
 
 } // namespace
@@ -182,7 +199,8 @@ bool ParseScript(const std::string& text, const std::string& file, std::vector<S
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream words(line);
         std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
+        for (std::string word; words >> word;)
+            w.push_back(word);
         if (w.empty() || w[0][0] == '#') continue;
         ScriptAction a;
         std::string why;
@@ -224,6 +242,8 @@ void ScriptPlayer::Uninstall() {
     P() = PlayerState{};
 }
 
-int ScriptPlayer::played() { return P().played; }
+int ScriptPlayer::played() {
+    return P().played;
+}
 
 } // namespace app

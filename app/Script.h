@@ -11,12 +11,12 @@
 // Times are seconds of the unscaled clock from the start of the process, so inputs still arrive
 // while the game is paused. Blank lines and lines starting with # are ignored.
 
+#include "engine/core/Math.h"
+#include "engine/platform/Input.h"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "engine/core/Math.h"
-#include "engine/platform/Input.h"
 
 namespace app {
 

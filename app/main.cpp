@@ -1,13 +1,13 @@
 // railwild: the game. Windowed by default; --headless runs the same frames without a window.
 
+#include "app/Harness.h"
+#include "game/startup/GameData.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
-
-#include "app/Harness.h"
-#include "game/startup/GameData.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -71,7 +71,8 @@ void BM_AnimationAndAudioFrame(benchmark::State& state) {
         ++frames;
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
     engine::Scene::ResetCurrent();
     engine::ResetSingletons();
     engine::Engine::ResetForTests();
@@ -104,7 +105,8 @@ void BM_AudioReplay(benchmark::State& state) {
         allocs += bench::AllocationCount() - before;
         ++frames;
     }
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
     engine::Scene::ResetCurrent();
     engine::ResetSingletons();
 }

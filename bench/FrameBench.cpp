@@ -2,14 +2,13 @@
 // Reports time per frame and heap allocations per frame (bench/AllocCounter.h); a steady frame
 // must allocate nothing.
 
-#include <benchmark/benchmark.h>
-
 #include "AllocCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/sequence/Sequence.h"
 
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -71,7 +70,8 @@ void BM_FrameStep(benchmark::State& state) {
         allocs += bench::AllocationCount() - before;
         ++frames;
     }
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
     state.counters["objects"] = 2000;
     state.counters["sequences"] = 500;
     engine::Scene::ResetCurrent();

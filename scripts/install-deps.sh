@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format ccache
   # window, input, GL context
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   # maths, images, fonts, models

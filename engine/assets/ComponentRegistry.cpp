@@ -25,7 +25,8 @@ const ComponentType* ComponentRegistry::Find(std::string_view typeName) {
 
 std::vector<std::string> ComponentRegistry::TypeNames() {
     std::vector<std::string> out;
-    for (const auto& [name, _] : Types()) out.push_back(name);
+    for (const auto& [name, _] : Types())
+        out.push_back(name);
     return out;
 }
 
@@ -47,15 +48,22 @@ GameObject* FieldContext::ResolvePath(const std::string& path) const {
 namespace detail {
 const char* JsonKind(const nlohmann::json& j) {
     switch (j.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "a boolean";
+    case nlohmann::json::value_t::null:
+        return "null";
+    case nlohmann::json::value_t::boolean:
+        return "a boolean";
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float: return "a number";
-    case nlohmann::json::value_t::string: return "a string";
-    case nlohmann::json::value_t::array: return "a list";
-    case nlohmann::json::value_t::object: return "an object";
-    default: return "an unreadable value";
+    case nlohmann::json::value_t::number_float:
+        return "a number";
+    case nlohmann::json::value_t::string:
+        return "a string";
+    case nlohmann::json::value_t::array:
+        return "a list";
+    case nlohmann::json::value_t::object:
+        return "an object";
+    default:
+        return "an unreadable value";
     }
 }
 

@@ -12,29 +12,28 @@
 // references: GameObject*, Transform* and pointers to components, written as paths relative to the
 // prefab root ("" is the root itself, "Body/Head" a descendant, "../Sibling" walks up).
 
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <type_traits>
-#include <vector>
-
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Enum.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace engine {
 
 /// What a field reader may need while a prefab is being built.
 class FieldContext {
 public:
-    std::string file;        ///< resource the data came from, for warnings
-    std::string objectPath;  ///< path of the object inside the prefab, for warnings
-    std::string field;       ///< field being read, for warnings
+    std::string file;       ///< resource the data came from, for warnings
+    std::string objectPath; ///< path of the object inside the prefab, for warnings
+    std::string field;      ///< field being read, for warnings
     GameObject* root = nullptr;
     GameObject* self = nullptr;
 
@@ -139,7 +138,8 @@ template <class V> struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> &
             v = j.get<V>();
             return true;
         }
-        if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
+        if (j.is_number_float() &&
+            j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
             v = static_cast<V>(j.get<double>());
             return true;
         }
@@ -174,7 +174,8 @@ template <int N> struct VectorCodec {
     template <class V> static bool Read(const nlohmann::json& j, V& v, FieldContext& ctx) {
         float f[4] = {};
         if (!detail::ReadFloats(j, f, N, ctx)) return false;
-        for (int i = 0; i < N; ++i) v[i] = f[i];
+        for (int i = 0; i < N; ++i)
+            v[i] = f[i];
         return true;
     }
 };

@@ -1,12 +1,12 @@
 #include "engine/assets/Prefab.h"
 
-#include <map>
-
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/LayerNames.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+
+#include <map>
 
 namespace engine {
 namespace {
@@ -50,20 +50,28 @@ struct Builder {
 
     void ApplyHeader(GameObject* go, const nlohmann::json& node, const std::string& path) {
         if (auto it = node.find("name"); it != node.end()) {
-            if (it->is_string()) go->name = it->get<std::string>();
-            else Warn(path, "\"name\" must be a string");
+            if (it->is_string())
+                go->name = it->get<std::string>();
+            else
+                Warn(path, "\"name\" must be a string");
         }
         if (auto it = node.find("tag"); it != node.end()) {
-            if (it->is_string()) go->tag = it->get<std::string>();
-            else Warn(path, "\"tag\" must be a string");
+            if (it->is_string())
+                go->tag = it->get<std::string>();
+            else
+                Warn(path, "\"tag\" must be a string");
         }
         if (auto it = node.find("layer"); it != node.end()) {
-            if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() <= 31) go->SetLayer(it->get<int>());
+            if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() <= 31)
+                go->SetLayer(it->get<int>());
             else if (it->is_string()) {
                 const int layer = LayerNames::NameToLayer(it->get<std::string>());
-                if (layer < 0) Warn(path, "unknown layer \"" + it->get<std::string>() + "\"");
-                else go->SetLayer(layer);
-            } else Warn(path, "\"layer\" must be a layer name or a number from 0 to 31");
+                if (layer < 0)
+                    Warn(path, "unknown layer \"" + it->get<std::string>() + "\"");
+                else
+                    go->SetLayer(layer);
+            } else
+                Warn(path, "\"layer\" must be a layer name or a number from 0 to 31");
         }
     }
 
@@ -136,7 +144,8 @@ struct Builder {
             inner.file = it->get<std::string>();
             inner.depth = depth;
             go = inner.BuildRoot(*nested, parent);
-            for (auto& d : inner.deferred) deferred.push_back(std::move(d));
+            for (auto& d : inner.deferred)
+                deferred.push_back(std::move(d));
             if (!go) {
                 --depth;
                 return nullptr;
@@ -150,14 +159,18 @@ struct Builder {
         // Children before components: component references into the subtree are deferred anyway,
         // but Awake-time lookups by path then see the whole tree.
         if (auto it = node.find("children"); it != node.end()) {
-            if (!it->is_array()) Warn(path, "\"children\" must be a list");
+            if (!it->is_array())
+                Warn(path, "\"children\" must be a list");
             else
-                for (const auto& child : *it) Build(child, &go->transform(), path);
+                for (const auto& child : *it)
+                    Build(child, &go->transform(), path);
         }
         AddComponents(go, node, path);
         if (auto it = node.find("active"); it != node.end()) {
-            if (it->is_boolean()) go->SetActive(it->get<bool>());
-            else Warn(path, "\"active\" must be true or false");
+            if (it->is_boolean())
+                go->SetActive(it->get<bool>());
+            else
+                Warn(path, "\"active\" must be true or false");
         }
         --depth;
         return go;
@@ -189,7 +202,9 @@ std::shared_ptr<const nlohmann::json> Prefab::Load(const std::string& resourcePa
     return shared;
 }
 
-void Prefab::ClearCache() { Cache().clear(); }
+void Prefab::ClearCache() {
+    Cache().clear();
+}
 
 GameObject* InstantiateJson(const nlohmann::json& object, const std::string& file, Transform* parent) {
     Scene& scene = Scene::Current();
@@ -197,7 +212,8 @@ GameObject* InstantiateJson(const nlohmann::json& object, const std::string& fil
     b.file = file;
     scene.BeginConstruction();
     GameObject* root = b.BuildRoot(object, parent);
-    for (auto& d : b.deferred) d();
+    for (auto& d : b.deferred)
+        d();
     scene.FinishConstruction(root);
     return root;
 }

@@ -11,12 +11,11 @@
 // Unknown component types or fields and values of the wrong kind are warned about (naming the file,
 // the object path and the field) and skipped; the rest of the tree still loads.
 
-#include <memory>
-#include <string>
-
-#include <nlohmann/json.hpp>
-
 #include "engine/core/GameObject.h"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace engine {
 
@@ -32,6 +31,7 @@ public:
 /// Returns nullptr after a warning when the prefab cannot be read.
 GameObject* Instantiate(const std::string& prefabPath, Transform* parent = nullptr);
 /// Builds a tree from an object description; `file` names the source in warnings.
-GameObject* InstantiateJson(const nlohmann::json& object, const std::string& file, Transform* parent = nullptr);
+GameObject* InstantiateJson(const nlohmann::json& object, const std::string& file,
+                            Transform* parent = nullptr);
 
 } // namespace engine

@@ -1,12 +1,12 @@
 #include "engine/assets/Resources.h"
 
+#include "engine/core/Log.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-
-#include "engine/core/Log.h"
 
 #ifndef RAILWILD_DEFAULT_DATA_DIR
 #define RAILWILD_DEFAULT_DATA_DIR "data"
@@ -39,7 +39,9 @@ const std::string& Resources::DataDir() {
     return d.data;
 }
 
-void Resources::SetDataDir(std::string dir) { D().data = std::move(dir); }
+void Resources::SetDataDir(std::string dir) {
+    D().data = std::move(dir);
+}
 
 const std::string& Resources::SaveDir() {
     Dirs& d = D();

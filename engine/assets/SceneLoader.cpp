@@ -1,14 +1,13 @@
 #include "engine/assets/SceneLoader.h"
 
-#include <deque>
-
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
+
+#include <deque>
+#include <nlohmann/json.hpp>
 
 namespace engine {
 namespace {
@@ -62,7 +61,8 @@ struct SceneLoaderStep {
                 InstantiateJson(objects[job.next++], job.file);
                 --budget;
             }
-            SetProgress(*job.op, job.total ? static_cast<float>(job.next) / static_cast<float>(job.total) : 1.0f);
+            SetProgress(*job.op,
+                        job.total ? static_cast<float>(job.next) / static_cast<float>(job.total) : 1.0f);
             if (job.next >= job.total) {
                 auto op = job.op;
                 s.jobs.pop_front();
@@ -111,14 +111,21 @@ bool SceneLoader::LoadScene(const std::string& name) {
     std::string file;
     auto doc = ReadScene(name, file);
     if (!doc) return false;
-    for (const auto& obj : *ObjectsOf(*doc)) InstantiateJson(obj, file);
+    for (const auto& obj : *ObjectsOf(*doc))
+        InstantiateJson(obj, file);
     return true;
 }
 
-void SceneLoader::SetObjectsPerFrame(int n) { L().perFrame = n < 1 ? 1 : n; }
-int SceneLoader::pending() { return static_cast<int>(L().jobs.size()); }
+void SceneLoader::SetObjectsPerFrame(int n) {
+    L().perFrame = n < 1 ? 1 : n;
+}
+int SceneLoader::pending() {
+    return static_cast<int>(L().jobs.size());
+}
 
-void SceneLoaderStep::SetProgress(AsyncOperation& op, float p) { op.progress_ = p; }
+void SceneLoaderStep::SetProgress(AsyncOperation& op, float p) {
+    op.progress_ = p;
+}
 void SceneLoaderStep::Finish(AsyncOperation& op, bool ok) {
     op.ok_ = ok;
     op.done_ = true;

@@ -1,12 +1,11 @@
 #include "engine/assets/Strings.h"
 
-#include <map>
-#include <set>
-
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 
 namespace engine {
 namespace {
@@ -37,8 +36,10 @@ void Load() {
         return;
     }
     for (const auto& [key, value] : doc.items()) {
-        if (value.is_string()) t.texts[key] = value.get<std::string>();
-        else Log::Warning("String table ", path, ": \"", key, "\" is not a text");
+        if (value.is_string())
+            t.texts[key] = value.get<std::string>();
+        else
+            Log::Warning("String table ", path, ": \"", key, "\" is not a text");
     }
 }
 } // namespace
@@ -62,6 +63,8 @@ void Strings::SetLanguage(const std::string& language) {
     T().loaded = false;
 }
 
-const std::string& Strings::language() { return T().language; }
+const std::string& Strings::language() {
+    return T().language;
+}
 
 } // namespace engine

@@ -2,10 +2,10 @@
 // Components live on game objects; Behaviours are the components that take part in the frame
 // (Start, Update, LateUpdate) and own background sequences.
 
-#include <string>
-
 #include "engine/core/Object.h"
 #include "engine/sequence/SequenceRunner.h"
+
+#include <string>
 
 namespace engine {
 

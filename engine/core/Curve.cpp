@@ -7,12 +7,16 @@ namespace engine {
 void KeyframeCurve::Insert(const Key& key) {
     auto it = std::lower_bound(keys_.begin(), keys_.end(), key.time,
                                [](const Key& k, float t) { return k.time < t; });
-    if (it != keys_.end() && it->time == key.time) *it = key; // one key per time, the last wins
-    else keys_.insert(it, key);
+    if (it != keys_.end() && it->time == key.time)
+        *it = key; // one key per time, the last wins
+    else
+        keys_.insert(it, key);
     RefreshAutoTangents();
 }
 
-void KeyframeCurve::AddKey(float time, float value) { Insert({time, value, 0.0f, 0.0f, true}); }
+void KeyframeCurve::AddKey(float time, float value) {
+    Insert({time, value, 0.0f, 0.0f, true});
+}
 
 void KeyframeCurve::AddKey(float time, float value, float inTangent, float outTangent) {
     Insert({time, value, inTangent, outTangent, false});
@@ -31,9 +35,12 @@ void KeyframeCurve::RefreshAutoTangents() {
                 const float dt = keys_[b].time - keys_[a].time;
                 return dt != 0.0f ? (keys_[b].value - keys_[a].value) / dt : 0.0f;
             };
-            if (i == 0) m = slope(0, 1);
-            else if (i == n - 1) m = slope(n - 2, n - 1);
-            else m = 0.5f * (slope(i - 1, i) + slope(i, i + 1));
+            if (i == 0)
+                m = slope(0, 1);
+            else if (i == n - 1)
+                m = slope(n - 2, n - 1);
+            else
+                m = 0.5f * (slope(i - 1, i) + slope(i, i + 1));
         }
         k.inTangent = k.outTangent = m;
     }
@@ -43,8 +50,8 @@ float KeyframeCurve::Evaluate(float time) const {
     if (keys_.empty()) return 0.0f;
     if (time <= keys_.front().time) return keys_.front().value;
     if (time >= keys_.back().time) return keys_.back().value;
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), time,
-                               [](float t, const Key& k) { return t < k.time; });
+    auto it =
+        std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Key& k) { return t < k.time; });
     const Key& b = *it;
     const Key& a = *(it - 1);
     const float dt = b.time - a.time;
@@ -76,6 +83,8 @@ void Curve::AddKey(float time, const Vector3& v, const Vector3& inT, const Vecto
     Track(time);
 }
 
-Vector3 Curve::Evaluate(float time) const { return {x.Evaluate(time), y.Evaluate(time), z.Evaluate(time)}; }
+Vector3 Curve::Evaluate(float time) const {
+    return {x.Evaluate(time), y.Evaluate(time), z.Evaluate(time)};
+}
 
 } // namespace engine

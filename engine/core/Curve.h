@@ -2,10 +2,10 @@
 // Keyframe curves: a scalar Hermite curve, and Curve, three of them for x, y and z.
 // Values hold constant before the first key and after the last.
 
+#include "engine/core/Math.h"
+
 #include <limits>
 #include <vector>
-
-#include "engine/core/Math.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
 #include <array>
 #include <chrono>
 #include <memory>
 #include <vector>
-
-#include "engine/core/Scene.h"
-#include "engine/core/Time.h"
 
 namespace engine {
 namespace {
@@ -42,7 +42,8 @@ void RunPhase(FramePhase p) {
 
 void Engine::SetSystem(FramePhase phase, const std::string& name, std::function<void()> step) {
     RemoveSystem(name);
-    S().systems[static_cast<size_t>(phase)].push_back(std::make_unique<System>(System{name, std::move(step)}));
+    S().systems[static_cast<size_t>(phase)].push_back(
+        std::make_unique<System>(System{name, std::move(step)}));
 }
 
 void Engine::RemoveSystem(const std::string& name) {
@@ -64,7 +65,9 @@ bool Engine::HasSystem(const std::string& name) {
     return false;
 }
 
-bool Engine::InPhase(FramePhase phase) { return S().phase == static_cast<int>(phase); }
+bool Engine::InPhase(FramePhase phase) {
+    return S().phase == static_cast<int>(phase);
+}
 
 void Engine::Frame(double frameSeconds) {
     Scene& scene = Scene::Current();
@@ -79,7 +82,8 @@ void Engine::Frame(double frameSeconds) {
     scene.RunLateUpdates();
     const auto renderStart = std::chrono::steady_clock::now();
     RunPhase(FramePhase::Render);
-    lastRenderSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
+    lastRenderSeconds_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
     RunPhase(FramePhase::Audio);
     scene.ProcessDestroys();
     RunPhase(FramePhase::EndOfFrame);
@@ -87,7 +91,8 @@ void Engine::Frame(double frameSeconds) {
 }
 
 void Engine::ResetForTests() {
-    for (auto& list : S().systems) list.clear();
+    for (auto& list : S().systems)
+        list.clear();
     Time::Reset();
     fixedFrameTime_ = 1.0 / 60.0;
 }

@@ -24,7 +24,8 @@ public:
     static void SetFixedFrameTime(double seconds) { fixedFrameTime_ = seconds; }
     static double fixedFrameTime() { return fixedFrameTime_; }
     static void StepFrames(int frames) {
-        for (int i = 0; i < frames; ++i) Frame(fixedFrameTime_);
+        for (int i = 0; i < frames; ++i)
+            Frame(fixedFrameTime_);
     }
 
     /// Wall seconds the last frame spent rendering (the rest of the frame is game logic).

@@ -27,8 +27,9 @@ struct EnumTable {
 /// Parses "A, B = 4, C" into names and values (C gets 5).
 EnumTable ParseEnumTable(const char* typeName, const char* members);
 
-
-template <class E> const EnumTable& EnumTableOf() { return RwEnumTable(static_cast<E*>(nullptr)); }
+template <class E> const EnumTable& EnumTableOf() {
+    return RwEnumTable(static_cast<E*>(nullptr));
+}
 
 /// The member's name, or its number as text for a value with no member.
 template <class E> std::string EnumName(E value) {
@@ -42,27 +43,32 @@ template <class E> std::optional<E> EnumParse(std::string_view name) {
 }
 template <class E> std::vector<E> EnumValues() {
     std::vector<E> out;
-    for (int v : EnumTableOf<E>().values) out.push_back(static_cast<E>(v));
+    for (int v : EnumTableOf<E>().values)
+        out.push_back(static_cast<E>(v));
     return out;
 }
-template <class E> int EnumCount() { return static_cast<int>(EnumTableOf<E>().values.size()); }
-template <class E> bool EnumIsDefined(int value) { return EnumTableOf<E>().NameOf(value) != nullptr; }
+template <class E> int EnumCount() {
+    return static_cast<int>(EnumTableOf<E>().values.size());
+}
+template <class E> bool EnumIsDefined(int value) {
+    return EnumTableOf<E>().NameOf(value) != nullptr;
+}
 
 } // namespace engine
 
-#define RW_ENUM(Name, ...)                                                                                \
-    enum class Name : int { __VA_ARGS__ };                                                                \
-    inline const ::engine::EnumTable& RwEnumTable(Name*) {                                                \
-        static const ::engine::EnumTable table = ::engine::ParseEnumTable(#Name, #__VA_ARGS__);           \
-        return table;                                                                                     \
+#define RW_ENUM(Name, ...)                                                                                   \
+    enum class Name : int { __VA_ARGS__ };                                                                   \
+    inline const ::engine::EnumTable& RwEnumTable(Name*) {                                                   \
+        static const ::engine::EnumTable table = ::engine::ParseEnumTable(#Name, #__VA_ARGS__);              \
+        return table;                                                                                        \
     }
 
 // The same inside a class body (the table is a friend, found through the enclosing class).
-#define RW_ENUM_NESTED(Name, ...)                                                                         \
-    enum class Name : int { __VA_ARGS__ };                                                                \
-    friend const ::engine::EnumTable& RwEnumTable(Name*) {                                                \
-        static const ::engine::EnumTable table = ::engine::ParseEnumTable(#Name, #__VA_ARGS__);           \
-        return table;                                                                                     \
+#define RW_ENUM_NESTED(Name, ...)                                                                            \
+    enum class Name : int { __VA_ARGS__ };                                                                   \
+    friend const ::engine::EnumTable& RwEnumTable(Name*) {                                                   \
+        static const ::engine::EnumTable table = ::engine::ParseEnumTable(#Name, #__VA_ARGS__);              \
+        return table;                                                                                        \
     }
 
 // Trait for templates that must tell enums with tables from plain ones.

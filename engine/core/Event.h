@@ -71,7 +71,8 @@ public:
         if (depth_ == 0) Compact();
     }
     void Clear() {
-        for (auto& l : listeners_) l.alive = false;
+        for (auto& l : listeners_)
+            l.alive = false;
         removed_ = listeners_.size();
         if (depth_ == 0) Compact();
     }

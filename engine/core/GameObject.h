@@ -1,12 +1,12 @@
 #pragma once
 // A named node of the scene: tag, layer, active flag, a Transform and its components.
 
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/core/Component.h"
-#include "engine/core/Transform.h"
 
 namespace engine {
 
@@ -68,7 +68,8 @@ public:
             if (T* t = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
-    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
         GetComponents<T>(out);
         for (Transform* child : transform_.children())
@@ -108,6 +109,8 @@ private:
     bool destroyRequested_ = false;
 };
 
-template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
+template <class T> T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
 
 } // namespace engine

@@ -31,7 +31,8 @@ struct IntMask {
     }
     int CountSet() const {
         int n = 0;
-        for (int i = 0; i < 32; ++i) n += IsSet(i) ? 1 : 0;
+        for (int i = 0; i < 32; ++i)
+            n += IsSet(i) ? 1 : 0;
         return n;
     }
     bool operator==(const IntMask&) const = default;

@@ -1,12 +1,11 @@
 #include "engine/core/LayerNames.h"
 
-#include <array>
-#include <optional>
-
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -57,6 +56,8 @@ std::string LayerNames::LayerToName(int layer) {
     return T().names[static_cast<size_t>(layer)];
 }
 
-void LayerNames::Reload() { Load(); }
+void LayerNames::Reload() {
+    Load();
+}
 
 } // namespace engine

@@ -32,9 +32,12 @@ LogState& State() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "info";
 }
@@ -46,8 +49,10 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
     LogEntry entry{level, std::string(text)};
     if (level >= LogLevel::Warning) {
-        if (s.recorded.size() < kRecordLimit) s.recorded.push_back(entry);
-        else ++s.dropped;
+        if (s.recorded.size() < kRecordLimit)
+            s.recorded.push_back(entry);
+        else
+            ++s.dropped;
     }
     // A sink may remove itself while being told; walk a copy of the ids.
     for (size_t i = 0; i < s.sinks.size(); ++i) {
@@ -56,10 +61,18 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
 }
 
-void Log::SetEchoLevel(LogLevel level) { State().echoLevel = level; }
-void Log::SetEcho(bool on) { State().echo = on; }
-const std::vector<LogEntry>& Log::Recorded() { return State().recorded; }
-size_t Log::DroppedRecords() { return State().dropped; }
+void Log::SetEchoLevel(LogLevel level) {
+    State().echoLevel = level;
+}
+void Log::SetEcho(bool on) {
+    State().echo = on;
+}
+const std::vector<LogEntry>& Log::Recorded() {
+    return State().recorded;
+}
+size_t Log::DroppedRecords() {
+    return State().dropped;
+}
 void Log::ClearRecorded() {
     State().recorded.clear();
     State().dropped = 0;
@@ -84,7 +97,9 @@ void Log::RemoveSink(int id) {
 LogCapture::LogCapture() {
     sink_ = Log::AddSink([this](const LogEntry& e) { entries_.push_back(e); });
 }
-LogCapture::~LogCapture() { Log::RemoveSink(sink_); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(sink_);
+}
 
 bool LogCapture::Has(std::string_view text) const {
     for (const auto& e : entries_)

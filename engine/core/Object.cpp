@@ -50,9 +50,15 @@ Object* HandleTable::Resolve(uint32_t index, uint32_t generation) {
     return s.generation == generation ? s.obj : nullptr;
 }
 
-size_t HandleTable::liveCount() { return T().live; }
+size_t HandleTable::liveCount() {
+    return T().live;
+}
 
-Object::Object() { index_ = HandleTable::Acquire(this, generation_); }
-Object::~Object() { HandleTable::Release(index_); }
+Object::Object() {
+    index_ = HandleTable::Acquire(this, generation_);
+}
+Object::~Object() {
+    HandleTable::Release(index_);
+}
 
 } // namespace engine

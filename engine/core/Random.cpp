@@ -2,7 +2,9 @@
 
 namespace engine {
 namespace {
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 uint32_t SplitMix(uint64_t& s) {
     uint64_t z = (s += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -13,7 +15,8 @@ uint32_t SplitMix(uint64_t& s) {
 
 void RandomStream::Seed(uint32_t seed) {
     uint64_t s = seed;
-    for (auto& v : s_) v = SplitMix(s);
+    for (auto& v : s_)
+        v = SplitMix(s);
     if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
 }
 
@@ -40,7 +43,9 @@ int RandomStream::Range(int min, int max) {
     return static_cast<int>(min + static_cast<int64_t>((static_cast<uint64_t>(NextU32()) * span) >> 32));
 }
 
-float RandomStream::Range(float min, float max) { return min + (max - min) * value(); }
+float RandomStream::Range(float min, float max) {
+    return min + (max - min) * value();
+}
 
 Vector3 RandomStream::insideUnitSphere() {
     for (;;) {

@@ -2,9 +2,9 @@
 // The one seedable random stream of game code (xoshiro128**). Never use rand() or
 // std::random_device in gameplay: a seed must always give the same run.
 
-#include <cstdint>
-
 #include "engine/core/Math.h"
+
+#include <cstdint>
 
 namespace engine {
 

@@ -1,19 +1,27 @@
 #include "engine/core/Scene.h"
 
-#include <algorithm>
-#include <cassert>
-
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+
+#include <algorithm>
+#include <cassert>
 
 namespace engine {
 
 // ---- Component / Behaviour ----
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name; }
-const std::string& Component::tag() const { return gameObject_->tag; }
-bool Component::CompareTag(std::string_view t) const { return gameObject_->tag == t; }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+const std::string& Component::name() const {
+    return gameObject_->name;
+}
+const std::string& Component::tag() const {
+    return gameObject_->tag;
+}
+bool Component::CompareTag(std::string_view t) const {
+    return gameObject_->tag == t;
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
@@ -37,8 +45,8 @@ Behaviour::~Behaviour() = default;
 
 SequenceId Behaviour::StartCoroutine(Sequence seq) {
     if (!isActiveAndEnabled()) {
-        Log::Warning("Coroutine couldn't be started because the behaviour '", gameObject_ ? gameObject_->name : "",
-                     "' is inactive");
+        Log::Warning("Coroutine couldn't be started because the behaviour '",
+                     gameObject_ ? gameObject_->name : "", "' is inactive");
         return 0;
     }
     const SequenceId id = runner_.Start(std::move(seq));
@@ -46,8 +54,12 @@ SequenceId Behaviour::StartCoroutine(Sequence seq) {
     return id;
 }
 
-void Behaviour::StopCoroutine(SequenceId id) { runner_.Stop(id); }
-void Behaviour::StopAllCoroutines() { runner_.StopAll(); }
+void Behaviour::StopCoroutine(SequenceId id) {
+    runner_.Stop(id);
+}
+void Behaviour::StopAllCoroutines() {
+    runner_.StopAll();
+}
 
 // ---- GameObject ----
 
@@ -93,8 +105,10 @@ void GameObject::RefreshActive(bool parentActive) {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     if (!scene_->constructing()) {
-        if (now) ActivateComponents();
-        else DeactivateComponents();
+        if (now)
+            ActivateComponents();
+        else
+            DeactivateComponents();
     }
     // By index: a hook may reparent children while we walk.
     for (size_t i = 0; i < transform_.children().size(); ++i)
@@ -129,7 +143,8 @@ void GameObject::DeactivateComponents() {
 
 std::string GameObject::FullName() const {
     std::string out = name;
-    for (const Transform* p = transform_.parent(); p; p = p->parent()) out = p->gameObject()->name + "/" + out;
+    for (const Transform* p = transform_.parent(); p; p = p->parent())
+        out = p->gameObject()->name + "/" + out;
     return out;
 }
 
@@ -149,11 +164,14 @@ std::unique_ptr<Scene>& CurrentScene() {
 }
 } // namespace
 
-Scene& Scene::Current() { return *CurrentScene(); }
+Scene& Scene::Current() {
+    return *CurrentScene();
+}
 
 void Scene::ResetCurrent() {
     Scene& s = Current();
-    for (GameObject* root : s.RootObjects()) s.Destroy(root);
+    for (GameObject* root : s.RootObjects())
+        s.Destroy(root);
     s.ProcessDestroys();
     CurrentScene() = std::make_unique<Scene>();
 }
@@ -293,7 +311,8 @@ void Scene::RunLateUpdates() {
 
 void Scene::CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
     out.push_back(go);
-    for (Transform* c : go->transform().children()) CollectSubtree(c->gameObject(), out);
+    for (Transform* c : go->transform().children())
+        CollectSubtree(c->gameObject(), out);
 }
 
 void Scene::Destroy(GameObject* go) {
@@ -328,10 +347,12 @@ void Scene::DestroyNow(GameObject* go) {
     std::vector<GameObject*> tree = scratch_;
     for (GameObject* o : tree) {
         o->destroyRequested_ = true;
-        for (auto& c : o->components_) DestroyComponentNow(c.get());
+        for (auto& c : o->components_)
+            DestroyComponentNow(c.get());
     }
     go->transform().SetParent(nullptr, true);
-    for (GameObject* o : tree) o->transform().DetachForDestroy();
+    for (GameObject* o : tree)
+        o->transform().DetachForDestroy();
     objectsToErase_ = true;
 }
 
@@ -346,10 +367,12 @@ void Scene::ProcessDestroys() {
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         auto comps = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
-        for (Component* c : comps) DestroyComponentNow(c);
+        for (Component* c : comps)
+            DestroyComponentNow(c);
         auto queue = std::move(destroyQueue_);
         destroyQueue_.clear();
-        for (GameObject* go : queue) DestroyNow(go);
+        for (GameObject* go : queue)
+            DestroyNow(go);
     }
     if (objectsToErase_) {
         // Children first would not matter: each object only unhooks itself from its parent.
@@ -357,11 +380,12 @@ void Scene::ProcessDestroys() {
         objectsToErase_ = false;
     }
     // Components destroyed on their own stay in their object's list until here.
-    if (componentsToErase_) for (auto& go : objects_) {
-        auto& cs = go->components_;
-        if (std::any_of(cs.begin(), cs.end(), [](const auto& c) { return c->destroyed_; }))
-            std::erase_if(cs, [](const auto& c) { return c->destroyed_; });
-    }
+    if (componentsToErase_)
+        for (auto& go : objects_) {
+            auto& cs = go->components_;
+            if (std::any_of(cs.begin(), cs.end(), [](const auto& c) { return c->destroyed_; }))
+                std::erase_if(cs, [](const auto& c) { return c->destroyed_; });
+        }
     componentsToErase_ = false;
     if (listsHaveHoles_) {
         for (auto* list : {&updateList_, &pending_, &runnerList_})

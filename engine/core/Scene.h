@@ -2,12 +2,12 @@
 // The world: owns every game object, runs the per-frame hooks in creation order and applies
 // deferred destroys at the end of the frame.
 
+#include "engine/core/GameObject.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/core/GameObject.h"
 
 namespace engine {
 

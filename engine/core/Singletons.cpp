@@ -10,12 +10,15 @@ std::vector<std::function<void()>>& Resets() {
 }
 } // namespace
 
-void RegisterSingletonReset(std::function<void()> reset) { Resets().push_back(std::move(reset)); }
+void RegisterSingletonReset(std::function<void()> reset) {
+    Resets().push_back(std::move(reset));
+}
 
 void ResetSingletons() {
     // Copy: a reset may create and register another singleton while we walk the list.
     auto resets = Resets();
-    for (auto& r : resets) r();
+    for (auto& r : resets)
+        r();
 }
 
 } // namespace engine

@@ -29,7 +29,8 @@ float SmoothDampFloat::Update(float dt) {
 }
 
 Vector3 SmoothDampVector3::Update(float dt) {
-    for (int i = 0; i < 3; ++i) SmoothDampStep(value[i], rate[i], target[i], smoothTime, dt);
+    for (int i = 0; i < 3; ++i)
+        SmoothDampStep(value[i], rate[i], target[i], smoothTime, dt);
     return value;
 }
 

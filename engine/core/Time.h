@@ -43,7 +43,10 @@ public:
     /// Offset of local time from UTC at `utc`, in seconds.
     static int64_t LocalOffsetSeconds(TimePoint utc);
     /// Local wall time expressed as a time point (UTC now shifted by the local offset).
-    static TimePoint LocalNow() { auto u = UtcNow(); return u + std::chrono::seconds(LocalOffsetSeconds(u)); }
+    static TimePoint LocalNow() {
+        auto u = UtcNow();
+        return u + std::chrono::seconds(LocalOffsetSeconds(u));
+    }
 
     static void SetSource(std::function<TimePoint()> source, int64_t localOffsetSeconds = 0);
     static void ResetSource();

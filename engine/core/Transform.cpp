@@ -1,9 +1,9 @@
 #include "engine/core/Transform.h"
 
+#include "engine/core/GameObject.h"
+
 #include <algorithm>
 #include <string>
-
-#include "engine/core/GameObject.h"
 
 namespace engine {
 
@@ -11,7 +11,8 @@ void Transform::MarkDirty() {
     // A clean node's descendants may still be dirty from an earlier change, so always walk.
     dirty_ = true;
     ++version_;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_)
+        c->MarkDirty();
 }
 
 void Transform::Recompute() const {
@@ -45,7 +46,9 @@ void Transform::SetLocalScale(const Vector3& s) {
     MarkDirty();
 }
 
-Vector3 Transform::position() const { return Vector3(localToWorldMatrix()[3]); }
+Vector3 Transform::position() const {
+    return Vector3(localToWorldMatrix()[3]);
+}
 
 Quaternion Transform::rotation() const {
     if (dirty_) Recompute();
@@ -53,18 +56,23 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetPosition(const Vector3& p) {
-    if (parent_) SetLocalPosition(parent_->InverseTransformPoint(p));
-    else SetLocalPosition(p);
+    if (parent_)
+        SetLocalPosition(parent_->InverseTransformPoint(p));
+    else
+        SetLocalPosition(p);
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-    if (parent_) SetLocalRotation(glm::inverse(parent_->rotation()) * q);
-    else SetLocalRotation(q);
+    if (parent_)
+        SetLocalRotation(glm::inverse(parent_->rotation()) * q);
+    else
+        SetLocalRotation(q);
 }
 
 Vector3 Transform::lossyScale() const {
     Vector3 s = localScale_;
-    for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+    for (const Transform* p = parent_; p; p = p->parent_)
+        s *= p->localScale_;
     return s;
 }
 
@@ -131,7 +139,8 @@ Transform* Transform::Find(std::string_view path) const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 

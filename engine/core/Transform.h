@@ -2,10 +2,10 @@
 // Position, rotation and scale of a game object relative to its parent. World values are
 // derived on demand and cached; changing a local value marks the subtree dirty.
 
+#include "engine/core/Math.h"
+
 #include <string_view>
 #include <vector>
-
-#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -49,9 +49,7 @@ public:
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
     Vector3 TransformDirection(const Vector3& local) const { return rotation() * local; }
-    Vector3 InverseTransformDirection(const Vector3& world) const {
-        return glm::inverse(rotation()) * world;
-    }
+    Vector3 InverseTransformDirection(const Vector3& world) const { return glm::inverse(rotation()) * world; }
     void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
     void Rotate(const Vector3& eulerDegrees) { SetLocalRotation(localRotation_ * Euler(eulerDegrees)); }
 

@@ -2,11 +2,11 @@
 // Observable values: Variable<T> tells its listeners whenever its value changes;
 // VariableBool is true while any owner holds it.
 
+#include "engine/core/Event.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
-
-#include "engine/core/Event.h"
 
 namespace engine {
 

@@ -189,7 +189,9 @@ double Display::PaceFrame() {
     return std::min(dt, 0.1);
 }
 
-void Display::SetFrameCap(int fps) { D().options.frameCap = fps < 0 ? 0 : fps; }
+void Display::SetFrameCap(int fps) {
+    D().options.frameCap = fps < 0 ? 0 : fps;
+}
 
 bool Display::overlayVisible() {
     return D().overlayOn;

@@ -1,15 +1,14 @@
 #include "engine/platform/Preferences.h"
 
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 #include <unistd.h>
-
-#include <nlohmann/json.hpp>
-
-#include "engine/assets/Resources.h"
-#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -44,16 +43,20 @@ Store& Loaded() {
     }
     // Keep only values of the three kinds the store speaks.
     for (auto& [key, value] : doc.items()) {
-        if (value.is_number() || value.is_string()) s.doc[key] = value;
-        else Log::Warning("Preferences: dropping \"", key, "\" (not a number or text)");
+        if (value.is_number() || value.is_string())
+            s.doc[key] = value;
+        else
+            Log::Warning("Preferences: dropping \"", key, "\" (not a number or text)");
     }
     return s;
 }
 
 void Write() {
     Store& s = S();
-    if (WriteFileAtomic(s.path, s.doc.dump(2))) s.dirty = false;
-    else s.dirty = true;
+    if (WriteFileAtomic(s.path, s.doc.dump(2)))
+        s.dirty = false;
+    else
+        s.dirty = true;
 }
 
 template <class V> void Set(std::string_view key, const V& value) {
@@ -105,11 +108,19 @@ std::string Preferences::GetString(std::string_view key, std::string_view fallba
     return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
 }
 
-void Preferences::SetInt(std::string_view key, int value) { Set(key, value); }
-void Preferences::SetFloat(std::string_view key, float value) { Set(key, static_cast<double>(value)); }
-void Preferences::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+void Preferences::SetInt(std::string_view key, int value) {
+    Set(key, value);
+}
+void Preferences::SetFloat(std::string_view key, float value) {
+    Set(key, static_cast<double>(value));
+}
+void Preferences::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
 
-bool Preferences::HasKey(std::string_view key) { return Loaded().doc.contains(std::string(key)); }
+bool Preferences::HasKey(std::string_view key) {
+    return Loaded().doc.contains(std::string(key));
+}
 
 void Preferences::DeleteKey(std::string_view key) {
     Store& s = Loaded();
@@ -126,8 +137,12 @@ void Preferences::Save() {
     if (Loaded().dirty) Write();
 }
 
-std::string Preferences::FilePath() { return Loaded().path; }
+std::string Preferences::FilePath() {
+    return Loaded().path;
+}
 
-void Preferences::Reload() { S().loaded = false; }
+void Preferences::Reload() {
+    S().loaded = false;
+}
 
 } // namespace engine

@@ -1,11 +1,11 @@
 #include "engine/platform/Report.h"
 
+#include "engine/core/Log.h"
+#include "engine/platform/Preferences.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
-
-#include "engine/core/Log.h"
-#include "engine/platform/Preferences.h"
 
 namespace engine {
 namespace {
@@ -13,14 +13,18 @@ std::map<std::string, std::function<nlohmann::json()>>& Sections() {
     static std::map<std::string, std::function<nlohmann::json()>> sections;
     return sections;
 }
-double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+double Round3(double v) {
+    return std::round(v * 1000.0) / 1000.0;
+}
 } // namespace
 
 void Report::AddSection(const std::string& name, std::function<nlohmann::json()> fill) {
     Sections()[name] = std::move(fill);
 }
 
-void Report::RemoveSection(const std::string& name) { Sections().erase(name); }
+void Report::RemoveSection(const std::string& name) {
+    Sections().erase(name);
+}
 
 nlohmann::json Report::Summary(std::vector<double> samples) {
     nlohmann::json out = {{"median", 0.0}, {"p99", 0.0}, {"max", 0.0}};
@@ -45,9 +49,11 @@ nlohmann::json Report::Build(const FrameStats& stats) {
     r["wallSeconds"] = Round3(stats.wallSeconds);
     r["frameTimeMs"] = Summary(stats.frameMs);
     r["logicMsPerFrame"] = Summary(stats.logicMs);
-    for (const auto& [name, fill] : Sections()) r[name] = fill();
+    for (const auto& [name, fill] : Sections())
+        r[name] = fill();
     nlohmann::json log = nlohmann::json::array();
-    for (const auto& e : Log::Recorded()) log.push_back({{"level", LogLevelName(e.level)}, {"text", e.text}});
+    for (const auto& e : Log::Recorded())
+        log.push_back({{"level", LogLevelName(e.level)}, {"text", e.text}});
     r["log"] = std::move(log);
     if (Log::DroppedRecords() > 0) r["logDropped"] = Log::DroppedRecords();
     return r;

@@ -3,10 +3,9 @@
 // statistics; rooms of the game add their own sections through AddSection, so the writer stays here.
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 

@@ -1,12 +1,11 @@
 #include "engine/platform/Settings.h"
 
-#include <cctype>
-#include <cstdlib>
-
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace engine {
 namespace {
@@ -25,8 +24,10 @@ const nlohmann::json& Doc() {
         c.doc = nlohmann::json::object();
         if (auto text = Resources::LoadText("Settings/Game")) {
             auto doc = nlohmann::json::parse(*text, nullptr, false);
-            if (doc.is_object()) c.doc = std::move(doc);
-            else Log::Warning("Settings/Game is not a JSON object; using built-in defaults");
+            if (doc.is_object())
+                c.doc = std::move(doc);
+            else
+                Log::Warning("Settings/Game is not a JSON object; using built-in defaults");
         }
     }
     return c.doc;
@@ -48,7 +49,9 @@ std::string Settings::EnvironmentName(std::string_view key) {
     return out;
 }
 
-bool Settings::Has(std::string_view key) { return Env(key) || Doc().contains(std::string(key)); }
+bool Settings::Has(std::string_view key) {
+    return Env(key) || Doc().contains(std::string(key));
+}
 
 std::string Settings::GetString(std::string_view key, std::string_view fallback) {
     if (const char* v = Env(key)) return v;
@@ -95,6 +98,8 @@ bool Settings::GetBool(std::string_view key, bool fallback) {
     return it->get<bool>();
 }
 
-void Settings::Reload() { C().loaded = false; }
+void Settings::Reload() {
+    C().loaded = false;
+}
 
 } // namespace engine

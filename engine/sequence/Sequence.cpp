@@ -25,7 +25,9 @@ Pool& FramePool() {
     static Pool* pool = new Pool;
     return *pool;
 }
-std::size_t BucketOf(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
+std::size_t BucketOf(std::size_t size) {
+    return (size + kGranule - 1) / kGranule - 1;
+}
 } // namespace
 
 void* SequenceFramePool::Allocate(std::size_t size) {
@@ -53,7 +55,9 @@ void SequenceFramePool::Free(void* p, std::size_t size) noexcept {
     pool.free[b] = block;
 }
 
-std::size_t SequenceFramePool::heapBlocks() { return FramePool().heapBlocks; }
+std::size_t SequenceFramePool::heapBlocks() {
+    return FramePool().heapBlocks;
+}
 
 void Sequence::promise_type::unhandled_exception() {
     try {
@@ -73,7 +77,8 @@ bool Sequence::Step() {
     WaitState& w = root.wait;
     switch (w.kind) {
     case WaitKind::None:
-    case WaitKind::NextFrame: break;
+    case WaitKind::NextFrame:
+        break;
     case WaitKind::ScaledUntil:
         if (Time::timeAsDouble() + kClockTolerance < w.until) return true;
         break;

@@ -11,12 +11,12 @@
 // A sequence does nothing until stepped; Step() resumes it to its next wait. `co_await` of
 // another Sequence runs the child inside its parent: the parent goes on when the child ends.
 
+#include "engine/core/Time.h"
+
 #include <coroutine>
 #include <cstddef>
 #include <exception>
 #include <utility>
-
-#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -47,8 +47,8 @@ public:
     struct promise_type {
         WaitState wait;
         promise_type* root = this;
-        Handle leaf;     // on the root: the innermost running coroutine
-        Handle parent;   // on a child: who awaits it
+        Handle leaf;   // on the root: the innermost running coroutine
+        Handle parent; // on a child: who awaits it
 
         static void* operator new(std::size_t size) { return SequenceFramePool::Allocate(size); }
         static void operator delete(void* p, std::size_t size) noexcept { SequenceFramePool::Free(p, size); }
@@ -148,6 +148,8 @@ template <class Pred> struct WaitUntilT {
     }
     void await_resume() const noexcept {}
 };
-template <class Pred> WaitUntilT<Pred> WaitUntil(Pred pred) { return WaitUntilT<Pred>{std::move(pred)}; }
+template <class Pred> WaitUntilT<Pred> WaitUntil(Pred pred) {
+    return WaitUntilT<Pred>{std::move(pred)};
+}
 
 } // namespace engine

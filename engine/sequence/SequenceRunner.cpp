@@ -18,7 +18,8 @@ SequenceId SequenceRunner::Start(Sequence seq) {
     // have been reallocated.
     for (auto& e : entries_) {
         if (e.id == id) {
-            if (running && !e.stopped) e.seq = std::move(local);
+            if (running && !e.stopped)
+                e.seq = std::move(local);
             else {
                 e.stopped = true;
                 needsCompact_ = true;
@@ -44,7 +45,8 @@ void SequenceRunner::Stop(SequenceId id) {
 }
 
 void SequenceRunner::StopAll() {
-    for (auto& e : entries_) e.stopped = true;
+    for (auto& e : entries_)
+        e.stopped = true;
     needsCompact_ = !entries_.empty();
     if (depth_ == 0) Compact();
 }
@@ -58,7 +60,8 @@ void SequenceRunner::StepAll() {
         // under it without touching the running coroutine.
         Sequence local = std::move(entries_[i].seq);
         const bool running = local.Step();
-        if (running && !entries_[i].stopped) entries_[i].seq = std::move(local);
+        if (running && !entries_[i].stopped)
+            entries_[i].seq = std::move(local);
         else {
             entries_[i].stopped = true;
             needsCompact_ = true;
@@ -75,9 +78,8 @@ bool SequenceRunner::IsRunning(SequenceId id) const {
 }
 
 size_t SequenceRunner::count() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
-        return !e.stopped;
-    }));
+    return static_cast<size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; }));
 }
 
 void SequenceRunner::Compact() {

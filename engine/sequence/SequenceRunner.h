@@ -1,10 +1,10 @@
 #pragma once
 // Background sequences of one behaviour, and the hand-stepped "current" sequence slot.
 
+#include "engine/sequence/Sequence.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "engine/sequence/Sequence.h"
 
 namespace engine {
 

@@ -2,10 +2,10 @@
 // Linear tween run as a background sequence: the callback gets t = elapsed / duration every frame
 // while t < 1, then exactly 1 once.
 
-#include <functional>
-
 #include "engine/core/Component.h"
 #include "engine/sequence/Sequence.h"
+
+#include <functional>
 
 namespace engine {
 

@@ -34,8 +34,10 @@ SwipeDir BotBrain::Decide(const BotSituation& s, const BotTuning& t) {
         // Boxed in: a jump may still carry the runner onto or over it.
         return s.grounded ? SwipeDir::Up : SwipeDir::None;
     }
-    if (here.low < std::max(t.minimumReach * 0.5f, s.speed * t.jumpSeconds) && s.grounded) return SwipeDir::Up;
-    if (here.high < std::max(t.minimumReach * 0.5f, s.speed * t.rollSeconds) && !s.rolling) return SwipeDir::Down;
+    if (here.low < std::max(t.minimumReach * 0.5f, s.speed * t.jumpSeconds) && s.grounded)
+        return SwipeDir::Up;
+    if (here.high < std::max(t.minimumReach * 0.5f, s.speed * t.rollSeconds) && !s.rolling)
+        return SwipeDir::Down;
     return SwipeDir::None;
 }
 

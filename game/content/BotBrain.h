@@ -31,10 +31,10 @@ struct BotSituation {
 };
 
 struct BotTuning {
-    float reactSeconds = 0.45f;   ///< look this far ahead (in time) for walls
-    float jumpSeconds = 0.22f;    ///< take off when a low obstacle is this close (in time)
-    float rollSeconds = 0.30f;    ///< duck when a high obstacle is this close (in time)
-    float minimumReach = 30.0f;   ///< never react later than this many units
+    float reactSeconds = 0.45f; ///< look this far ahead (in time) for walls
+    float jumpSeconds = 0.22f;  ///< take off when a low obstacle is this close (in time)
+    float rollSeconds = 0.30f;  ///< duck when a high obstacle is this close (in time)
+    float minimumReach = 30.0f; ///< never react later than this many units
 };
 
 class BotBrain {

@@ -10,11 +10,16 @@ namespace game {
 namespace {
 engine::KeyCode KeyFor(SwipeDir d) {
     switch (d) {
-    case SwipeDir::Up: return engine::KeyCode::UpArrow;
-    case SwipeDir::Down: return engine::KeyCode::DownArrow;
-    case SwipeDir::Left: return engine::KeyCode::LeftArrow;
-    case SwipeDir::Right: return engine::KeyCode::RightArrow;
-    default: return engine::KeyCode::None;
+    case SwipeDir::Up:
+        return engine::KeyCode::UpArrow;
+    case SwipeDir::Down:
+        return engine::KeyCode::DownArrow;
+    case SwipeDir::Left:
+        return engine::KeyCode::LeftArrow;
+    case SwipeDir::Right:
+        return engine::KeyCode::RightArrow;
+    default:
+        return engine::KeyCode::None;
     }
 }
 } // namespace
@@ -38,9 +43,12 @@ LaneView BotPlayer::ProbeLane(float x, float groundY, float z) const {
             if (top > jumpableTop && bottom < rollableBottom) v.blockedBeside = true;
             continue;
         }
-        if (bottom >= rollableBottom) v.high = std::min(v.high, distance);
-        else if (top <= jumpableTop) v.low = std::min(v.low, distance);
-        else v.wall = std::min(v.wall, distance);
+        if (bottom >= rollableBottom)
+            v.high = std::min(v.high, distance);
+        else if (top <= jumpableTop)
+            v.low = std::min(v.low, distance);
+        else
+            v.wall = std::min(v.wall, distance);
     }
     return v;
 }

@@ -381,10 +381,9 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
     children.push_back({{"name", "GroundCollider"},
                         {"tag", "Ground"},
                         {"layer", "Default"},
-                        {"components",
-                         json::array({{{"type", "BoxCollider"},
-                                       {"center", {0.0f, -1.0f, def.zSize / 2}},
-                                       {"size", {70.0f, 2.0f, def.zSize}}}})}});
+                        {"components", json::array({{{"type", "BoxCollider"},
+                                                     {"center", {0.0f, -1.0f, def.zSize / 2}},
+                                                     {"size", {70.0f, 2.0f, def.zSize}}}})}});
 
     for (int lane = 0; lane < kLanes; ++lane) {
         const float x = kLaneX[lane];

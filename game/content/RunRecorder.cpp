@@ -1,7 +1,5 @@
 #include "game/content/RunRecorder.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Report.h"
@@ -10,16 +8,20 @@
 #include "game/track/Track.h"
 #include "game/track/TrackPiece.h"
 
+#include <nlohmann/json.hpp>
+
 namespace game {
 namespace {
 constexpr float kUnitsPerMeter = 8.0f;
-const char* const kSections[] = {"distanceMeters", "runs",     "swipes",       "jumps",     "rolls",
-                                 "laneChanges",    "stumbles", "environments", "piecesLaid", "god", "stumbleCauses"};
+const char* const kSections[] = {"distanceMeters", "runs",        "swipes",       "jumps",
+                                 "rolls",          "laneChanges", "stumbles",     "environments",
+                                 "piecesLaid",     "god",         "stumbleCauses"};
 } // namespace
 
 float RunRecorder::distanceMeters() const {
     float m = 0.0f;
-    for (const RunRecord& r : runs) m += r.meters;
+    for (const RunRecord& r : runs)
+        m += r.meters;
     return m;
 }
 
@@ -32,12 +34,11 @@ void RunRecorder::Connect() {
     links_.push_back(c->OnJump.Connect([this] { ++jumps; }));
     links_.push_back(c->OnRoll.Connect([this] { ++rolls; }));
     links_.push_back(c->OnChangeTrack.Connect([this](Character::OnChangeTrackDirection) { ++laneChanges; }));
-    links_.push_back(c->OnStumble.Connect(
-        [this](Character::StumbleType type, Character::StumbleHorizontalHit, Character::StumbleVerticalHit,
-               std::string collider) {
-            ++stumbles;
-            if (stumbleCauses.size() < 1000) stumbleCauses.push_back(engine::EnumName(type) + ":" + collider);
-        }));
+    links_.push_back(c->OnStumble.Connect([this](Character::StumbleType type, Character::StumbleHorizontalHit,
+                                                 Character::StumbleVerticalHit, std::string collider) {
+        ++stumbles;
+        if (stumbleCauses.size() < 1000) stumbleCauses.push_back(engine::EnumName(type) + ":" + collider);
+    }));
     links_.push_back(Game::OnGameStarted().Connect([this] {
         RunRecord r;
         r.startTime = engine::Time::time();
@@ -105,7 +106,8 @@ void RunRecorder::Update() {
 }
 
 void RunRecorder::OnDestroy() {
-    for (const char* s : kSections) engine::Report::RemoveSection(s);
+    for (const char* s : kSections)
+        engine::Report::RemoveSection(s);
     links_.clear();
 }
 

@@ -11,16 +11,17 @@
 #include "game/content/CharacterModel.h"
 #include "game/content/PieceArt.h"
 #include "game/content/PieceBuilder.h"
-#include "game/track/TrackActivators.h"
 #include "game/run/Game.h"
 #include "game/run/RunSeams.h"
+#include "game/track/TrackActivators.h"
 
 namespace game {
 
 void PieceCatalogue::Awake() {
     std::vector<std::string> errors;
     const std::vector<PieceDef> defs = PieceBuilder::LoadCatalogue(errors);
-    for (const std::string& e : errors) engine::Log::Warning(e);
+    for (const std::string& e : errors)
+        engine::Log::Warning(e);
     piecesBuilt = static_cast<int>(PieceBuilder::Instantiate(defs, &transform()).size());
     if (piecesBuilt == 0) engine::Log::Error("The piece catalogue built no pieces; the track cannot be laid");
 }
@@ -43,7 +44,9 @@ void MenuStage::Update() {
     renderer_->SetEnabled(game && game->IsInTopMenu.Get());
 }
 
-void CharacterLook::Awake() { BuildCharacterModel(*gameObject(), character); }
+void CharacterLook::Awake() {
+    BuildCharacterModel(*gameObject(), character);
+}
 
 void RunPrompt::OnEnable() {
     popupLink_ = RunServices::OnCall().Connect([](const std::string& what) {
@@ -52,7 +55,9 @@ void RunPrompt::OnEnable() {
     });
 }
 
-void RunPrompt::OnDisable() { popupLink_.Disconnect(); }
+void RunPrompt::OnDisable() {
+    popupLink_.Disconnect();
+}
 
 void RunPrompt::Update() {
     Game* game = Game::Instance();
@@ -83,7 +88,8 @@ namespace {
 const bool kRegistered = [] {
     engine::ComponentRegistry::Declare<PieceCatalogue>("PieceCatalogue");
     engine::ComponentRegistry::Declare<MenuStage>("MenuStage").Field("length", &MenuStage::length);
-    engine::ComponentRegistry::Declare<CharacterLook>("CharacterLook").Field("character", &CharacterLook::character);
+    engine::ComponentRegistry::Declare<CharacterLook>("CharacterLook")
+        .Field("character", &CharacterLook::character);
     engine::ComponentRegistry::Declare<CharacterAnimator>("CharacterAnimator");
     engine::ComponentRegistry::Declare<RunPrompt>("RunPrompt")
         .Field("text", &RunPrompt::text)

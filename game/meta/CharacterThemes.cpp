@@ -8,35 +8,36 @@ namespace game {
 bool CharacterThemes::Parse(const std::string& text,
                             std::map<CharacterType, std::vector<CharacterTheme>>& out) {
     out.clear();
-    return gamedata::ForEachCharacterEntry(text, kResource, gamedata::JsonKind::Array,
-                                           "the outfits must be a JSON list", [&](CharacterType ch,
-                                                                                  const Json& outfits) {
-        const std::string key = engine::EnumName(ch);
-        const Json* list = &outfits;
-        std::vector<CharacterTheme> themes;
-        for (size_t i = 0; i < list->size(); ++i) {
-            // Outfit numbers as the screens count them: list index 0 is outfit 1.
-            const std::string entry = key + " outfit " + std::to_string(i + 1);
-            const std::optional<Json> obj = gamedata::Nested((*list)[i], gamedata::JsonKind::Object);
-            if (!obj) {
-                engine::Log::Warning(kResource, ": ", entry, ": the outfit must be a JSON object; skipped");
-                continue;
+    return gamedata::ForEachCharacterEntry(
+        text, kResource, gamedata::JsonKind::Array, "the outfits must be a JSON list",
+        [&](CharacterType ch, const Json& outfits) {
+            const std::string key = engine::EnumName(ch);
+            const Json* list = &outfits;
+            std::vector<CharacterTheme> themes;
+            for (size_t i = 0; i < list->size(); ++i) {
+                // Outfit numbers as the screens count them: list index 0 is outfit 1.
+                const std::string entry = key + " outfit " + std::to_string(i + 1);
+                const std::optional<Json> obj = gamedata::Nested((*list)[i], gamedata::JsonKind::Object);
+                if (!obj) {
+                    engine::Log::Warning(kResource, ": ", entry,
+                                         ": the outfit must be a JSON object; skipped");
+                    continue;
+                }
+                CharacterTheme t;
+                gamedata::FieldReader f(*obj, kResource, entry);
+                f.Int("price", t.price);
+                f.Enum("unlockType", t.unlockType, Characters::UnlockType::coins);
+                f.Color("buttonBgColor", t.buttonBgColor);
+                f.Color("buttonIconColor", t.buttonIconColor);
+                f.Bool("isNewInThisUpdate", t.isNewInThisUpdate);
+                f.Text("unlockDescription", t.unlockDescription);
+                f.Text("title", t.title);
+                f.Text("description", t.description);
+                f.Int("uiPriority", t.uiPriority);
+                themes.push_back(std::move(t));
             }
-            CharacterTheme t;
-            gamedata::FieldReader f(*obj, kResource, entry);
-            f.Int("price", t.price);
-            f.Enum("unlockType", t.unlockType, Characters::UnlockType::coins);
-            f.Color("buttonBgColor", t.buttonBgColor);
-            f.Color("buttonIconColor", t.buttonIconColor);
-            f.Bool("isNewInThisUpdate", t.isNewInThisUpdate);
-            f.Text("unlockDescription", t.unlockDescription);
-            f.Text("title", t.title);
-            f.Text("description", t.description);
-            f.Int("uiPriority", t.uiPriority);
-            themes.push_back(std::move(t));
-        }
-        out[ch] = std::move(themes);
-    });
+            out[ch] = std::move(themes);
+        });
 }
 
 bool CharacterThemes::LoadFile() {

@@ -1,7 +1,7 @@
 #include "game/meta/HelmetThemes.h"
 
-#include "engine/core/Log.h"
 #include "engine/assets/Strings.h"
+#include "engine/core/Log.h"
 
 namespace game {
 namespace {

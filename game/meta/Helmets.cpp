@@ -1,9 +1,9 @@
 #include "game/meta/Helmets.h"
 
 #include "engine/assets/Resources.h"
+#include "engine/assets/Strings.h"
 #include "engine/core/Log.h"
 #include "game/startup/GameDataJson.h"
-#include "engine/assets/Strings.h"
 
 #include <algorithm>
 

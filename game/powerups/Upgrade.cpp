@@ -1,10 +1,10 @@
 #include "game/powerups/Upgrade.h"
 
+#include "engine/assets/Strings.h"
 #include "engine/core/Log.h"
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
 #include "game/startup/GameDataJson.h"
-#include "engine/assets/Strings.h"
 
 #include <algorithm>
 
@@ -68,7 +68,8 @@ std::string Upgrade::ToJson(const Upgrade& u) {
 }
 
 std::string Upgrade::GetName() const {
-    if (!nameTwoLines.empty() && engine::Strings::Has(nameTwoLines) && !engine::Strings::Get(nameTwoLines).empty())
+    if (!nameTwoLines.empty() && engine::Strings::Has(nameTwoLines) &&
+        !engine::Strings::Get(nameTwoLines).empty())
         return nameTwoLines;
     return name;
 }

@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
+#include "app/Harness.h"
+
+#include "engine/core/Log.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/wait.h>
-
-#include <nlohmann/json.hpp>
-
-#include "app/Harness.h"
-#include "engine/core/Log.h"
 
 namespace {
 
@@ -42,8 +41,8 @@ TEST(HarnessOptionsTest, BadOptionsAreRejectedWithAReason) {
 TEST(HarnessOptionsTest, GoodOptionsAreRead) {
     app::HarnessOptions o;
     std::string error;
-    ASSERT_TRUE(app::ParseOptions({"--headless", "--seed", "42", "--dt", "0.02", "--seconds", "1.5", "--report",
-                                   "r.json", "--save-dir", "s", "--data-dir", "d"},
+    ASSERT_TRUE(app::ParseOptions({"--headless", "--seed", "42", "--dt", "0.02", "--seconds", "1.5",
+                                   "--report", "r.json", "--save-dir", "s", "--data-dir", "d"},
                                   o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -67,7 +66,8 @@ TEST(HarnessExeTest, HeadlessRunWritesTheReportAndBadOptionExitsTwo) {
     const auto dir = std::filesystem::temp_directory_path() / ("rw_harness_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto report = dir / "r.json";
-    ASSERT_EQ(RunExe("--headless --frames 600 --report " + report.string() + " --save-dir " + (dir / "save").string()),
+    ASSERT_EQ(RunExe("--headless --frames 600 --report " + report.string() + " --save-dir " +
+                     (dir / "save").string()),
               0);
     std::ifstream in(report);
     std::stringstream text;
@@ -76,7 +76,8 @@ TEST(HarnessExeTest, HeadlessRunWritesTheReportAndBadOptionExitsTwo) {
     ASSERT_TRUE(doc.is_object()) << text.str();
     EXPECT_EQ(doc["frames"], 600);
     EXPECT_NEAR(doc["simulatedSeconds"].get<double>(), 10.0, 1e-3);
-    for (const char* key : {"median", "p99", "max"}) EXPECT_TRUE(doc["frameTimeMs"].contains(key)) << key;
+    for (const char* key : {"median", "p99", "max"})
+        EXPECT_TRUE(doc["frameTimeMs"].contains(key)) << key;
     EXPECT_TRUE(doc["log"].is_array());
     EXPECT_TRUE(doc.contains("wallSeconds"));
     EXPECT_EQ(RunExe("--headless --frames nope"), 2);

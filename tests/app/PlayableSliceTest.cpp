@@ -1,20 +1,19 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/wait.h>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
 // Runs the real executable headless and returns its report (null on failure).
 nlohmann::json RunGame(const std::string& args, const std::filesystem::path& dir, const std::string& name) {
     const auto report = dir / (name + ".json");
-    const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + " --report " + report.string() +
-                            " --save-dir " + (dir / ("save-" + name)).string() + " >/dev/null 2>&1";
+    const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + " --report " +
+                            report.string() + " --save-dir " + (dir / ("save-" + name)).string() +
+                            " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
     std::ifstream in(report);
@@ -63,7 +62,7 @@ TEST_F(PlayableSliceTest, SwipingLeftOnTheLeftLaneIsASideStumble) {
 TEST_F(PlayableSliceTest, TheBotSurvivesAMinuteOnTheFirstCatalogue) {
     for (int seed : {1, 2, 3}) {
         const nlohmann::json r = RunGame("--bot --seed " + std::to_string(seed) + " --seconds 60", dir_,
-                                     "bot" + std::to_string(seed));
+                                         "bot" + std::to_string(seed));
         ASSERT_TRUE(r.is_object()) << seed;
         ASSERT_EQ(r["runs"].size(), 1u) << "seed " << seed << " died: " << r["runs"].dump();
         EXPECT_EQ(r["runs"][0]["dieType"], "None") << seed;
@@ -76,8 +75,10 @@ TEST_F(PlayableSliceTest, TheBotSurvivesAMinuteOnTheFirstCatalogue) {
 TEST_F(PlayableSliceTest, AHeadOnTrainEndsTheRunAndGodModeAbsorbsIt) {
     // Nobody steers: the first train in the middle lane ends the run; with --god the run goes on.
     std::ofstream(dir_ / "start.txt") << "0.5 start\n";
-    const nlohmann::json dies = RunGame("--seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "dies");
-    const nlohmann::json god = RunGame("--god --seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "god");
+    const nlohmann::json dies =
+        RunGame("--seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "dies");
+    const nlohmann::json god =
+        RunGame("--god --seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "god");
     ASSERT_TRUE(dies.is_object() && god.is_object());
     ASSERT_FALSE(dies["runs"].empty());
     EXPECT_EQ(dies["runs"][0]["dieType"], "Hit");

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "app/Script.h"
+
 #include "engine/platform/Input.h"
 #include "support/SceneFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -21,11 +21,14 @@ SceneFixture::SceneFixture() {
     ResetWorld();
 }
 
-SceneFixture::~SceneFixture() { ResetWorld(); }
+SceneFixture::~SceneFixture() {
+    ResetWorld();
+}
 
 void SceneFixture::Step(int n, double dt) {
     const double d = dt > 0.0 ? dt : engine::Engine::fixedFrameTime();
-    for (int i = 0; i < n; ++i) engine::Engine::Frame(d);
+    for (int i = 0; i < n; ++i)
+        engine::Engine::Frame(d);
 }
 
 void SceneFixture::StepSeconds(double seconds, double dt) {

@@ -2,15 +2,14 @@
 // Shared test tools: a fresh scene stepped with a fixed frame time, an event recorder and
 // (through engine::LogCapture) a log capture.
 
-#include <gtest/gtest.h>
-
-#include <tuple>
-#include <vector>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+
+#include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 namespace testing_support {
 

@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
+#include "engine/assets/Prefab.h"
 
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/LayerNames.h"
 #include "support/SceneFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -86,7 +86,7 @@ TEST_F(PrefabTest, FieldsOverrideDefaultsAndReferencesResolveRelativeToTheRoot) 
     auto* b = root->transform().Find("B")->gameObject()->GetComponent<Gadget>();
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->count, 7);
-    EXPECT_EQ(a->awakeCount, 7); // Awake sees the data, not the in-class default
+    EXPECT_EQ(a->awakeCount, 7);     // Awake sees the data, not the in-class default
     EXPECT_FLOAT_EQ(a->speed, 1.5f); // untouched field keeps its default
     EXPECT_EQ(a->mood, rwtest::Mood::Angry);
     EXPECT_EQ(a->offset, Vector3(4, 5, 6));
@@ -112,11 +112,12 @@ TEST_F(PrefabTest, BadDataIsWarnedWithFileObjectAndFieldAndSkipped) {
     ASSERT_NE(root, nullptr);
     auto* g = root->GetComponent<Gadget>();
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->count, 3);        // wrong kind: default kept
+    EXPECT_EQ(g->count, 3);          // wrong kind: default kept
     EXPECT_FLOAT_EQ(g->speed, 4.0f); // the good field still applies
     EXPECT_EQ(g->mood, rwtest::Mood::Calm);
     EXPECT_EQ(g->steps, (std::vector<int>{1, 0, 3}));
-    EXPECT_TRUE(log.Has("Prefabs/Bad: object \"Bad\", field \"count\": expected a whole number, got a string"));
+    EXPECT_TRUE(
+        log.Has("Prefabs/Bad: object \"Bad\", field \"count\": expected a whole number, got a string"));
     EXPECT_TRUE(log.Has("Prefabs/Bad: object \"Bad\", field \"mood\": \"Sleepy\" is not a member of Mood"));
     EXPECT_TRUE(log.Has("Prefabs/Bad: object \"Bad\", field \"colour\": unknown field of TestGadget"));
     EXPECT_TRUE(log.Contains("field \"steps[1]\""));
@@ -144,7 +145,8 @@ TEST_F(PrefabTest, NestedPrefabsAndSelfInclusionAreBounded) {
 
 TEST_F(PrefabTest, AsyncSceneLoadSpreadsOverFramesWithProgress) {
     std::string objects;
-    for (int i = 0; i < 20; ++i) objects += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + "\"}";
+    for (int i = 0; i < 20; ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + "\"}";
     Write("Scenes/Big.json", R"({"name": "Big", "objects": [)" + objects + "]}");
     SceneLoader::SetObjectsPerFrame(8);
     auto op = SceneLoader::LoadSceneAsync("Big");

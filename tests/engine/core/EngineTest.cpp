@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "engine/core/Engine.h"
+
 #include "support/SceneFixture.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

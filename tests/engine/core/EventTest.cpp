@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "engine/core/Event.h"
 
 #include "engine/core/Enum.h"
-#include "engine/core/Event.h"
 #include "engine/core/Variable.h"
 #include "support/SceneFixture.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -25,7 +26,7 @@ TEST(EventTest, ListenerRemovedDuringDispatchIsNotCalledAgain) {
     uint32_t self = 0;
     self = ev.Add([&](int) {
         calls.push_back("self");
-        ev.Remove(self);                         // removing itself while running is safe
+        ev.Remove(self);                                // removing itself while running is safe
         ev.Add([&](int) { calls.push_back("added"); }); // first called by the next raise
     });
     ev.Invoke(1);

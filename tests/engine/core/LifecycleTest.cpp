@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "support/SceneFixture.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "support/SceneFixture.h"
 
 using namespace engine;
 
@@ -113,7 +112,8 @@ TEST_F(LifecycleTest, AwakeWaitsForFirstActivationAndInactiveObjectsDoNotUpdate)
     EXPECT_TRUE(g_calls.empty());
     holder->SetActive(true);
     Step();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"x.Awake", "x.OnEnable", "x.Start", "x.Update", "x.LateUpdate"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"x.Awake", "x.OnEnable", "x.Start", "x.Update", "x.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, ComponentQueriesAndFind) {

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "engine/core/Curve.h"
 #include "engine/core/IntMask.h"
 #include "engine/core/Random.h"
 #include "engine/core/SmoothDamp.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -64,7 +63,8 @@ TEST(MathHelpersTest, SmoothDampMatchesTheFormula) {
     const float expectValue = 10.0f + (change + temp) * decay;
     EXPECT_FLOAT_EQ(s.Update(dt), expectValue);
     EXPECT_FLOAT_EQ(s.rate, expectRate);
-    for (int i = 0; i < 600; ++i) s.Update(dt);
+    for (int i = 0; i < 600; ++i)
+        s.Update(dt);
     EXPECT_NEAR(s.value, 10.0f, 1e-3f);
     EXPECT_LE(s.value, 10.0f); // never overshoots
 }

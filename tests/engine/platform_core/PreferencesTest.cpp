@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
+#include "engine/platform/Preferences.h"
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/Strings.h"
-#include "engine/platform/Preferences.h"
 #include "engine/platform/Settings.h"
 #include "support/SceneFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 
 using namespace engine;
 

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "engine/sequence/myTween.h"
 #include "support/SceneFixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "game/content/BotBrain.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -29,19 +29,21 @@ TEST(BotBrainTest, ChoosesTheSwipeEachObstacleNeeds) {
     const std::vector<Case> cases = {
         {"clear course", At(1, {clear, clear, clear}), SwipeDir::None},
         {"far wall ignored", At(1, {clear, LaneView{500, kInf, kInf}, clear}), SwipeDir::None},
-        {"wall ahead, right lane clearer", At(1, {LaneView{120, kInf, kInf}, LaneView{60, kInf, kInf}, clear}),
-         SwipeDir::Right},
-        {"wall ahead, both clear: left first", At(1, {clear, LaneView{60, kInf, kInf}, clear}), SwipeDir::Left},
+        {"wall ahead, right lane clearer",
+         At(1, {LaneView{120, kInf, kInf}, LaneView{60, kInf, kInf}, clear}), SwipeDir::Right},
+        {"wall ahead, both clear: left first", At(1, {clear, LaneView{60, kInf, kInf}, clear}),
+         SwipeDir::Left},
         {"edge lane moves inward", At(0, {LaneView{60, kInf, kInf}, clear, clear}), SwipeDir::Right},
-        {"neighbour blocked beside", At(1, {LaneView{kInf, kInf, kInf, true}, LaneView{60, kInf, kInf}, clear}),
-         SwipeDir::Right},
-        {"boxed in jumps", At(1, {LaneView{30, kInf, kInf}, LaneView{60, kInf, kInf}, LaneView{40, kInf, kInf}}),
-         SwipeDir::Up},
+        {"neighbour blocked beside",
+         At(1, {LaneView{kInf, kInf, kInf, true}, LaneView{60, kInf, kInf}, clear}), SwipeDir::Right},
+        {"boxed in jumps",
+         At(1, {LaneView{30, kInf, kInf}, LaneView{60, kInf, kInf}, LaneView{40, kInf, kInf}}), SwipeDir::Up},
         {"low barrier close", At(2, {clear, clear, LaneView{kInf, 35, kInf}}), SwipeDir::Up},
         {"low barrier not yet", At(2, {clear, clear, LaneView{kInf, 80, kInf}}), SwipeDir::None},
         {"high barrier close", At(0, {LaneView{kInf, kInf, 50}, clear, clear}), SwipeDir::Down},
     };
-    for (const Case& c : cases) EXPECT_EQ(BotBrain::Decide(c.s), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(BotBrain::Decide(c.s), c.expected) << c.what;
 }
 
 TEST(BotBrainTest, DoesNotRepeatAnActionAlreadyUnderWay) {

@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
+#include "game/startup/GameTables.h"
 
 #include "game/meta/CharacterThemes.h"
 #include "game/meta/Characters.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/powerups/Upgrades.h"
-#include "game/startup/GameTables.h"
 #include "support/SceneFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -3,12 +3,11 @@
 
 #include "engine/core/GameObject.h"
 #include "game/track/Track.h"
+#include "game/track/TrackLinks.h"
 #include "game/track/TrackPiece.h"
 #include "support/SceneFixture.h"
 
 #include <functional>
-
-#include "game/track/TrackLinks.h"
 
 namespace track_test {
 
@@ -22,7 +21,6 @@ struct FakeCharacter : game::TrackCharacterLink {
     float z = 0, cameraZ = 0;
     int cleared = 0;
 };
-
 
 struct PieceSpec {
     game::PieceType type = game::PieceType::ZStaight;
