@@ -14,7 +14,7 @@ PACKAGES=(
   # collision, audio
   libbullet-dev libopenal-dev
   # data, digest, http, service storage
-  nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
+  nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libhiredis-dev redis-server
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )
