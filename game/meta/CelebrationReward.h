@@ -3,7 +3,7 @@
 
 #include "game/meta/CatalogueTypes.h"
 #include "game/meta/CelebrationRewardTypes.h"
-#include "game/powerups/PropType.h"
+#include "game/common/PropType.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "engine/core/Enum.h"
 #include "game/meta/CatalogueTypes.h"
-#include "game/powerups/TaskTarget.h"
+#include "game/common/TaskTarget.h"
 
 #include <map>
 #include <string>

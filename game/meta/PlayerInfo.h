@@ -17,7 +17,7 @@
 #include "game/meta/HelmetUserData.h"
 #include "game/meta/ProfileTables.h"
 #include "game/meta/TopRunData.h"
-#include "game/powerups/PropType.h"
+#include "game/common/PropType.h"
 #include "game/powerups/Statistics.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // without one, no character is owned beyond its symbols and every power-up lasts 0 s.
 
 #include "game/meta/CatalogueTypes.h"
-#include "game/powerups/PropType.h"
+#include "game/common/PropType.h"
 
 #include <optional>
 

@@ -6,7 +6,7 @@
 #include "engine/core/Enum.h"
 #include "game/meta/CatalogueTypes.h"
 #include "game/meta/CelebrationRewardTypes.h"
-#include "game/powerups/PropType.h"
+#include "game/common/PropType.h"
 
 #include <array>
 #include <cstdint>
