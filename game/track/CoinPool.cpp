@@ -93,7 +93,8 @@ Coin* CoinPool::CreateCoin() {
     if (!warnedTemplate_ && !coinTemplate.empty() && engine::Prefab::Load(coinTemplate))
         go = engine::Instantiate(coinTemplate, &transform());
     if (!go) {
-        if (!warnedTemplate_)
+        // An empty template asks for coins built in code (tools, tests); a bad one is a data fault.
+        if (!warnedTemplate_ && !coinTemplate.empty())
             engine::Log::Warning("CoinPool: the coin template \"", coinTemplate,
                                  "\" cannot be read; coins are built without their look");
         warnedTemplate_ = true;
@@ -187,14 +188,17 @@ void CoinPool::AddRotate(PickupRotate& p) {
 
 void CoinPool::RemoveRotate(PickupRotate& p) {
     const int i = p.poolIndex_;
-    p.poolIndex_ = -1;
     if (i < 0 || i >= static_cast<int>(activeRotatePickups.size()) ||
-        activeRotatePickups[static_cast<size_t>(i)] != &p)
+        activeRotatePickups[static_cast<size_t>(i)] != &p) {
+        p.poolIndex_ = -1;
         return;
+    }
     PickupRotate* last = activeRotatePickups.back();
     activeRotatePickups[static_cast<size_t>(i)] = last;
     last->poolIndex_ = i;
     activeRotatePickups.pop_back();
+    // After the swap: when it was the last one, the swap just gave it its old place back.
+    p.poolIndex_ = -1;
 }
 
 float CoinPool::aheadAlpha() const {
