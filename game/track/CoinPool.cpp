@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/track/Coin.h"
 #include "game/track/CoinJumpCurve.h"
@@ -121,6 +122,7 @@ Coin* CoinPool::GetCoin() {
         coin = CreateCoin();
     }
     if (!coin->gameObject()->activeSelf()) coin->gameObject()->SetActive(true);
+    coin->passed_ = false;
     coin->poolIndex_ = static_cast<int>(activeCoins.size());
     activeCoins.push_back(coin);
     ++numberOfActiveCoins;
@@ -221,9 +223,15 @@ void CoinPool::Update() {
     }
     const float alpha = aheadAlpha();
     for (Coin* c : activeCoins) {
-        if (c->hasChanged) continue;
+        if (c->passed_) continue;
         const float z = c->transform().position().z;
-        if (characterZ >= z || z - cameraZ <= alpha) c->ChangeMats();
+        if (!c->hasChanged && (characterZ >= z || z - cameraZ <= alpha)) c->ChangeMats();
+        // Left behind with the spinning: nothing can reach it any more (the magnets pull from
+        // around the runner), so its collider leaves the physics step until it is lent again.
+        if (z + stopRotateBehind < characterZ) {
+            c->passed_ = true;
+            if (c->pickupCollider) c->pickupCollider->SetEnabled(false);
+        }
     }
 }
 
