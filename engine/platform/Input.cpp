@@ -2,8 +2,8 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Singletons.h"
-#include "engine/platform/Screen.h"
 
 #include <SDL_touch.h>
 #include <algorithm>
