@@ -11,6 +11,7 @@
 #include "game/content/CharacterModel.h"
 #include "game/content/PieceArt.h"
 #include "game/content/PieceBuilder.h"
+#include "game/meta/PlayerInfo.h"
 #include "game/run/Game.h"
 #include "game/run/RunSeams.h"
 #include "game/track/TrackActivators.h"
@@ -45,6 +46,12 @@ void MenuStage::Update() {
 }
 
 void CharacterLook::Awake() {
+    // The runner wears the profile's current character; the start-up sequence has read the profile.
+    if (PlayerInfo::Exists()) {
+        const int current = PlayerInfo::Instance().currentCharacter();
+        if (engine::EnumIsDefined<CharacterType>(current) && current != static_cast<int>(CharacterType::none))
+            character = static_cast<CharacterType>(current);
+    }
     BuildCharacterModel(*gameObject(), character);
 }
 
