@@ -3,7 +3,7 @@
 // lanes x z grid of obstacles, coins and spawn points) become piece prefabs. The format is
 // described in docs/pieces.md. The catalogue is the list of piece files in "Pieces/Catalogue".
 
-#include "game/powerups/PropType.h"
+#include "game/common/PropType.h"
 #include "game/powerups/Upgrade.h"
 #include "game/track/TrackDatas.h"
 #include "game/track/TrackPiece.h"

@@ -13,7 +13,7 @@
 #include "engine/core/Variable.h"
 #include "engine/render/Camera.h"
 #include "engine/sequence/SequenceRunner.h"
-#include "game/powerups/PropType.h"
+#include "game/common/PropType.h"
 #include "game/run/Character.h"
 #include "game/run/CharacterState.h"
 #include "game/run/DieType.h"
