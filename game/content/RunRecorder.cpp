@@ -45,6 +45,12 @@ void RunRecorder::Connect() {
         r.startTime = engine::Time::time();
         runs.push_back(r);
     }));
+    // The intro raises this right after it has laid the run's first pieces.
+    links_.push_back(game->OnIntroRun.Connect([this] {
+        Track* track = Track::Instance();
+        if (runs.empty() || !track || track->activeTrackPieces.empty()) return;
+        runs.back().firstPiece = track->activeTrackPieces.front()->gameObject()->name;
+    }));
     links_.push_back(Game::OnGameEnded().Connect([this, game, c] {
         if (runs.empty() || runs.back().ended) return;
         RunRecord& r = runs.back();
@@ -66,6 +72,7 @@ void RunRecorder::Start() {
                             {"endTime", r.ended ? r.endTime : engine::Time::time()},
                             {"meters", r.meters},
                             {"dieType", r.dieType},
+                            {"firstPiece", r.firstPiece},
                             {"deathZ", r.ended ? nlohmann::json(r.deathZ) : nlohmann::json(nullptr)}});
         }
         return list;

@@ -233,22 +233,33 @@ void Game::ChangeState(CharacterState* state, engine::Sequence thread) {
     currentThread.Set(std::move(thread));
 }
 
+bool Game::RefuseWithoutFlypack(const char* entry) const {
+    if (flypack.state) return false;
+    // Switching to a state that does not exist would leave a runner no one steers or kills.
+    engine::Log::Warning("Game: ", entry, " refused: there is no flypack state");
+    return true;
+}
+
 void Game::ActivateJetpack() {
+    if (RefuseWithoutFlypack("ActivateJetpack")) return;
     if (!IsInFlypackMode()) ChangeState(flypack.state);
 }
 
 void Game::StartFlypack() {
+    if (RefuseWithoutFlypack("StartFlypack")) return;
     flypack.headStart = false;
     flypack.powerType = PropType::flypack;
     ChangeState(flypack.state);
 }
 
 void Game::PickupFlypack() {
+    if (RefuseWithoutFlypack("PickupFlypack")) return;
     StartFlypack();
     ++RunServices::stats().flypackPickups;
 }
 
 void Game::Megaheadstart() {
+    if (RefuseWithoutFlypack("Megaheadstart")) return;
     if (!flypack.headStart) {
         if (isDead) return;
         flypack.headStart = true;
@@ -362,6 +373,10 @@ engine::Sequence Game::Intro() {
     RunServices::Call("Background 0");
     isDead = false;
     RunServices::Call("CoinEffect ResetOffset");
+    // A speed helmet that ended in a death leaves its curve behind (Die stops the tween that would
+    // have eased it back): every run starts on the base curve.
+    currentSpeedInfo.min = speed.min;
+    currentSpeedInfo.max = speed.max;
     currentLevelSpeed = Speed(0.0f, currentSpeedInfo);
     startTime = internalStartTime = Time::time();
     if (character_) character_->Restart();

@@ -218,6 +218,8 @@ private:
     engine::Sequence StumbleDeathSequence();
     engine::Sequence DelayGameOverScreen();
     engine::Sequence BackToCheckPointSequence();
+    /// True (with a warning) while no flypack state exists to switch to.
+    bool RefuseWithoutFlypack(const char* entry) const;
     float Aspect() const { return lens ? lens->aspect() : 1.0f; }
     engine::Vector3 ScreenToWorld(const engine::Vector3& screen) const;
     /// Seconds of a clip of the character's animation (1 s when it has no such clip).
