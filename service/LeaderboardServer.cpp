@@ -6,6 +6,7 @@
 #include <ctime>
 #include <httplib.h>
 #include <thread>
+#include <unordered_map>
 
 namespace service {
 
@@ -151,18 +152,24 @@ void LeaderboardServer::Route() {
         Fail(res, 500, "internal error");
     });
 
-    auto bind = [this](void (LeaderboardServer::*handler)(const httplib::Request&, httplib::Response&)) {
-        return [this, handler](const httplib::Request& req, httplib::Response& res) {
-            (this->*handler)(req, res);
-        };
+    // The paths are fixed texts, so one catch-all route looks them up in a table: httplib would
+    // otherwise try one regular expression per route on every request.
+    using Handler = void (LeaderboardServer::*)(const httplib::Request&, httplib::Response&);
+    static const std::unordered_map<std::string, Handler> posts = {
+        {"/v1/Register", &LeaderboardServer::Register},
+        {"/v1/UpdateUserInfo", &LeaderboardServer::UpdateUserInfo},
+        {"/v1/PushScore", &LeaderboardServer::PushScore},
+        {"/v1/PullList", &LeaderboardServer::PullList},
+        {"/v1/GetUserName", &LeaderboardServer::GetUserName},
+        {"/v1/UpdateUserName", &LeaderboardServer::UpdateUserName},
+        {"/qz_dailyquests2.php", &LeaderboardServer::DailyWordPost},
     };
-    http->Post("/v1/Register", bind(&LeaderboardServer::Register));
-    http->Post("/v1/UpdateUserInfo", bind(&LeaderboardServer::UpdateUserInfo));
-    http->Post("/v1/PushScore", bind(&LeaderboardServer::PushScore));
-    http->Post("/v1/PullList", bind(&LeaderboardServer::PullList));
-    http->Post("/v1/GetUserName", bind(&LeaderboardServer::GetUserName));
-    http->Post("/v1/UpdateUserName", bind(&LeaderboardServer::UpdateUserName));
-    http->Post("/qz_dailyquests2.php", bind(&LeaderboardServer::DailyWordPost));
+    http->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        if (auto it = posts.find(req.path); it != posts.end())
+            (this->*(it->second))(req, res);
+        else
+            Fail(res, 404, "no such request");
+    });
     http->Get("/v1/GetServerTime", [this](const httplib::Request& req, httplib::Response& res) {
         if (!addressLimiter.Allow(req.remote_addr, MonotonicSeconds()))
             return Fail(res, 429, "too many requests");
