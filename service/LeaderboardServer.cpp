@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <httplib.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unordered_map>
 
@@ -104,8 +105,17 @@ LeaderboardServer::~LeaderboardServer() {
 }
 
 int LeaderboardServer::Bind(const std::string& host, int port) {
-    if (port == 0) return http->bind_to_any_port(host);
-    return http->bind_to_port(host, port) ? port : -1;
+    // httplib listens with a backlog of 5, so a burst of new connections (50 clients starting at
+    // once) overflows the accept queue and some are cut off. Linux lets listen() be called again
+    // on a bound socket to raise it, so keep the socket's number as httplib sets its options.
+    int socketFd = -1;
+    http->set_socket_options([&socketFd](socket_t sock) {
+        httplib::default_socket_options(sock);
+        socketFd = sock;
+    });
+    const int bound = port == 0 ? http->bind_to_any_port(host) : (http->bind_to_port(host, port) ? port : -1);
+    if (bound > 0 && socketFd >= 0) ::listen(socketFd, SOMAXCONN);
+    return bound;
 }
 
 // httplib forgets a stop() that comes before its loop runs, so Stop keeps asking until the loop
