@@ -9,6 +9,7 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/Report.h"
 #include "game/content/BotPlayer.h"
+#include "game/content/GameSounds.h"
 #include "game/run/Game.h"
 #include "game/startup/GameTables.h"
 #include "game/startup/GlobalInit.h"
@@ -48,6 +49,8 @@ void InstallPlayModes(bool bot, bool god) {
 bool BootGame() {
     game::StartupHost::setMasterVolume = [](float v) { engine::AudioListener::SetVolume(v); };
     game::StartupHost::setTargetFrameRate = [](int fps) { engine::Display::SetFrameCap(fps); };
+    // Our sounds are made in code; scene data names them, so they are in before any scene loads.
+    game::GameSounds::RegisterAll();
     g_bootFrame = engine::Time::frameCount();
     g_loadFrames = -1;
     engine::Report::AddSection("startup", [] {
