@@ -26,7 +26,7 @@ using game::PlayerInfo;
 using game::PropType;
 
 fs::path FixturePath() {
-    return fs::path(__FILE__).parent_path() / "fixtures" / "full-profile.playerdata";
+    return fs::path(RAILWILD_TEST_SOURCE_DIR) / "game/meta/fixtures/full-profile.playerdata";
 }
 
 /// Every saved key away from both its fresh value and its value when missing on load.
