@@ -90,10 +90,13 @@ void SoundManager::Awake() {
     for (SoundLoop* loop : std::initializer_list<SoundLoop*>{flyback, magnet, revive, unlock, chestOpen,
                                                              chestShow, start, ingame, shield, tramcar})
         if (loop) loop->manager = this;
-    // The music started when its object was made, before it knew the manager.
+    currentSound = nullptr;
+}
+
+void SoundManager::Start() {
+    // The music started when its object woke, which is after the manager did.
     if (ingame && ingame->backgroundMusic && ingame->backgroundMusic->isPlaying())
         NotePlayed(ingame->backgroundMusic->clip->name());
-    currentSound = nullptr;
 }
 
 void SoundManager::OnDestroy() {

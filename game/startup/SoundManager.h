@@ -93,6 +93,7 @@ public:
     void NotePlayed(const std::string& clip);
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
     void LateUpdate() override;
     const char* TypeName() const override { return "SoundManager"; }
