@@ -9,6 +9,7 @@
 #include "engine/display/Display.h"
 #include "engine/platform/Report.h"
 #include "game/content/BotPlayer.h"
+#include "game/content/GameSounds.h"
 #include "game/run/Game.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
@@ -47,6 +48,8 @@ void InstallPlayModes(bool bot, bool god) {
 bool BootGame() {
     game::StartupHost::setMasterVolume = [](float v) { engine::AudioListener::SetVolume(v); };
     game::StartupHost::setTargetFrameRate = [](int fps) { engine::Display::SetFrameCap(fps); };
+    // Our sounds are made in code; scene data names them, so they are in before any scene loads.
+    game::GameSounds::RegisterAll();
     g_bootFrame = engine::Time::frameCount();
     g_loadFrames = -1;
     engine::Report::AddSection("startup", [] {

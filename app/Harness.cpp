@@ -1,5 +1,6 @@
 #include "app/Harness.h"
 
+#include "app/AudioOut.h"
 #include "app/Boot.h"
 #include "app/Script.h"
 #include "engine/assets/Resources.h"
@@ -63,6 +64,8 @@ const char* Usage() {
            "  --god               crashes never end a run (traversal tests, demos)\n"
            "  --script FILE       play timed inputs from FILE (headless; see docs/harness.md)\n"
            "  --screenshot FILE   render the frames offscreen (no display needed) and write the last as PNG\n"
+           "  --audio-out FILE    mix the run's sound through the loopback device into a 16-bit WAV "
+           "(headless)\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
            "  --help              show this text\n";
 }
@@ -134,6 +137,8 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             if (!value(out.scriptPath)) return false;
         } else if (a == "--screenshot") {
             if (!value(out.screenshotPath)) return false;
+        } else if (a == "--audio-out") {
+            if (!value(out.audioOutPath)) return false;
         } else if (a == "--size") {
             if (!value(v)) return false;
             if (!engine::ParseWindowSize(v, out.width, out.height)) {
@@ -241,12 +246,19 @@ int RunHeadless(const HarnessOptions& opts) {
     } else {
         engine::Input::Install();
     }
+    if (!opts.audioOutPath.empty() && !StartAudioCapture()) {
+        std::fprintf(stderr, "railwild: no loopback audio device for --audio-out\n");
+        return 1;
+    }
     if (!BootGame()) return 1;
     InstallPlayModes(opts.bot, opts.god);
     HarnessOptions run = opts;
     if (!run.frames && !run.seconds && !run.screenshotPath.empty()) run.frames = 1;
     const engine::FrameStats stats = RunFrames(run);
-    int code = Finish(opts, stats);
+    int code = 0;
+    // Before the report is written: the audio section goes into it.
+    if (!opts.audioOutPath.empty() && !FinishAudioCapture(opts.audioOutPath)) code = 1;
+    code = std::max(code, Finish(opts, stats));
     if (!opts.screenshotPath.empty()) {
         if (!engine::Display::screenshotDone()) {
             std::fprintf(stderr, "railwild: the screenshot %s was not written\n",

@@ -27,6 +27,7 @@ struct HarnessOptions {
     std::string dataDir;
     std::string saveDir;
     std::string screenshotPath;
+    std::string audioOutPath;
     std::string scriptPath;
     bool bot = false;
     bool god = false;
