@@ -4,9 +4,9 @@
 // "Text/CharacterSymbolWeight"; the prize rules that use them live with the reward queue.
 
 #include "engine/core/Enum.h"
+#include "game/common/PropType.h"
 #include "game/meta/CatalogueTypes.h"
 #include "game/meta/CelebrationRewardTypes.h"
-#include "game/powerups/PropType.h"
 
 #include <array>
 #include <cstdint>

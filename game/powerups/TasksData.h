@@ -2,7 +2,7 @@
 // The mission tables: one template per task type, the story sets (each used once) and the
 // repeatable sets (cycled for ever). Read once at start-up from "Text/Task/".
 
-#include "game/powerups/TaskTarget.h"
+#include "game/common/TaskTarget.h"
 #include "game/powerups/TaskType.h"
 
 #include <array>

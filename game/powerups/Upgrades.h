@@ -2,7 +2,7 @@
 // The upgrade table: one Upgrade row per power-up kind, read once at start-up from "Text/Upgrades"
 // and kept for the life of the process.
 
-#include "game/powerups/PropType.h"
+#include "game/common/PropType.h"
 #include "game/powerups/Upgrade.h"
 
 #include <functional>

@@ -1,15 +1,15 @@
-#include "engine/platform/Display.h"
+#include "engine/display/Display.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/DebugOverlay.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Report.h"
-#include "engine/platform/Screen.h"
 #include "engine/platform/StridedSamples.h"
 #include "engine/render/Canvas2D.h"
+#include "engine/render/DebugOverlay.h"
 #include "engine/render/GlRenderer.h"
 
 #include <SDL.h>

@@ -1,0 +1,24 @@
+#pragma once
+// The missions as every room reports to them. TasksManager fills it.
+
+#include "game/common/TaskTarget.h"
+
+namespace game {
+
+class ITasksManager {
+public:
+    virtual ~ITasksManager() = default;
+    /// Counts `magnitude` for every current mission listening to `target`, except the one with
+    /// index `taskToIgnore` (-1: none).
+    virtual void PlayerDidThis(TaskTarget target, int magnitude, int taskToIgnore = -1) = 0;
+    /// Clears the progress of "in a row" missions of that target.
+    virtual void RemoveProgressForThis(TaskTarget target) = 0;
+};
+
+class NullTasksManager final : public ITasksManager {
+public:
+    void PlayerDidThis(TaskTarget, int, int) override {}
+    void RemoveProgressForThis(TaskTarget) override {}
+};
+
+} // namespace game
