@@ -15,6 +15,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/startup/LoadScene.h"
 
 #include <algorithm>
 #include <charconv>
@@ -215,6 +216,11 @@ int Finish(const HarnessOptions& opts, const engine::FrameStats& stats) {
             std::fprintf(stderr, "railwild: cannot write the report to %s\n", opts.reportPath.c_str());
             return 1;
         }
+    }
+    if (game::LoadScene::failed) {
+        std::fprintf(stderr, "railwild: the main scene \"%s\" could not be loaded\n",
+                     game::LoadScene::kMainScene);
+        return 1;
     }
     return 0;
 }

@@ -73,7 +73,10 @@ void RunPrompt::Update() {
     Game* game = Game::Instance();
     if (!game || !game->IsInTopMenu.Get()) return;
     using engine::Input;
-    bool start = Input::GetKeyDown(engine::KeyCode::Space) || Input::GetKeyDown(engine::KeyCode::Return);
+    // Alt+Enter belongs to the window (full screen), not to the game.
+    const bool alt = Input::GetKey(engine::KeyCode::LeftAlt) || Input::GetKey(engine::KeyCode::RightAlt);
+    bool start =
+        Input::GetKeyDown(engine::KeyCode::Space) || (!alt && Input::GetKeyDown(engine::KeyCode::Return));
     for (int i = 0; i < Input::touchCount() && !start; ++i)
         start = Input::GetTouch(i).phase == engine::TouchPhase::Ended;
     if (start) game->StartNewRun();
