@@ -1,6 +1,7 @@
 #include "app/Harness.h"
 
 #include "app/Boot.h"
+#include "app/Screens.h"
 #include "app/Script.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
@@ -57,6 +58,7 @@ const char* Usage() {
            "  --script FILE       play timed inputs from FILE (headless; see docs/harness.md)\n"
            "  --screenshot FILE   render the frames offscreen (no display needed) and write the last as PNG\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
+           "  --screen NAME       open a screen or popup after start-up (FrontUI, IngameUI, PauseUI, ...)\n"
            "  --help              show this text\n";
 }
 
@@ -123,6 +125,8 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             out.god = true;
         } else if (a == "--script") {
             if (!value(out.scriptPath)) return false;
+        } else if (a == "--screen") {
+            if (!value(out.screen)) return false;
         } else if (a == "--screenshot") {
             if (!value(out.screenshotPath)) return false;
         } else if (a == "--size") {
@@ -226,11 +230,16 @@ int RunHeadless(const HarnessOptions& opts) {
         engine::Input::Install();
     }
     if (!BootGame()) return 1;
+    InstallScreens(opts.screen);
     InstallPlayModes(opts.bot, opts.god);
     HarnessOptions run = opts;
     if (!run.frames && !run.seconds && !run.screenshotPath.empty()) run.frames = 1;
     const engine::FrameStats stats = RunFrames(run);
     int code = Finish(opts, stats);
+    if (!ScreenRequestValid()) {
+        std::fprintf(stderr, "railwild: --screen %s names no screen or popup\n", opts.screen.c_str());
+        code = 2;
+    }
     if (!opts.screenshotPath.empty()) {
         if (!engine::Display::screenshotDone()) {
             std::fprintf(stderr, "railwild: the screenshot %s was not written\n",
@@ -296,6 +305,7 @@ int RunWindowed(const HarnessOptions& opts) {
         engine::Display::Close();
         return 1;
     }
+    InstallScreens(opts.screen);
     InstallPlayModes(opts.bot, opts.god);
     engine::FrameStats stats;
     using Clock = std::chrono::steady_clock;

@@ -23,6 +23,7 @@ struct HarnessOptions {
     std::string saveDir;
     std::string screenshotPath;
     std::string scriptPath;
+    std::string screen; ///< --screen: a screen or popup to open after start-up
     bool bot = false;
     bool god = false;
     bool summary = false;
