@@ -327,7 +327,8 @@ void UIScreenController::RequeueDelayedPopups() {
 }
 
 void UIScreenController::QueueChest() {
-    if (GetCurrentPopupName() == kCelebration) return;
+    // Once queued it shows every waiting reward; a second one would celebrate nothing.
+    if (IsPopupAlreadyQueued(kCelebration)) return;
     if (_popupQueue.empty())
         _PushPopup(kCelebration);
     else
