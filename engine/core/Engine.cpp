@@ -99,6 +99,7 @@ void Engine::Frame(double frameSeconds) {
     lastRenderSeconds_ =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
     RunPhase(FramePhase::Audio);
+    S().phase = -1;
     scene.ProcessDestroys();
     RunPhase(FramePhase::EndOfFrame);
     S().phase = -1;

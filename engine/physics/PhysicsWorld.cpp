@@ -4,10 +4,10 @@
 
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/assets/LayerNames.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/LayerNames.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
 

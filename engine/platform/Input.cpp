@@ -1,13 +1,13 @@
 #include "engine/platform/Input.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Singletons.h"
-#include "engine/platform/Screen.h"
 
 #include <SDL_touch.h>
 #include <algorithm>
 #include <array>
-#include <cassert>
 
 namespace engine {
 
@@ -231,8 +231,10 @@ int Input::touchCount() {
 }
 
 const Touch& Input::GetTouch(int i) {
-    assert(i >= 0 && i < touchCount() && "GetTouch index out of range");
-    return S().touches[static_cast<size_t>(i)];
+    RW_ASSERT(i >= 0 && i < touchCount(), "GetTouch index out of range");
+    // Release builds carry no check: a stray index reads a default touch, not past the end.
+    static const Touch none{};
+    return i >= 0 && i < touchCount() ? S().touches[static_cast<size_t>(i)] : none;
 }
 
 bool Input::GetMouseButton(int b) {

@@ -26,11 +26,7 @@ using game::PlayerInfo;
 using game::PropType;
 
 fs::path FixturePath() {
-    // Found beside the data folder the tests are given: __FILE__ is relative when ccache rewrites
-    // paths, so it cannot locate a file next to this source.
-    const char* data = std::getenv("RAILWILD_DATA_DIR");
-    const fs::path root = data ? fs::path(data).parent_path() : fs::current_path();
-    return root / "tests" / "game" / "meta" / "fixtures" / "full-profile.playerdata";
+    return fs::path(RAILWILD_TEST_SOURCE_DIR) / "game/meta/fixtures/full-profile.playerdata";
 }
 
 /// Every saved key away from both its fresh value and its value when missing on load.
