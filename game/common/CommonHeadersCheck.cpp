@@ -11,6 +11,7 @@
 #include "game/common/IPickupParticles.h"
 #include "game/common/IPlayerProfile.h"
 #include "game/common/IPublisherSdk.h"
+#include "game/common/IRevive.h"
 #include "game/common/ISaveMeButton.h"
 #include "game/common/ISky.h"
 #include "game/common/ISoundManager.h"

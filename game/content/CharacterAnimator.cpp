@@ -4,7 +4,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "game/run/Game.h"
-#include "game/run/RunSeams.h"
 
 // Sections: Set-up / Movement / Stumbles and deaths / Lifecycle / Helpers
 
@@ -227,7 +226,8 @@ void CharacterAnimator::QueueRun(float fade) {
 }
 
 bool CharacterAnimator::Helmet() const {
-    return helmetActive ? helmetActive() : RunServices::attachments().helmet.isActive;
+    if (helmetActive) return helmetActive();
+    return character && character->contracts().attachment->IsActive(AttachmentKind::helmet);
 }
 
 float CharacterAnimator::RunSpeed() const {

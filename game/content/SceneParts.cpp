@@ -12,7 +12,6 @@
 #include "game/content/PieceArt.h"
 #include "game/content/PieceBuilder.h"
 #include "game/run/Game.h"
-#include "game/run/RunSeams.h"
 #include "game/track/TrackActivators.h"
 
 namespace game {
@@ -48,15 +47,9 @@ void CharacterLook::Awake() {
     BuildCharacterModel(*gameObject(), character);
 }
 
-void RunPrompt::OnEnable() {
-    popupLink_ = RunServices::OnCall().Connect([](const std::string& what) {
-        if (what != "QueuePopup SaveMePopup") return;
-        if (Game* game = Game::Instance()) game->StartCoroutine(game->SkipRevive());
-    });
-}
-
-void RunPrompt::OnDisable() {
-    popupLink_.Disconnect();
+void PromptScreens::QueuePopup(const std::string& name) {
+    if (name != "SaveMePopup") return;
+    if (Game* game = Game::Instance()) game->StartCoroutine(game->SkipRevive());
 }
 
 void RunPrompt::Update() {

@@ -4,7 +4,7 @@
 // plain "tap to run" prompt of the main menu until the menu screens exist.
 
 #include "engine/core/Component.h"
-#include "engine/core/Event.h"
+#include "game/common/IUIScreenController.h"
 #include "game/meta/CatalogueTypes.h"
 
 #include <memory>
@@ -47,20 +47,26 @@ public:
 };
 
 /// While the game shows its main menu: a tap, Space or Enter starts a run, and a prompt says so.
-/// Until the revive popup exists, a death goes straight on to the menu (the popup's "skip").
 class RunPrompt : public engine::Behaviour {
 public:
     std::string text = "TAP TO RUN";
     float textSize = 44.0f;
-    void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
     void LateUpdate() override;
     const char* TypeName() const override { return "RunPrompt"; }
 
 private:
     std::shared_ptr<engine::Font> font_;
-    engine::ScopedConnection popupLink_;
+};
+
+/// The screens until the screen manager exists: the menu is the run prompt, and the revive popup
+/// is declined at once, so a death goes straight on to the menu and the game-over step.
+class PromptScreens final : public IUIScreenController {
+public:
+    void ShowMainMenu() override {}
+    void QueuePopup(const std::string& name) override;
+    void GameOverTriggered() override {}
+    void ResetGetBtnPressed() override {}
 };
 
 } // namespace game

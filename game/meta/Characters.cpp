@@ -92,6 +92,19 @@ const Characters::Model* Characters::Find(CharacterType character) {
     return it == characterData_.end() ? nullptr : &it->second;
 }
 
+bool Characters::IsGirl(CharacterType character) {
+    switch (character) {
+    case CharacterType::mirra:
+    case CharacterType::pelli:
+    case CharacterType::sorel:
+    case CharacterType::wynn:
+    case CharacterType::alvera:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int Characters::GetPrice(CharacterType character) {
     const Model* m = Find(character);
     return m ? m->Price : 0;

@@ -17,7 +17,7 @@
 #include "game/run/Character.h"
 #include "game/run/CharacterState.h"
 #include "game/run/DieType.h"
-#include "game/run/RunSeams.h"
+#include "game/run/RunContracts.h"
 #include "game/run/Swipe.h"
 #include "game/track/Track.h"
 #include "game/track/TrackLinks.h"
@@ -170,6 +170,8 @@ public:
     engine::Variable<bool> IsInTopMenu{false};
 
     FlypackLink flypack;
+    /// The run's collaborators outside the run core (do-nothing ones until wired).
+    RunContracts contracts;
     engine::CurrentSequence currentThread;
     SwipeDetector currentSwipe;
 

@@ -8,7 +8,6 @@
 #include "engine/physics/Collider.h"
 #include "game/run/CharacterState.h"
 #include "game/run/Link.h"
-#include "game/run/RunSeams.h"
 
 #include <deque>
 
