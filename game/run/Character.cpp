@@ -74,12 +74,10 @@ void Character::Initialize() {
     characterRoot = &characterModel->transform();
     pickupParticles_ = gameObject()->GetComponentInChildren<IPickupParticles>(true);
 
-    links_.emplace_back(characterColliderTrigger,
-                        characterColliderTrigger->onTriggerEnter.Connect(
-                            [this](engine::Collider& c) { OnCharacterColliderEnter(c); }));
-    links_.emplace_back(characterColliderTrigger,
-                        characterColliderTrigger->onTriggerExit.Connect(
-                            [this](engine::Collider& c) { OnCharacterColliderExit(c); }));
+    links_.push_back(characterColliderTrigger->onTriggerEnter.Connect(
+        [this](engine::Collider& c) { OnCharacterColliderEnter(c); }));
+    links_.push_back(characterColliderTrigger->onTriggerExit.Connect(
+        [this](engine::Collider& c) { OnCharacterColliderExit(c); }));
 
     characterControllerCenter = characterController->center;
     characterControllerHeight = characterController->height;
@@ -87,18 +85,18 @@ void Character::Initialize() {
     characterColliderHeight = characterColliderTrigger->height();
 
     if (game) {
-        links_.emplace_back(game, game->IsInGame.OnChange.Connect([this](const bool& inGame) {
+        links_.push_back(game->IsInGame.OnChange.Connect([this](const bool& inGame) {
             if (inGame) return;
             StopAllCoroutines();
             stopColliding = false;
             if (characterController) characterController->SetEnabled(true);
         }));
     }
-    links_.emplace_back(nullptr, contracts().revive->OnRevive().Connect([this] { HandleRevive(); }));
-    links_.emplace_back(this, OnLanding.Connect([this](engine::Transform* t) {
+    links_.push_back(contracts().revive->OnRevive().Connect([this] { HandleRevive(); }));
+    links_.push_back(OnLanding.Connect([this](engine::Transform* t) {
         if (t) contracts().tasks->OnChangeIsCharacterOnGround(*t);
     }));
-    links_.emplace_back(this, squeezeCollider.OnChange.Connect([this](bool squeezed) {
+    links_.push_back(squeezeCollider.OnChange.Connect([this](bool squeezed) {
         if (squeezed) {
             characterController->center = Vector3(0.0f, 2.0f, characterControllerCenter.z);
             characterController->height = 4.0f;
@@ -112,7 +110,7 @@ void Character::Initialize() {
         }
     }));
     // Until the character renderer exists, the roll plays and times its own clip.
-    links_.emplace_back(this, OnRoll.Connect([this] {
+    links_.push_back(OnRoll.Connect([this] {
         if (!endRollByClip || !characterModel) return;
         characterModel->StopCoroutine(rollTimer_);
         rollTimer_ = characterModel->StartCoroutine(RollTimer());

@@ -13,7 +13,6 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/sequence/Sequence.h"
 #include "game/common/IPickupParticles.h"
-#include "game/run/Link.h"
 #include "game/run/RunContracts.h"
 #include "game/track/Track.h"
 #include "game/track/TrackPiece.h"
@@ -209,7 +208,7 @@ private:
     int64_t contactFromFrame_ = -10;
     bool initialized_ = false;
     IPickupParticles* pickupParticles_ = nullptr;
-    std::vector<Link> links_;
+    std::vector<engine::ScopedConnection> links_;
 };
 
 } // namespace game

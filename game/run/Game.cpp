@@ -148,11 +148,10 @@ void Game::Awake() {
     if (character_) {
         character_->Initialize();
         characterAnimation = character_->gameObject()->GetComponentInChildren<engine::Animation>(true);
-        stumbleLink_ =
-            Link(character_, character_->OnStumble.Connect(
-                                 [this](auto t, auto h, auto v, std::string n) { OnStumble(t, h, v, n); }));
-        criticalLink_ = Link(character_, character_->OnCriticalHit.Connect(
-                                             [this](Character::CriticalHitType t) { OnCriticalHit(t); }));
+        stumbleLink_ = (character_->OnStumble.Connect(
+            [this](auto t, auto h, auto v, std::string n) { OnStumble(t, h, v, n); }));
+        criticalLink_ =
+            (character_->OnCriticalHit.Connect([this](Character::CriticalHitType t) { OnCriticalHit(t); }));
     } else {
         engine::Log::Error("Game: no Character in the scene");
     }

@@ -215,7 +215,7 @@ private:
     RunTrackCharacter trackCharacter_{*this};
     CharacterState* characterState_ = nullptr;
     Running* running_ = nullptr;
-    Link stumbleLink_, criticalLink_;
+    engine::ScopedConnection stumbleLink_, criticalLink_;
 };
 
 } // namespace game

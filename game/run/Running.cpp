@@ -47,11 +47,10 @@ void Running::Connect() {
     game = Game::Instance();
     characterCamera = CharacterCamera::Instance();
     if (!character) return;
-    stumbleLink_ = Link(character, character->OnStumble.Connect([this](auto, auto, auto, std::string) {
+    stumbleLink_ = (character->OnStumble.Connect([this](auto, auto, auto, std::string) {
         if (characterCamera) characterCamera->Shake();
     }));
-    landingLink_ =
-        Link(character, character->OnLanding.Connect([this](engine::Transform* t) { UpdateGroundTag(t); }));
+    landingLink_ = (character->OnLanding.Connect([this](engine::Transform* t) { UpdateGroundTag(t); }));
 }
 
 engine::Sequence Running::Begin() {

@@ -7,7 +7,6 @@
 #include "engine/core/SmoothDamp.h"
 #include "engine/physics/Collider.h"
 #include "game/run/CharacterState.h"
-#include "game/run/Link.h"
 
 #include <deque>
 
@@ -75,7 +74,7 @@ public:
     const char* TypeName() const override { return "Running"; }
 
 private:
-    Link stumbleLink_, landingLink_;
+    engine::ScopedConnection stumbleLink_, landingLink_;
 };
 
 } // namespace game
