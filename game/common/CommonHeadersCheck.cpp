@@ -21,4 +21,3 @@
 #include "game/common/PropType.h"
 #include "game/common/StopFlag.h"
 #include "game/common/TaskTarget.h"
-#include "game/run/RunContracts.h"

@@ -4,8 +4,8 @@
 // plain "tap to run" prompt of the main menu until the menu screens exist.
 
 #include "engine/core/Component.h"
+#include "game/common/CatalogueTypes.h"
 #include "game/common/IUIScreenController.h"
-#include "game/meta/CatalogueTypes.h"
 
 #include <memory>
 #include <string>

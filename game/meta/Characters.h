@@ -3,8 +3,8 @@
 // and the display order. Read once at start-up from "Characters/data".
 
 #include "engine/core/Enum.h"
+#include "game/common/CatalogueTypes.h"
 #include "game/common/TaskTarget.h"
-#include "game/meta/CatalogueTypes.h"
 
 #include <map>
 #include <string>

@@ -32,3 +32,12 @@ bool PlayerProfileView::IsGirl() const {
 }
 
 } // namespace game
+
+namespace game {
+
+std::optional<bool> PlayerProfileView::TutorialCompleted() const {
+    if (!PlayerInfo::Exists()) return std::nullopt;
+    return PlayerInfo::Instance().tutorialCompleted();
+}
+
+} // namespace game

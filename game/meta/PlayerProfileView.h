@@ -13,6 +13,7 @@ public:
     std::string CurrentCharacterModelName() const override;
     int CurrentThemeIndex() const override;
     bool IsGirl() const override;
+    std::optional<bool> TutorialCompleted() const override;
 };
 
 } // namespace game

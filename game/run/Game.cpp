@@ -132,10 +132,11 @@ void Game::Awake() {
     characterHandle_ = engine::Handle<Character>(character_);
     track = Track::Instance();
     trackHandle_ = engine::Handle<Track>(track);
-    if (track)
+    if (track) {
         track->character = &trackCharacter_;
-    else
-        engine::Log::Warning("Game: no Track in the scene; the run has no course");
+        if (const std::optional<bool> done = contracts.profile->TutorialCompleted()) track->tutorial = !*done;
+    }
+    if (!track) engine::Log::Warning("Game: no Track in the scene; the run has no course");
     characterCamera = CharacterCamera::Instance();
     cameraHandle_ = engine::Handle<CharacterCamera>(characterCamera);
     if (characterCamera) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -193,6 +194,7 @@ public:
         std::string CurrentCharacterModelName() const override { return model; }
         int CurrentThemeIndex() const override { return theme; }
         bool IsGirl() const override { return girl; }
+        std::optional<bool> TutorialCompleted() const override { return std::nullopt; }
     };
 
     struct Revive final : game::IRevive {
