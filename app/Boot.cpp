@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Display.h"
+#include "engine/display/Display.h"
 #include "engine/platform/Report.h"
 #include "game/content/BotPlayer.h"
 #include "game/content/SceneParts.h"
@@ -97,8 +97,6 @@ bool BootGame() {
         engine::Log::Error("The first scene \"Loading\" could not be read; the game cannot start");
         return false;
     }
-    // The start-up object has loaded the tables during that load; the profile reads them from now on.
-    game::GameTables::Install();
     // Record how long the main scene took, for the report and the start-up budget.
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.watch", [] {
         if (g_loadFrames < 0 && game::LoadScene::finished)

@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A allowed=(
-    # Engine modules. core and sequence are one layer split in two (behaviours own sequences).
+    # Engine modules. core and sequence are one layer split in two (behaviours own sequences); core
+    # does not include assets, render and platform do not include each other.
     [engine/core]="sequence"
     [engine/sequence]="core"
     [engine/assets]="core sequence"
@@ -18,6 +19,10 @@ declare -A allowed=(
     [engine/physics]="core sequence assets"
     [engine/render]="core sequence assets"
     [engine/platform]="core sequence assets"
+    # The window, GL context and frame presentation join platform and render; neither of those
+    # two includes the other.
+    [engine/display]="core sequence assets platform render"
+    [engine/ui]="core sequence assets platform render display"
     # Game rooms. common is what several rooms share; startup loads every table and the catalogue.
     [game/common]=""
     [game/meta]="common"
@@ -31,11 +36,6 @@ declare -A allowed=(
 # Known faults being mended elsewhere: "file -> room" pairs that are let through for now. Each
 # must go as soon as its fix lands (the check says when an exception is no longer needed).
 exceptions=(
-    "engine/core/LayerNames.cpp -> engine/assets"
-    "engine/render/Camera.cpp -> engine/platform"
-    "engine/platform/Display.h -> engine/render"
-    "engine/platform/Display.cpp -> engine/render"
-    "engine/platform/DebugOverlay.h -> engine/render"
 )
 
 bad=0

@@ -3,20 +3,24 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
 #include "engine/platform/Input.h"
-#include "engine/platform/Screen.h"
 #include "engine/render/Canvas2D.h"
 #include "engine/render/Font.h"
 #include "game/content/CharacterAnimator.h"
 #include "game/content/CharacterModel.h"
 #include "game/content/PieceArt.h"
 #include "game/content/PieceBuilder.h"
+#include "game/meta/PlayerInfo.h"
 #include "game/run/Game.h"
+#include "game/track/CoinPool.h"
 #include "game/track/TrackActivators.h"
 
 namespace game {
 
 void PieceCatalogue::Awake() {
+    // Coins are lent from the pool as pieces are laid; their look comes from the same art.
+    if (CoinPool* pool = CoinPool::Instance()) pool->dressCoin = &PieceArt::DressCoin;
     std::vector<std::string> errors;
     const std::vector<PieceDef> defs = PieceBuilder::LoadCatalogue(errors);
     for (const std::string& e : errors)
@@ -44,6 +48,12 @@ void MenuStage::Update() {
 }
 
 void CharacterLook::Awake() {
+    // The runner wears the profile's current character; the start-up sequence has read the profile.
+    if (PlayerInfo::Exists()) {
+        const int current = PlayerInfo::Instance().currentCharacter();
+        if (engine::EnumIsDefined<CharacterType>(current) && current != static_cast<int>(CharacterType::none))
+            character = static_cast<CharacterType>(current);
+    }
     BuildCharacterModel(*gameObject(), character);
 }
 

@@ -9,6 +9,8 @@
 #include "engine/sequence/myTween.h"
 #include "game/run/CharacterCamera.h"
 #include "game/run/Running.h"
+#include "game/track/CoinPool.h"
+#include "game/track/MovingCoin.h"
 
 #include <cmath>
 
@@ -122,6 +124,36 @@ void RunTrackCharacter::ClearOnTrackPiece() {
     if (Character* c = character()) c->OnTrackPiece = nullptr;
 }
 
+float RunCoinLink::CharacterZ() const {
+    return game_.trackCharacter_.CharacterZ();
+}
+float RunCoinLink::CharacterY() const {
+    return game_.trackCharacter_.CharacterY();
+}
+float RunCoinLink::CameraZ() const {
+    return game_.trackCharacter_.CameraZ();
+}
+float RunCoinLink::CurrentSpeed() const {
+    return game_.currentSpeed;
+}
+float RunCoinLink::LevelSpeed() const {
+    return game_.currentLevelSpeed;
+}
+float RunCoinLink::NormalJumpLength(float speed) const {
+    const Character* c = game_.characterHandle_.Get();
+    return c ? c->JumpLength(speed, c->jumpHeightNormal) : 0.0f;
+}
+float RunCoinLink::NormalJumpHeight() const {
+    const Character* c = game_.characterHandle_.Get();
+    return c ? c->jumpHeightNormal : 0.0f;
+}
+bool RunCoinLink::IsInFlypackMode() const {
+    return game_.IsInFlypackMode();
+}
+engine::Event<float>& RunCoinLink::SpeedChanged() {
+    return game_.OnSpeedChanged;
+}
+
 // ---- Creation and frame step ----
 
 void Game::Awake() {
@@ -137,6 +169,10 @@ void Game::Awake() {
         if (const std::optional<bool> done = contracts.profile->TutorialCompleted()) track->tutorial = !*done;
     }
     if (!track) engine::Log::Warning("Game: no Track in the scene; the run has no course");
+    if (CoinPool* pool = CoinPool::Instance()) {
+        pool->SetRun(&coinRun_);
+        coinPoolHandle_ = engine::Handle<CoinPool>(pool);
+    }
     characterCamera = CharacterCamera::Instance();
     cameraHandle_ = engine::Handle<CharacterCamera>(characterCamera);
     if (characterCamera) {
@@ -185,6 +221,7 @@ void Game::OnDestroy() {
     currentThread.Clear();
     // The track may outlive the controller when the scene is torn down.
     if (Track* t = trackHandle_.Get(); t && t->character == &trackCharacter_) t->character = nullptr;
+    if (CoinPool* p = coinPoolHandle_.Get(); p && p->run() == &coinRun_) p->SetRun(nullptr);
     if (Cache().Get() == this) Cache().Reset();
 }
 
@@ -198,22 +235,33 @@ void Game::ChangeState(CharacterState* state, engine::Sequence thread) {
     currentThread.Set(std::move(thread));
 }
 
+bool Game::RefuseWithoutFlypack(const char* entry) const {
+    if (flypack.state) return false;
+    // Switching to a state that does not exist would leave a runner no one steers or kills.
+    engine::Log::Warning("Game: ", entry, " refused: there is no flypack state");
+    return true;
+}
+
 void Game::ActivateJetpack() {
+    if (RefuseWithoutFlypack("ActivateJetpack")) return;
     if (!IsInFlypackMode()) ChangeState(flypack.state);
 }
 
 void Game::StartFlypack() {
+    if (RefuseWithoutFlypack("StartFlypack")) return;
     flypack.headStart = false;
     flypack.powerType = PropType::flypack;
     ChangeState(flypack.state);
 }
 
 void Game::PickupFlypack() {
+    if (RefuseWithoutFlypack("PickupFlypack")) return;
     StartFlypack();
     contracts.stats->AddFlypackPickups(1);
 }
 
 void Game::Megaheadstart() {
+    if (RefuseWithoutFlypack("Megaheadstart")) return;
     if (!flypack.headStart) {
         if (isDead) return;
         flypack.headStart = true;
@@ -322,6 +370,10 @@ engine::Sequence Game::Intro() {
     contracts.sound->BackgroundSoundChange(false);
     isDead = false;
     if (character_) character_->pickupParticles().ResetCoinEffectOffset();
+    // A speed helmet that ended in a death leaves its curve behind (Die stops the tween that would
+    // have eased it back): every run starts on the base curve.
+    currentSpeedInfo.min = speed.min;
+    currentSpeedInfo.max = speed.max;
     currentLevelSpeed = Speed(0.0f, currentSpeedInfo);
     startTime = internalStartTime = Time::time();
     if (character_) character_->Restart();
@@ -424,7 +476,7 @@ void Game::Die() {
     isDead = true;
     if (dieType == DieType::Hit || dieType == DieType::Stumble) {
         contracts.trains->ActivateAutoPilot();
-        contracts.coins->ActivateAutoPilot();
+        MovingCoin::ActivateAutoPilot();
         if (dieType == DieType::Stumble) contracts.characterRendering->StumbleDeath();
     }
     stats.SetDuration(Time::time() - startTime);

@@ -12,10 +12,12 @@
 #include "game/meta/DailyWord.h"
 #include "game/meta/HelmetThemes.h"
 #include "game/meta/Helmets.h"
+#include "game/meta/PlayerInfo.h"
 #include "game/powerups/Chest.h"
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
 #include "game/startup/GameOptions.h"
+#include "game/startup/GameTables.h"
 #include "game/startup/PublisherSdkBridge.h"
 
 namespace game {
@@ -72,6 +74,13 @@ const std::vector<GlobalInit::Step>& GlobalInit::Steps() {
          [](GlobalInit&) {
              Helmets::Load();
              HelmetThemes::Load();
+         }},
+        // The profile is read before the main scene's objects exist: the track's tutorial flag, the
+        // runner's look and the run's character all come from it when the scene starts.
+        {"profile",
+         [](GlobalInit&) {
+             GameTables::Install();
+             PlayerInfo::Instance();
          }},
         // Silent until the main scene's settings apply the sound option (read once per process).
         {"master volume", [](GlobalInit&) { StartupHost::SetMasterVolume(0.0f); }},

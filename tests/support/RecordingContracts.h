@@ -157,9 +157,12 @@ public:
         void ShowBlobShadow() override { ++blobShadows; }
     };
 
-    struct Autopilots final : game::ICoinPool, game::IMovingTrains {
-        int autopilots = 0, flypackCoinReleases = 0;
+    struct Coins final : game::ICoinPool {
+        int flypackCoinReleases = 0;
         void ReleaseFlypackCoins() override { ++flypackCoinReleases; }
+    };
+    struct Trains final : game::IMovingTrains {
+        int autopilots = 0;
         void ActivateAutoPilot() override { ++autopilots; }
     };
 
@@ -208,7 +211,8 @@ public:
     Screens screens;
     Sound sound;
     Rendering rendering;
-    Autopilots coins, trains;
+    Coins coins;
+    Trains trains;
     Counters counters;
     Ads ads;
     Profile profile;

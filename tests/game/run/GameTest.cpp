@@ -177,7 +177,6 @@ TEST_F(GameTest, DeathFallsThenQueuesTheReviveOffer) {
     EXPECT_TRUE(fake.stats.pausePowerups);
     EXPECT_EQ(ended.count(), 1u);
     EXPECT_EQ(fake.trains.autopilots, 1);
-    EXPECT_EQ(fake.coins.autopilots, 1);
     StepSeconds(0.4);
     EXPECT_TRUE(fake.screens.popups.empty());
     EXPECT_TRUE(fake.tasks.reports.empty());
@@ -221,6 +220,45 @@ TEST_F(GameTest, DieStopsBackgroundSequences) {
     EXPECT_EQ(game->runningCoroutines(), 0u);
     StepSeconds(1.0);
     EXPECT_FLOAT_EQ(game->currentSpeedInfo.min, minAtDeath);
+}
+
+TEST_F(GameTest, ASpeedHelmetThatEndsInADeathDoesNotSpeedUpTheNextRun) {
+    StartRun();
+    game->ActivateHighSpeed("highSpeedhelm");
+    StepSeconds(1.5); // the tween has reached the helmet's curve
+    ASSERT_FLOAT_EQ(game->currentSpeedInfo.max, game->highSpeedInfo.max);
+    game->dieType = DieType::Hit;
+    game->Die();
+    game->StartCoroutine(game->SkipRevive());
+    StepSeconds(0.5);
+    ASSERT_TRUE(game->IsInTopMenu.Get());
+    StartRun();
+    EXPECT_FLOAT_EQ(game->currentSpeedInfo.min, game->speed.min);
+    EXPECT_FLOAT_EQ(game->currentSpeedInfo.max, game->speed.max);
+    EXPECT_NEAR(game->currentSpeed, game->speed.min, 1.0f);
+}
+
+TEST_F(GameTest, FlypackEntryPointsAreRefusedWhileThereIsNoFlypackState) {
+    StartRun();
+    ASSERT_EQ(game->flypack.state, nullptr);
+    int turbo = 0;
+    auto link = game->OnTurboHeadstartInput.Connect([&] { ++turbo; });
+    const std::vector<std::pair<const char*, void (Game::*)()>> entries = {
+        {"StartFlypack", &Game::StartFlypack},
+        {"PickupFlypack", &Game::PickupFlypack},
+        {"ActivateJetpack", &Game::ActivateJetpack},
+        {"Megaheadstart", &Game::Megaheadstart}};
+    for (const auto& [name, entry] : entries) {
+        (game->*entry)();
+        EXPECT_TRUE(log.Has(std::string("Game: ") + name + " refused: there is no flypack state")) << name;
+        // Still the running state: steered, and killed by the next crash.
+        EXPECT_EQ(game->characterState(), running) << name;
+    }
+    EXPECT_EQ(turbo, 0);
+    EXPECT_EQ(fake.stats.flypackPickups, 0);
+    game->dieType = DieType::Hit;
+    game->Die();
+    EXPECT_TRUE(game->isDead);
 }
 
 TEST_F(GameTest, SkipReviveShowsGameOverOneFrameAfterTheMenu) {

@@ -7,8 +7,8 @@
 // are the recording fake `fake`.
 
 #include "engine/anim/Animation.h"
+#include "engine/assets/LayerNames.h"
 #include "engine/assets/Prefab.h"
-#include "engine/core/LayerNames.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/Input.h"
