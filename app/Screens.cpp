@@ -39,7 +39,7 @@ public:
 
 GameRunControl g_run;
 bool g_valid = true;
-engine::ScopedConnection g_menuLink, g_settingsLink;
+engine::ScopedConnection g_settingsLink;
 
 void ApplySound() {
     // The master volume follows the sound switch; the music and effects volumes are read by the
@@ -99,9 +99,6 @@ void InstallScreens(const std::string& screen) {
         game::UIScreenController* c = game::UIScreenController::Instance();
         if (!c || !game::Game::Instance()) return;
         c->run = &g_run;
-        g_menuLink = game::Game::OnMenuScreenShown().Connect([] {
-            if (auto* ctl = game::UIScreenController::Instance()) ctl->ShowMainMenu();
-        });
         engine::Engine::RemoveSystem("boot.screens");
         if (!screen.empty()) {
             // One frame later, once the menu is up, as a player would get there.

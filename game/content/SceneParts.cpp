@@ -13,7 +13,6 @@
 #include "game/content/PieceBuilder.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/run/Game.h"
-#include "game/run/RunSeams.h"
 #include "game/track/CoinPool.h"
 #include "game/track/TrackActivators.h"
 
@@ -58,17 +57,6 @@ void CharacterLook::Awake() {
     BuildCharacterModel(*gameObject(), character);
 }
 
-void RunPrompt::OnEnable() {
-    popupLink_ = RunServices::OnCall().Connect([](const std::string& what) {
-        if (what != "QueuePopup SaveMePopup") return;
-        if (Game* game = Game::Instance()) game->StartCoroutine(game->SkipRevive());
-    });
-}
-
-void RunPrompt::OnDisable() {
-    popupLink_.Disconnect();
-}
-
 namespace {
 const bool kRegistered = [] {
     engine::ComponentRegistry::Declare<PieceCatalogue>("PieceCatalogue");
@@ -76,7 +64,6 @@ const bool kRegistered = [] {
     engine::ComponentRegistry::Declare<CharacterLook>("CharacterLook")
         .Field("character", &CharacterLook::character);
     engine::ComponentRegistry::Declare<CharacterAnimator>("CharacterAnimator");
-    engine::ComponentRegistry::Declare<RunPrompt>("RunPrompt");
     return true;
 }();
 } // namespace

@@ -1,11 +1,10 @@
 #pragma once
 // Scene components that put the game's procedural content into the main scene, where scene data
 // alone cannot (meshes are built in code): the track's piece catalogue, the runner's look, and the
-// stand-in for the revive popup's skip until that popup exists.
+// character's look.
 
 #include "engine/core/Component.h"
-#include "engine/core/Event.h"
-#include "game/meta/CatalogueTypes.h"
+#include "game/common/CatalogueTypes.h"
 
 #include <memory>
 #include <string>
@@ -44,18 +43,6 @@ public:
     CharacterType character = CharacterType::zeno;
     void Awake() override;
     const char* TypeName() const override { return "CharacterLook"; }
-};
-
-/// Until the revive popup exists, a death goes straight on to the menu (the popup's "skip"). The
-/// main menu screen ("FrontUI") starts runs.
-class RunPrompt : public engine::Behaviour {
-public:
-    void OnEnable() override;
-    void OnDisable() override;
-    const char* TypeName() const override { return "RunPrompt"; }
-
-private:
-    engine::ScopedConnection popupLink_;
 };
 
 } // namespace game
