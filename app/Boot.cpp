@@ -15,6 +15,8 @@
 #include "game/startup/LoadScene.h"
 #include "game/track/Track.h"
 
+#include <nlohmann/json.hpp>
+
 namespace app {
 namespace {
 int64_t g_bootFrame = 0;

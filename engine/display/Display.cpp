@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace engine {

@@ -3,7 +3,7 @@
 // statistics; rooms of the game add their own sections through AddSection, so the writer stays here.
 
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
