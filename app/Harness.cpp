@@ -1,6 +1,8 @@
 #include "app/Harness.h"
 
+#include "app/AudioOut.h"
 #include "app/Boot.h"
+#include "app/Screens.h"
 #include "app/Script.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
@@ -14,8 +16,10 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/startup/LoadScene.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,11 +37,17 @@ bool ParseNumber(const std::string& text, double& out) {
 }
 
 bool ParseInteger(const std::string& text, int64_t& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    out = v;
-    return end && *end == '\0';
+    // from_chars reports overflow, where strtoll would quietly clamp to the largest value.
+    const char* b = text.data();
+    const char* e = b + text.size();
+    const auto r = std::from_chars(b, e, out);
+    return !text.empty() && r.ec == std::errc() && r.ptr == e;
+}
+
+std::string FormatSeconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", s);
+    return buf;
 }
 
 } // namespace
@@ -57,7 +67,10 @@ const char* Usage() {
            "  --god               crashes never end a run (traversal tests, demos)\n"
            "  --script FILE       play timed inputs from FILE (headless; see docs/harness.md)\n"
            "  --screenshot FILE   render the frames offscreen (no display needed) and write the last as PNG\n"
+           "  --audio-out FILE    mix the run's sound through the loopback device into a 16-bit WAV "
+           "(headless)\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
+           "  --screen NAME       open a screen or popup after start-up (FrontUI, IngameUI, PauseUI, ...)\n"
            "  --help              show this text\n";
 }
 
@@ -97,16 +110,18 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
         } else if (a == "--frames") {
             int64_t n = 0;
             if (!value(v)) return false;
-            if (!ParseInteger(v, n) || n < 0) {
-                error = "--frames needs a whole number of frames, got \"" + v + "\"";
+            if (!ParseInteger(v, n) || n < 0 || n > kMaxFrames) {
+                error = "--frames needs a whole number of frames from 0 to " + std::to_string(kMaxFrames) +
+                        ", got \"" + v + "\"";
                 return false;
             }
             out.frames = n;
         } else if (a == "--seconds") {
             double d = 0;
             if (!value(v)) return false;
-            if (!ParseNumber(v, d) || d < 0.0) {
-                error = "--seconds needs a number of seconds, got \"" + v + "\"";
+            if (!ParseNumber(v, d) || d < 0.0 || d > static_cast<double>(kMaxSeconds)) {
+                error = "--seconds needs a number of seconds from 0 to " + std::to_string(kMaxSeconds) +
+                        ", got \"" + v + "\"";
                 return false;
             }
             out.seconds = d;
@@ -124,8 +139,12 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             out.god = true;
         } else if (a == "--script") {
             if (!value(out.scriptPath)) return false;
+        } else if (a == "--screen") {
+            if (!value(out.screen)) return false;
         } else if (a == "--screenshot") {
             if (!value(out.screenshotPath)) return false;
+        } else if (a == "--audio-out") {
+            if (!value(out.audioOutPath)) return false;
         } else if (a == "--size") {
             if (!value(v)) return false;
             if (!engine::ParseWindowSize(v, out.width, out.height)) {
@@ -145,6 +164,12 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
         error = "give --frames or --seconds, not both";
         return false;
     }
+    // A small --dt turns a modest --seconds into more frames than a run may take.
+    if (out.seconds && *out.seconds / out.dt > static_cast<double>(kMaxFrames)) {
+        error = "--seconds " + FormatSeconds(*out.seconds) + " at --dt " + FormatSeconds(out.dt) +
+                " is more than " + std::to_string(kMaxFrames) + " frames";
+        return false;
+    }
     return true;
 }
 
@@ -159,9 +184,8 @@ engine::FrameStats RunFrames(const HarnessOptions& opts) {
     int64_t frames = 600;
     if (opts.frames) frames = *opts.frames;
     if (opts.seconds) frames = static_cast<int64_t>(std::ceil(*opts.seconds / opts.dt - 1e-9));
+    // The statistics keep a bounded subsample, so a long soak run costs no more memory than a short one.
     engine::FrameStats stats;
-    stats.frameMs.reserve(static_cast<size_t>(frames));
-    stats.logicMs.reserve(static_cast<size_t>(frames));
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (int64_t i = 0; i < frames; ++i) {
@@ -170,8 +194,10 @@ engine::FrameStats RunFrames(const HarnessOptions& opts) {
         const auto t0 = Clock::now();
         engine::Engine::Frame(opts.dt);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        stats.frameMs.push_back(ms);
-        stats.logicMs.push_back(std::max(0.0, ms - engine::Engine::lastRenderSeconds() * 1000.0));
+        const double renderMs = engine::Engine::lastRenderSeconds() * 1000.0;
+        stats.frameMs.Add(ms);
+        stats.logicMs.Add(std::max(0.0, ms - renderMs));
+        if (engine::Display::isOpen()) stats.renderMs.Add(renderMs);
     }
     stats.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     stats.frames = frames;
@@ -195,6 +221,11 @@ int Finish(const HarnessOptions& opts, const engine::FrameStats& stats) {
             std::fprintf(stderr, "railwild: cannot write the report to %s\n", opts.reportPath.c_str());
             return 1;
         }
+    }
+    if (game::LoadScene::failed) {
+        std::fprintf(stderr, "railwild: the main scene \"%s\" could not be loaded\n",
+                     game::LoadScene::kMainScene);
+        return 1;
     }
     return 0;
 }
@@ -226,12 +257,24 @@ int RunHeadless(const HarnessOptions& opts) {
     } else {
         engine::Input::Install();
     }
+    if (!opts.audioOutPath.empty() && !StartAudioCapture()) {
+        std::fprintf(stderr, "railwild: no loopback audio device for --audio-out\n");
+        return 1;
+    }
     if (!BootGame()) return 1;
+    InstallScreens(opts.screen);
     InstallPlayModes(opts.bot, opts.god);
     HarnessOptions run = opts;
     if (!run.frames && !run.seconds && !run.screenshotPath.empty()) run.frames = 1;
     const engine::FrameStats stats = RunFrames(run);
-    int code = Finish(opts, stats);
+    int code = 0;
+    // Before the report is written: the audio section goes into it.
+    if (!opts.audioOutPath.empty() && !FinishAudioCapture(opts.audioOutPath)) code = 1;
+    code = std::max(code, Finish(opts, stats));
+    if (!ScreenRequestValid()) {
+        std::fprintf(stderr, "railwild: --screen %s names no screen or popup\n", opts.screen.c_str());
+        code = 2;
+    }
     if (!opts.screenshotPath.empty()) {
         if (!engine::Display::screenshotDone()) {
             std::fprintf(stderr, "railwild: the screenshot %s was not written\n",
@@ -267,12 +310,13 @@ std::string Summarize(const nlohmann::json& r) {
     std::snprintf(
         buf, sizeof buf,
         "%.0f frames (%.1f s of game time) in %.2f s, %.0f frames per second. %zu run%s, %.0f m in all, "
-        "%d death%s%s%s%s. %.0f swipes, %.0f jumps, %.0f rolls, %.0f lane changes, %.0f stumbles; "
+        "%d death%s%s%s%s, %.0f coins. %.0f swipes, %.0f jumps, %.0f rolls, %.0f lane changes, %.0f "
+        "stumbles; "
         "%.0f pieces laid%s%s. Game logic %.3f ms per frame (median), %zu warnings or errors logged.",
         num("frames"), num("simulatedSeconds"), num("wallSeconds"), fps, runs, runs == 1 ? "" : "s",
         num("distanceMeters"), deaths, deaths == 1 ? "" : "s", causes.empty() ? "" : " (", causes.c_str(),
-        causes.empty() ? "" : ")", num("swipes"), num("jumps"), num("rolls"), num("laneChanges"),
-        num("stumbles"), num("piecesLaid"), envs.empty() ? "" : " through ", envs.c_str(),
+        causes.empty() ? "" : ")", num("coins"), num("swipes"), num("jumps"), num("rolls"),
+        num("laneChanges"), num("stumbles"), num("piecesLaid"), envs.empty() ? "" : " through ", envs.c_str(),
         r.contains("logicMsPerFrame") ? r["logicMsPerFrame"].value("median", 0.0) : 0.0,
         r.contains("log") && r["log"].is_array() ? r["log"].size() : size_t{0});
     return buf;
@@ -297,6 +341,7 @@ int RunWindowed(const HarnessOptions& opts) {
         engine::Display::Close();
         return 1;
     }
+    InstallScreens(opts.screen);
     InstallPlayModes(opts.bot, opts.god);
     engine::FrameStats stats;
     using Clock = std::chrono::steady_clock;

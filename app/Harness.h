@@ -10,6 +10,11 @@
 
 namespace app {
 
+/// The longest run the harness takes, in frames (about 190 days of game time at 60 per second);
+/// --seconds is held to the same count through --dt.
+inline constexpr int64_t kMaxFrames = 1'000'000'000;
+inline constexpr int64_t kMaxSeconds = 10'000'000;
+
 struct HarnessOptions {
     bool headless = false;
     bool help = false;
@@ -22,7 +27,9 @@ struct HarnessOptions {
     std::string dataDir;
     std::string saveDir;
     std::string screenshotPath;
+    std::string audioOutPath;
     std::string scriptPath;
+    std::string screen; ///< --screen: a screen or popup to open after start-up
     bool bot = false;
     bool god = false;
     bool summary = false;

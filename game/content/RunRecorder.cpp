@@ -5,6 +5,7 @@
 #include "engine/platform/Report.h"
 #include "game/run/Character.h"
 #include "game/run/Game.h"
+#include "game/track/CoinPool.h"
 #include "game/track/Track.h"
 #include "game/track/TrackPiece.h"
 
@@ -13,9 +14,9 @@
 namespace game {
 namespace {
 constexpr float kUnitsPerMeter = 8.0f;
-const char* const kSections[] = {"distanceMeters", "runs",        "swipes",       "jumps",
-                                 "rolls",          "laneChanges", "stumbles",     "environments",
-                                 "piecesLaid",     "god",         "stumbleCauses"};
+const char* const kSections[] = {"distanceMeters", "runs",        "swipes",        "jumps",
+                                 "rolls",          "laneChanges", "stumbles",      "environments",
+                                 "piecesLaid",     "god",         "stumbleCauses", "coins"};
 } // namespace
 
 float RunRecorder::distanceMeters() const {
@@ -44,6 +45,12 @@ void RunRecorder::Connect() {
         r.startTime = engine::Time::time();
         runs.push_back(r);
     }));
+    // The intro raises this right after it has laid the run's first pieces.
+    links_.push_back(game->OnIntroRun.Connect([this] {
+        Track* track = Track::Instance();
+        if (runs.empty() || !track || track->activeTrackPieces.empty()) return;
+        runs.back().firstPiece = track->activeTrackPieces.front()->gameObject()->name;
+    }));
     links_.push_back(Game::OnGameEnded().Connect([this, game, c] {
         if (runs.empty() || runs.back().ended) return;
         RunRecord& r = runs.back();
@@ -65,6 +72,7 @@ void RunRecorder::Start() {
                             {"endTime", r.ended ? r.endTime : engine::Time::time()},
                             {"meters", r.meters},
                             {"dieType", r.dieType},
+                            {"firstPiece", r.firstPiece},
                             {"deathZ", r.ended ? nlohmann::json(r.deathZ) : nlohmann::json(nullptr)}});
         }
         return list;
@@ -79,6 +87,11 @@ void RunRecorder::Start() {
     engine::Report::AddSection("piecesLaid", [] {
         Track* t = Track::Instance();
         return t ? t->piecesLaid : 0;
+    });
+    // Counted where coins are collected, so every run of the process is in it.
+    engine::Report::AddSection("coins", [] {
+        const CoinPool* pool = CoinPool::Instance();
+        return pool ? pool->coinsPickedUp : 0;
     });
     engine::Report::AddSection("god", [this] {
         Game* g = Game::Instance();

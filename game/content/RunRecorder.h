@@ -19,6 +19,8 @@ public:
         float meters = 0.0f;
         std::string dieType = "None";
         float deathZ = 0.0f;
+        /// The piece the run was laid from (the tutorial piece for a new player).
+        std::string firstPiece;
         bool ended = false;
     };
 

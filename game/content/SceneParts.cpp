@@ -11,13 +11,16 @@
 #include "game/content/CharacterModel.h"
 #include "game/content/PieceArt.h"
 #include "game/content/PieceBuilder.h"
+#include "game/meta/PlayerInfo.h"
 #include "game/run/Game.h"
-#include "game/run/RunSeams.h"
+#include "game/track/CoinPool.h"
 #include "game/track/TrackActivators.h"
 
 namespace game {
 
 void PieceCatalogue::Awake() {
+    // Coins are lent from the pool as pieces are laid; their look comes from the same art.
+    if (CoinPool* pool = CoinPool::Instance()) pool->dressCoin = &PieceArt::DressCoin;
     std::vector<std::string> errors;
     const std::vector<PieceDef> defs = PieceBuilder::LoadCatalogue(errors);
     for (const std::string& e : errors)
@@ -45,43 +48,13 @@ void MenuStage::Update() {
 }
 
 void CharacterLook::Awake() {
+    // The runner wears the profile's current character; the start-up sequence has read the profile.
+    if (PlayerInfo::Exists()) {
+        const int current = PlayerInfo::Instance().currentCharacter();
+        if (engine::EnumIsDefined<CharacterType>(current) && current != static_cast<int>(CharacterType::none))
+            character = static_cast<CharacterType>(current);
+    }
     BuildCharacterModel(*gameObject(), character);
-}
-
-void RunPrompt::OnEnable() {
-    popupLink_ = RunServices::OnCall().Connect([](const std::string& what) {
-        if (what != "QueuePopup SaveMePopup") return;
-        if (Game* game = Game::Instance()) game->StartCoroutine(game->SkipRevive());
-    });
-}
-
-void RunPrompt::OnDisable() {
-    popupLink_.Disconnect();
-}
-
-void RunPrompt::Update() {
-    Game* game = Game::Instance();
-    if (!game || !game->IsInTopMenu.Get()) return;
-    using engine::Input;
-    bool start = Input::GetKeyDown(engine::KeyCode::Space) || Input::GetKeyDown(engine::KeyCode::Return);
-    for (int i = 0; i < Input::touchCount() && !start; ++i)
-        start = Input::GetTouch(i).phase == engine::TouchPhase::Ended;
-    if (start) game->StartNewRun();
-}
-
-void RunPrompt::LateUpdate() {
-    Game* game = Game::Instance();
-    if (!game || !game->IsInTopMenu.Get()) return;
-    if (!font_) font_ = engine::Font::Default();
-    if (!font_) return;
-    engine::TextStyle style;
-    style.size = textSize;
-    style.align = engine::TextAlign::Center;
-    style.valign = engine::TextVAlign::Middle;
-    style.outlineWidth = 2.0f;
-    const float w = static_cast<float>(engine::Screen::width());
-    const float h = static_cast<float>(engine::Screen::height());
-    engine::Canvas2D::Main().DrawText(*font_, text, engine::Rect{0.0f, h * 0.62f, w, h * 0.12f}, style);
 }
 
 namespace {
@@ -91,9 +64,6 @@ const bool kRegistered = [] {
     engine::ComponentRegistry::Declare<CharacterLook>("CharacterLook")
         .Field("character", &CharacterLook::character);
     engine::ComponentRegistry::Declare<CharacterAnimator>("CharacterAnimator");
-    engine::ComponentRegistry::Declare<RunPrompt>("RunPrompt")
-        .Field("text", &RunPrompt::text)
-        .Field("textSize", &RunPrompt::textSize);
     return true;
 }();
 } // namespace

@@ -17,8 +17,9 @@
 #include "game/run/Character.h"
 #include "game/run/CharacterState.h"
 #include "game/run/DieType.h"
-#include "game/run/RunSeams.h"
+#include "game/run/RunContracts.h"
 #include "game/run/Swipe.h"
+#include "game/track/CoinLinks.h"
 #include "game/track/Track.h"
 #include "game/track/TrackLinks.h"
 
@@ -30,6 +31,7 @@ namespace game {
 class Running;
 class CharacterCamera;
 class Game;
+class CoinPool;
 
 /// What the track reads of the run: where the character and the camera are (the pieces' fade-in,
 /// the flight over a tunnel), and the piece under the character to forget on a restart.
@@ -45,6 +47,24 @@ public:
 private:
     Character* character() const;
     const Game& game_;
+};
+
+/// What the coins read of the run: the runner and camera, the speeds and the normal jump.
+class RunCoinLink final : public CoinRunLink {
+public:
+    explicit RunCoinLink(Game& game) : game_(game) {}
+    float CharacterZ() const override;
+    float CharacterY() const override;
+    float CameraZ() const override;
+    float CurrentSpeed() const override;
+    float LevelSpeed() const override;
+    float NormalJumpLength(float speed) const override;
+    float NormalJumpHeight() const override;
+    bool IsInFlypackMode() const override;
+    engine::Event<float>& SpeedChanged() override;
+
+private:
+    Game& game_;
 };
 
 class Game : public engine::Behaviour {
@@ -170,6 +190,8 @@ public:
     engine::Variable<bool> IsInTopMenu{false};
 
     FlypackLink flypack;
+    /// The run's collaborators outside the run core (do-nothing ones until wired).
+    RunContracts contracts;
     engine::CurrentSequence currentThread;
     SwipeDetector currentSwipe;
 
@@ -198,22 +220,36 @@ private:
     engine::Sequence StumbleDeathSequence();
     engine::Sequence DelayGameOverScreen();
     engine::Sequence BackToCheckPointSequence();
-    float Aspect() const { return lens ? lens->aspect() : 1.0f; }
+    /// True (with a warning) while no flypack state exists to switch to.
+    bool RefuseWithoutFlypack(const char* entry) const;
+    /// The widest aspect the field-of-view rule divides by (3:4).
+    static constexpr float kWidestFovAspect = 0.75f;
+    /// Width / height as the field-of-view rule divides by it: the lens's real aspect, but never
+    /// wider than kWidestFovAspect (see docs/run-core.md).
+    float Aspect() const;
     engine::Vector3 ScreenToWorld(const engine::Vector3& screen) const;
     /// Seconds of a clip of the character's animation (1 s when it has no such clip).
     float CharacterClipLength(const std::string& name) const;
-    void SetFieldOfView(float f);
-    float FieldOfView() const;
+    /// Sets the lens to `degrees` / Aspect() and remembers `degrees`, so a resize re-applies it.
+    void SetFieldOfViewDegrees(float degrees);
+    /// The lens's field of view before the aspect correction.
+    float FieldOfViewDegrees() const;
+    void OnScreenResized();
+    engine::ScopedConnection resizeLink_;
+    float fovDegrees_ = 0.0f;
 
     friend class RunTrackCharacter;
+    friend class RunCoinLink;
     Character* character_ = nullptr;
     engine::Handle<Character> characterHandle_;
     engine::Handle<CharacterCamera> cameraHandle_;
     engine::Handle<Track> trackHandle_;
     RunTrackCharacter trackCharacter_{*this};
+    RunCoinLink coinRun_{*this};
+    engine::Handle<CoinPool> coinPoolHandle_;
     CharacterState* characterState_ = nullptr;
     Running* running_ = nullptr;
-    Link stumbleLink_, criticalLink_;
+    engine::ScopedConnection stumbleLink_, criticalLink_;
 };
 
 } // namespace game

@@ -6,16 +6,18 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
+#include "game/common/Layers.h"
 #include "game/meta/CharacterThemes.h"
 #include "game/meta/Characters.h"
 #include "game/meta/DailyWord.h"
 #include "game/meta/HelmetThemes.h"
 #include "game/meta/Helmets.h"
+#include "game/meta/PlayerInfo.h"
 #include "game/powerups/Chest.h"
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
 #include "game/startup/GameOptions.h"
-#include "game/startup/Layers.h"
+#include "game/startup/GameTables.h"
 #include "game/startup/PublisherSdkBridge.h"
 
 namespace game {
@@ -73,6 +75,13 @@ const std::vector<GlobalInit::Step>& GlobalInit::Steps() {
              Helmets::Load();
              HelmetThemes::Load();
          }},
+        // The profile is read before the main scene's objects exist: the track's tutorial flag, the
+        // runner's look and the run's character all come from it when the scene starts.
+        {"profile",
+         [](GlobalInit&) {
+             GameTables::Install();
+             PlayerInfo::Instance();
+         }},
         // Silent until the main scene's settings apply the sound option (read once per process).
         {"master volume", [](GlobalInit&) { StartupHost::SetMasterVolume(0.0f); }},
         {"layers", [](GlobalInit&) { Layers::Init(); }},
@@ -105,7 +114,12 @@ void GlobalInit::OnWentToBackground() {
     PublisherSdkBridge& sdk = PublisherSdkBridge::Current();
     const double now = CurrentTimeInMills();
     const double sinceAd = now - sdk.BACK_HOME_AD_TIME;
-    engine::Log::Error(sinceAd);
+    // A trace for whoever tunes the back-home ad, not a fault: minimising the window is ordinary.
+    // With no ad shown yet the difference is the whole epoch, which says nothing.
+    if (sdk.BACK_HOME_AD_TIME > 0.0)
+        engine::Log::Info("sent to the background ", sinceAd, " ms after the last ad");
+    else
+        engine::Log::Info("sent to the background; no ad shown yet");
     canShowBackHomeAd = sinceAd > kBackHomeMinSinceAdMs;
     if (canShowBackHomeAd) sdk.BACK_HOME_AD_TIME = 0.0;
     pauseTime = now;

@@ -23,6 +23,13 @@ TEST(HarnessOptionsTest, BadOptionsAreRejectedWithAReason) {
         {{"--frames"}, "--frames needs a value"},
         {{"--frames", "ten"}, "whole number of frames"},
         {{"--frames", "-3"}, "whole number of frames"},
+        // Out-of-range counts are refused before anything is sized from them.
+        {{"--frames", "99999999999999999999"}, "whole number of frames from 0 to 1000000000"},
+        {{"--frames", "100000000000"}, "whole number of frames from 0 to"},
+        {{"--seconds", "1e12"}, "--seconds needs a number of seconds from 0 to"},
+        {{"--seconds", "1e300"}, "--seconds needs"},
+        {{"--seconds", "inf"}, "--seconds needs"},
+        {{"--seconds", "5000", "--dt", "0.000001"}, "is more than 1000000000 frames"},
         {{"--dt", "0"}, "--dt needs"},
         {{"--dt", "nan"}, "--dt needs"},
         {{"--seed", "-1"}, "--seed needs"},
@@ -99,6 +106,24 @@ TEST(HarnessExeTest, HeadlessRunWritesTheReportAndBadOptionExitsTwo) {
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
     EXPECT_EQ(RunExe("--help"), 0);
     std::filesystem::remove_all(dir);
+}
+
+TEST(HarnessExeTest, AMainSceneThatDoesNotParseIsReportedNotLoadedAndFails) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("rw_cutscene_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy(RAILWILD_DATA_DIR, dir / "data", fs::copy_options::recursive);
+    const auto merge = dir / "data" / "Scenes" / "Merge.json";
+    fs::resize_file(merge, fs::file_size(merge) / 2);
+    const auto report = dir / "r.json";
+    EXPECT_EQ(RunExe("--headless --frames 30 --data-dir " + (dir / "data").string() + " --report " +
+                     report.string() + " --save-dir " + (dir / "save").string()),
+              1);
+    std::ifstream in(report);
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(doc.is_object());
+    EXPECT_EQ(doc["startup"]["mainSceneLoaded"], false);
+    fs::remove_all(dir);
 }
 
 } // namespace

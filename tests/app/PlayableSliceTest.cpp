@@ -1,3 +1,6 @@
+#include "engine/assets/Resources.h"
+#include "game/meta/PlayerInfo.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,12 +11,28 @@
 
 namespace {
 
+// A returning player's profile: the tutorial is done, so runs start on the ordinary course.
+void SaveReturningPlayer(const std::filesystem::path& saveDir) {
+    std::filesystem::create_directories(saveDir);
+    const std::string before = engine::Resources::SaveDir();
+    engine::Resources::SetSaveDir(saveDir.string());
+    game::PlayerInfo profile{game::PlayerInfo::NoLoad{}};
+    profile.InitNew();
+    profile.SetTutorialCompleted(true);
+    ASSERT_TRUE(profile.Save());
+    engine::Resources::SetSaveDir(before);
+}
+
+enum class Player { Returning, New };
+
 // Runs the real executable headless and returns its report (null on failure).
-nlohmann::json RunGame(const std::string& args, const std::filesystem::path& dir, const std::string& name) {
+nlohmann::json RunGame(const std::string& args, const std::filesystem::path& dir, const std::string& name,
+                       Player player = Player::Returning) {
     const auto report = dir / (name + ".json");
+    const auto save = dir / ("save-" + name);
+    if (player == Player::Returning) SaveReturningPlayer(save);
     const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + " --report " +
-                            report.string() + " --save-dir " + (dir / ("save-" + name)).string() +
-                            " >/dev/null 2>&1";
+                            report.string() + " --save-dir " + save.string() + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
     std::ifstream in(report);
@@ -68,6 +87,7 @@ TEST_F(PlayableSliceTest, TheBotSurvivesAMinuteOnTheFirstCatalogue) {
         EXPECT_EQ(r["runs"][0]["dieType"], "None") << seed;
         EXPECT_GT(r["distanceMeters"].get<double>(), 1000.0) << seed;
         EXPECT_GT(r["swipes"].get<int>(), 10) << seed; // it really steered
+        EXPECT_GE(r["coins"].get<int>(), 150) << seed; // and went for the coins where it was safe
         EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
     }
 }
@@ -87,6 +107,21 @@ TEST_F(PlayableSliceTest, AHeadOnTrainEndsTheRunAndGodModeAbsorbsIt) {
     EXPECT_EQ(god["runs"][0]["dieType"], "None");
     EXPECT_TRUE(god["god"]["on"].get<bool>());
     EXPECT_GE(god["god"]["crashesAbsorbed"].get<int>(), 1);
+}
+
+TEST_F(PlayableSliceTest, TheProfileIsReadBeforeTheCourseIsLaid) {
+    // The track takes its tutorial flag from the profile when the main scene starts: a new player's
+    // first run is laid from the tutorial piece, a returning player's from the ordinary course.
+    std::ofstream(dir_ / "start.txt") << "0.10 start\n";
+    const std::string args = "--seconds 3 --script " + (dir_ / "start.txt").string();
+    const nlohmann::json fresh = RunGame(args, dir_, "new", Player::New);
+    const nlohmann::json back = RunGame(args, dir_, "returning");
+    ASSERT_TRUE(fresh.is_object() && back.is_object());
+    ASSERT_FALSE(fresh["runs"].empty());
+    ASSERT_FALSE(back["runs"].empty());
+    EXPECT_EQ(fresh["runs"][0]["firstPiece"], "Tutorial");
+    EXPECT_NE(back["runs"][0]["firstPiece"], "Tutorial");
+    EXPECT_NE(back["runs"][0]["firstPiece"], "");
 }
 
 } // namespace

@@ -1,23 +1,27 @@
 #include "engine/assets/LayerNames.h"
+#include "engine/assets/Resources.h"
 #include "engine/assets/Strings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "game/common/Layers.h"
 #include "game/meta/Characters.h"
 #include "game/meta/HelmetThemes.h"
+#include "game/meta/PlayerInfo.h"
 #include "game/powerups/Chest.h"
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
 #include "game/startup/GameData.h"
 #include "game/startup/GameOptions.h"
 #include "game/startup/GlobalInit.h"
-#include "game/startup/Layers.h"
 #include "game/startup/LoadScene.h"
 #include "game/startup/PublisherSdkBridge.h"
 #include "game/startup/TestDataDir.h"
 #include "support/SceneFixture.h"
 
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace game {
 namespace {
@@ -35,16 +39,20 @@ protected:
 };
 
 TEST_F(StartupTest, GlobalInitRunsItsStepsInOrderWhenCreated) {
+    const auto saveDir =
+        std::filesystem::temp_directory_path() / ("rw_startup_" + std::to_string(::getpid()));
+    const std::string savedBefore = engine::Resources::SaveDir();
+    engine::Resources::SetSaveDir(saveDir.string());
     engine::GameObject* go = Create("GlobalInit");
     go->AddComponent<GlobalInit>();
 
     std::vector<std::string> steps;
     for (const auto& e : log.entries())
         if (e.text.rfind("Start-up: ", 0) == 0) steps.push_back(e.text.substr(10));
-    EXPECT_EQ(steps,
-              (std::vector<std::string>{"publisher SDK", "frame rate", "keep across scene loads", "language",
-                                        "missions", "upgrades", "characters", "daily word", "chests",
-                                        "character themes", "helmets", "master volume", "layers"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"publisher SDK", "frame rate", "keep across scene loads",
+                                               "language", "missions", "upgrades", "characters", "daily word",
+                                               "chests", "character themes", "helmets", "profile",
+                                               "master volume", "layers"}));
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
     EXPECT_EQ(StartupHost::targetFrameRate, 60);
@@ -57,6 +65,12 @@ TEST_F(StartupTest, GlobalInitRunsItsStepsInOrderWhenCreated) {
     EXPECT_FALSE(HelmetThemes::helmetThemes().empty());
     EXPECT_EQ(Layers::Instance().HIT, 8);
     EXPECT_EQ(Layers::Instance()._2DOVERLAY, 14);
+    // The profile is read here, before any scene object asks for it, with the tables it prices from.
+    EXPECT_TRUE(PlayerInfo::Exists());
+    EXPECT_NE(PlayerInfo::tables(), nullptr);
+    EXPECT_FALSE(PlayerInfo::Instance().tutorialCompleted());
+    engine::Resources::SetSaveDir(savedBefore);
+    std::filesystem::remove_all(saveDir);
 
     // The back-home ad is enabled when the object starts, the frame after creation.
     EXPECT_EQ(Sdk().calls(), std::vector<std::string>{"Init()"});
@@ -213,6 +227,8 @@ TEST_F(BackHomeAdTest, ThreeCasesOfComingBack) {
     now += 60s;
     Away(10s);
     EXPECT_EQ(Interstitials(), afterAd + 1);
+    // Going to the background is ordinary, never an error in the log.
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
 TEST_F(BackHomeAdTest, AnAdShownWhileAwayBlocksTheNextOne) {
