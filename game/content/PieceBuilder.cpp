@@ -500,8 +500,9 @@ std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& def
 
     for (const EnvData& env : TrackDatas::envsList()) {
         const std::string name = env.flag;
-        float straights = 0.0f, longest = 0.0f, flight = 0.0f;
-        bool entry = false, landing = false;
+        float straights = 0.0f, longest = 0.0f, flight = 0.0f, longestFlightPiece = 0.0f;
+        bool entry = false;
+        int landings = 0;
         for (const PieceDef& d : defs) {
             if (d.envType != env.envType) continue;
             // Only pieces eligible from the start of a stretch count: the others join later.
@@ -510,8 +511,11 @@ std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& def
                 longest = std::max(longest, d.zSize);
                 entry = true;
             }
-            if (d.pieceType == PieceType::Jetpack) flight += d.zSize;
-            if (d.pieceType == PieceType::JetpackLanding && drawable(d)) landing = true;
+            if (d.pieceType == PieceType::Jetpack) {
+                flight += d.zSize;
+                longestFlightPiece = std::max(longestFlightPiece, d.zSize);
+            }
+            if (d.pieceType == PieceType::JetpackLanding && drawable(d)) ++landings;
         }
         if (!entry)
             missing.push_back("no " + name +
@@ -520,11 +524,23 @@ std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& def
             missing.push_back(name + " ZStaight pieces cover " + std::to_string(static_cast<int>(straights)) +
                               " units from the start of a stretch; laying needs at least " +
                               std::to_string(static_cast<int>(needs.laidCourse + longest)));
-        if (!landing) missing.push_back("no JetpackLanding piece for " + name);
-        if (flight < needs.longestFlight)
+        if (landings == 0)
+            missing.push_back("no JetpackLanding piece for " + name);
+        else if (landings < needs.landingPieces)
+            missing.push_back(name + " has " + std::to_string(landings) +
+                              " JetpackLanding piece; two flights in a row need " +
+                              std::to_string(needs.landingPieces));
+        // A second flight right after a landing finds the first one's pieces still laid behind the
+        // runner: up to stillLaidBehind units of them, plus the one piece that reaches past it.
+        const float flightNeed = needs.longestFlight + needs.stillLaidBehind + longestFlightPiece;
+        if (needs.longestFlight > 0.0f && flight < flightNeed)
             missing.push_back(name + " Jetpack pieces cover " + std::to_string(static_cast<int>(flight)) +
-                              " units; the longest flight needs " +
-                              std::to_string(static_cast<int>(needs.longestFlight)));
+                              " units; two flights in a row need " +
+                              std::to_string(static_cast<int>(flightNeed)) + " (the longest flight " +
+                              std::to_string(static_cast<int>(needs.longestFlight)) + ", " +
+                              std::to_string(static_cast<int>(needs.stillLaidBehind)) +
+                              " still laid behind, the longest flight piece " +
+                              std::to_string(static_cast<int>(longestFlightPiece)) + ")");
     }
 
     const bool tutorial = std::any_of(defs.begin(), defs.end(), [](const PieceDef& d) {

@@ -77,6 +77,11 @@ struct CatalogueNeeds {
     float longestFlight = 0.0f;
     /// Laid course that must exist at once in one environment: behind (recycling) plus ahead.
     float laidCourse = 2700.0f;
+    /// Course that stays laid behind the runner until it is recycled: the flight pieces of one
+    /// flight are still laid (and cannot be drawn) when a second flight starts after its landing.
+    float stillLaidBehind = 2000.0f;
+    /// Landing pieces per environment: the last flight's landing piece may still be laid.
+    int landingPieces = 2;
 
     /// The planned length of the longest flight at the top tier of the upgrade table: a headstart
     /// flies duration x its speed; a flypack (its duration + the rise) x level speed x speedup.

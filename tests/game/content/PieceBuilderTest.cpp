@@ -145,12 +145,14 @@ TEST(PieceBuilderValidate, NamesWhatTheCatalogueLacks) {
     needs.longestFlight = 17801;
     auto problems = PieceBuilder::Validate(defs, needs);
     EXPECT_NE(std::find(problems.begin(), problems.end(),
-                        "Mine Jetpack pieces cover 17800 units; the longest flight needs 17801"),
+                        "Mine Jetpack pieces cover 21800 units; two flights in a row need 21801 (the "
+                        "longest flight 17801, 2000 still laid behind, the longest flight piece 2000)"),
               problems.end());
 
     std::erase_if(defs, [](const PieceDef& d) {
         return d.pieceType == PieceType::ZMineToRockEnd || d.pieceType == PieceType::Tutorial ||
                (d.pieceType == PieceType::JetpackLanding && d.envType == game::EnvType::Rock) ||
+               d.name == "MineLanding2" ||
                (d.pieceType == PieceType::ZStaight && d.envType == game::EnvType::Forest && !d.isNative);
     });
     needs.longestFlight = 0;
@@ -160,6 +162,7 @@ TEST(PieceBuilderValidate, NamesWhatTheCatalogueLacks) {
              "no non-native Forest ZStaight piece with zMinimum <= 0 to start a run",
              "no ZMineToRockEnd piece (env Mine) for the way from Mine to Rock",
              "no JetpackLanding piece for Rock",
+             "Mine has 1 JetpackLanding piece; two flights in a row need 2",
              "no Tutorial piece with checkpoints",
              "Forest ZStaight pieces cover 2000 units from the start of a stretch; laying needs at least "
              "3100",
