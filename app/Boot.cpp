@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Display.h"
+#include "engine/display/Display.h"
 #include "engine/platform/Report.h"
 #include "game/content/BotPlayer.h"
 #include "game/run/Game.h"

@@ -9,13 +9,14 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
+#include "engine/display/Display.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Display.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "game/meta/PlayerInfo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -32,11 +33,17 @@ bool ParseNumber(const std::string& text, double& out) {
 }
 
 bool ParseInteger(const std::string& text, int64_t& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    out = v;
-    return end && *end == '\0';
+    // from_chars reports overflow, where strtoll would quietly clamp to the largest value.
+    const char* b = text.data();
+    const char* e = b + text.size();
+    const auto r = std::from_chars(b, e, out);
+    return !text.empty() && r.ec == std::errc() && r.ptr == e;
+}
+
+std::string FormatSeconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", s);
+    return buf;
 }
 
 } // namespace
@@ -96,16 +103,18 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
         } else if (a == "--frames") {
             int64_t n = 0;
             if (!value(v)) return false;
-            if (!ParseInteger(v, n) || n < 0) {
-                error = "--frames needs a whole number of frames, got \"" + v + "\"";
+            if (!ParseInteger(v, n) || n < 0 || n > kMaxFrames) {
+                error = "--frames needs a whole number of frames from 0 to " + std::to_string(kMaxFrames) +
+                        ", got \"" + v + "\"";
                 return false;
             }
             out.frames = n;
         } else if (a == "--seconds") {
             double d = 0;
             if (!value(v)) return false;
-            if (!ParseNumber(v, d) || d < 0.0) {
-                error = "--seconds needs a number of seconds, got \"" + v + "\"";
+            if (!ParseNumber(v, d) || d < 0.0 || d > static_cast<double>(kMaxSeconds)) {
+                error = "--seconds needs a number of seconds from 0 to " + std::to_string(kMaxSeconds) +
+                        ", got \"" + v + "\"";
                 return false;
             }
             out.seconds = d;
@@ -144,6 +153,12 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
         error = "give --frames or --seconds, not both";
         return false;
     }
+    // A small --dt turns a modest --seconds into more frames than a run may take.
+    if (out.seconds && *out.seconds / out.dt > static_cast<double>(kMaxFrames)) {
+        error = "--seconds " + FormatSeconds(*out.seconds) + " at --dt " + FormatSeconds(out.dt) +
+                " is more than " + std::to_string(kMaxFrames) + " frames";
+        return false;
+    }
     return true;
 }
 
@@ -158,9 +173,8 @@ engine::FrameStats RunFrames(const HarnessOptions& opts) {
     int64_t frames = 600;
     if (opts.frames) frames = *opts.frames;
     if (opts.seconds) frames = static_cast<int64_t>(std::ceil(*opts.seconds / opts.dt - 1e-9));
+    // The statistics keep a bounded subsample, so a long soak run costs no more memory than a short one.
     engine::FrameStats stats;
-    stats.frameMs.reserve(static_cast<size_t>(frames));
-    stats.logicMs.reserve(static_cast<size_t>(frames));
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (int64_t i = 0; i < frames; ++i) {
@@ -169,8 +183,10 @@ engine::FrameStats RunFrames(const HarnessOptions& opts) {
         const auto t0 = Clock::now();
         engine::Engine::Frame(opts.dt);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        stats.frameMs.push_back(ms);
-        stats.logicMs.push_back(std::max(0.0, ms - engine::Engine::lastRenderSeconds() * 1000.0));
+        const double renderMs = engine::Engine::lastRenderSeconds() * 1000.0;
+        stats.frameMs.Add(ms);
+        stats.logicMs.Add(std::max(0.0, ms - renderMs));
+        if (engine::Display::isOpen()) stats.renderMs.Add(renderMs);
     }
     stats.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     stats.frames = frames;
@@ -266,12 +282,13 @@ std::string Summarize(const nlohmann::json& r) {
     std::snprintf(
         buf, sizeof buf,
         "%.0f frames (%.1f s of game time) in %.2f s, %.0f frames per second. %zu run%s, %.0f m in all, "
-        "%d death%s%s%s%s. %.0f swipes, %.0f jumps, %.0f rolls, %.0f lane changes, %.0f stumbles; "
+        "%d death%s%s%s%s, %.0f coins. %.0f swipes, %.0f jumps, %.0f rolls, %.0f lane changes, %.0f "
+        "stumbles; "
         "%.0f pieces laid%s%s. Game logic %.3f ms per frame (median), %zu warnings or errors logged.",
         num("frames"), num("simulatedSeconds"), num("wallSeconds"), fps, runs, runs == 1 ? "" : "s",
         num("distanceMeters"), deaths, deaths == 1 ? "" : "s", causes.empty() ? "" : " (", causes.c_str(),
-        causes.empty() ? "" : ")", num("swipes"), num("jumps"), num("rolls"), num("laneChanges"),
-        num("stumbles"), num("piecesLaid"), envs.empty() ? "" : " through ", envs.c_str(),
+        causes.empty() ? "" : ")", num("coins"), num("swipes"), num("jumps"), num("rolls"),
+        num("laneChanges"), num("stumbles"), num("piecesLaid"), envs.empty() ? "" : " through ", envs.c_str(),
         r.contains("logicMsPerFrame") ? r["logicMsPerFrame"].value("median", 0.0) : 0.0,
         r.contains("log") && r["log"].is_array() ? r["log"].size() : size_t{0});
     return buf;

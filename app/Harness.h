@@ -10,6 +10,11 @@
 
 namespace app {
 
+/// The longest run the harness takes, in frames (about 190 days of game time at 60 per second);
+/// --seconds is held to the same count through --dt.
+inline constexpr int64_t kMaxFrames = 1'000'000'000;
+inline constexpr int64_t kMaxSeconds = 10'000'000;
+
 struct HarnessOptions {
     bool headless = false;
     bool help = false;

@@ -2,8 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Screen.h"
 
 #include <algorithm>
 #include <cmath>

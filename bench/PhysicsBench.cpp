@@ -3,8 +3,8 @@
 // ground with a ramp and a roof ahead. Both report heap allocations per iteration, which must be 0.
 
 #include "AllocCounter.h"
+#include "engine/assets/LayerNames.h"
 #include "engine/core/Engine.h"
-#include "engine/core/LayerNames.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Singletons.h"

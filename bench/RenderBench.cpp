@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/Display.h"
+#include "engine/display/Display.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/GlRenderer.h"

@@ -1,8 +1,8 @@
 #include "engine/assets/Prefab.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/LayerNames.h"
 #include "engine/assets/Resources.h"
-#include "engine/core/LayerNames.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 

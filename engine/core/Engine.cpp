@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -46,6 +47,19 @@ void Engine::SetSystem(FramePhase phase, const std::string& name, std::function<
         std::make_unique<System>(System{name, std::move(step)}));
 }
 
+void Engine::SetSystemBefore(FramePhase phase, const std::string& name, const std::string& before,
+                             std::function<void()> step) {
+    RemoveSystem(name);
+    auto& list = S().systems[static_cast<size_t>(phase)];
+    auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<System>& s) {
+        return s->name == before && !s->removed;
+    });
+    // Inserting moves the pointers, never the systems, so a phase walk by index stays valid only
+    // between frames: refuse to reorder a phase that is running.
+    if (S().depth > 0) it = list.end();
+    list.insert(it, std::make_unique<System>(System{name, std::move(step)}));
+}
+
 void Engine::RemoveSystem(const std::string& name) {
     EngineState& st = S();
     for (auto& list : st.systems) {
@@ -85,6 +99,7 @@ void Engine::Frame(double frameSeconds) {
     lastRenderSeconds_ =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
     RunPhase(FramePhase::Audio);
+    S().phase = -1;
     scene.ProcessDestroys();
     RunPhase(FramePhase::EndOfFrame);
     S().phase = -1;

@@ -14,6 +14,10 @@ enum class FramePhase { PlatformEvents, Physics, Animation, Render, Audio, EndOf
 class Engine {
 public:
     static void SetSystem(FramePhase phase, const std::string& name, std::function<void()> step);
+    /// Like SetSystem, but the step runs before the system named `before` of the same phase when
+    /// that one is registered (at the end otherwise): the UI fills the 2D canvas before "render".
+    static void SetSystemBefore(FramePhase phase, const std::string& name, const std::string& before,
+                                std::function<void()> step);
     static void RemoveSystem(const std::string& name);
     static bool HasSystem(const std::string& name);
 

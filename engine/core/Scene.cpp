@@ -1,10 +1,11 @@
 #include "engine/core/Scene.h"
 
+#include "engine/core/Assert.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace engine {
 
@@ -205,7 +206,7 @@ std::vector<GameObject*> Scene::RootObjects() const {
 }
 
 void Scene::FinishConstruction(GameObject* root) {
-    assert(constructionDepth_ > 0 && "FinishConstruction without BeginConstruction");
+    RW_ASSERT(constructionDepth_ > 0, "FinishConstruction without BeginConstruction");
     if (--constructionDepth_ > 0 || !root) return;
     std::vector<GameObject*> tree;
     CollectSubtree(root, tree);
@@ -342,6 +343,7 @@ void Scene::DestroyComponentNow(Component* c) {
 }
 
 void Scene::DestroyNow(GameObject* go) {
+    DestroyPass pass(destroyPasses_);
     scratch_.clear();
     CollectSubtree(go, scratch_);
     std::vector<GameObject*> tree = scratch_;
@@ -357,12 +359,21 @@ void Scene::DestroyNow(GameObject* go) {
 }
 
 void Scene::DestroyImmediate(GameObject* go) {
+    // Freeing at once is only sound where nothing holds plain pointers into the scene: a pass of
+    // destroys (its OnDisable / OnDestroy hooks included) walks objects it has not freed yet, and the input,
+    // animation, render and audio steps walk components (trigger listeners are fine: the physics step holds
+    // handles).
+    RW_ASSERT(destroyPasses_ == 0, "DestroyImmediate from a destroy hook: use Destroy");
+    RW_ASSERT(!Engine::InPhase(FramePhase::PlatformEvents) && !Engine::InPhase(FramePhase::Animation) &&
+                  !Engine::InPhase(FramePhase::Render) && !Engine::InPhase(FramePhase::Audio),
+              "DestroyImmediate during a frame phase that walks components: use Destroy");
     if (!go) return;
     DestroyNow(go);
     ProcessDestroys();
 }
 
 void Scene::ProcessDestroys() {
+    DestroyPass pass(destroyPasses_);
     // Hooks run during destruction may destroy more; loop until the queues are empty.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         auto comps = std::move(componentDestroyQueue_);

@@ -27,7 +27,8 @@ public:
     /// Deferred to the end of the frame; the object and its subtree are gone from then on.
     void Destroy(GameObject* go);
     void Destroy(Component* c);
-    /// At once. Not for use while the scene is iterating (tests, teardown, loaders).
+    /// At once. Not from a destroy hook nor in the input, animation, render or audio phases (an
+    /// assertion stops it there); meant for tests, teardown, loaders and trigger listeners.
     void DestroyImmediate(GameObject* go);
 
     template <class T> T* FindObjectOfType(bool includeInactive = false) const {
@@ -84,6 +85,15 @@ private:
     std::vector<Component*> componentDestroyQueue_;
     std::vector<GameObject*> scratch_;
     int constructionDepth_ = 0;
+    // Nesting of destroy passes (their hooks run inside); an immediate destroy from one is an error.
+    int destroyPasses_ = 0;
+    struct DestroyPass {
+        explicit DestroyPass(int& depth) : depth_(depth) { ++depth_; }
+        ~DestroyPass() { --depth_; }
+        DestroyPass(const DestroyPass&) = delete;
+        DestroyPass& operator=(const DestroyPass&) = delete;
+        int& depth_;
+    };
     bool listsHaveHoles_ = false;
     bool objectsToErase_ = false;
     bool componentsToErase_ = false;

@@ -1,6 +1,6 @@
 #include "engine/physics/LayerMask.h"
 
-#include "engine/core/LayerNames.h"
+#include "engine/assets/LayerNames.h"
 #include "engine/core/Log.h"
 
 namespace engine {

@@ -4,10 +4,10 @@
 
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/assets/LayerNames.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/LayerNames.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
 
@@ -270,13 +270,28 @@ void PhysicsWorld::Destroying(Collider& c) {
     if (!c.body_ || c.body_->allIndex < 0) return;
     Disable(c);
     const uint32_t id = c.body_->id;
-    // Report now: the collider is gone before the next step could.
-    reports_.clear();
+    auto involves = [id](uint32_t a, uint32_t b) { return a == id || b == id; };
+    // This may run from a listener while Step is still telling its reports. The ones not told yet
+    // that name this collider are settled here: its pending exits are told now (it is gone before
+    // they would be), its pending enters never are, and so neither is an exit for them.
+    auto enterPending = [this](const Pair& p) {
+        for (size_t i = nextReport_; i < reportsEnd_; ++i)
+            if (reports_[i].enter && reports_[i].ida == p.ida && reports_[i].idb == p.idb) return true;
+        return false;
+    };
+    std::vector<Report> exits;
+    for (size_t i = nextReport_; i < reportsEnd_; ++i)
+        if (!reports_[i].enter && involves(reports_[i].ida, reports_[i].idb)) exits.push_back(reports_[i]);
     for (const Pair& p : pairs_)
-        if ((p.ida == id || p.idb == id) && p.entered) reports_.push_back({p.a, p.b, p.ida, p.idb, false});
-    std::erase_if(pairs_, [id](const Pair& p) { return p.ida == id || p.idb == id; });
-    const std::vector<Report> reports = reports_;
-    for (const Report& r : reports)
+        if (involves(p.ida, p.idb) && p.entered && !enterPending(p))
+            exits.push_back({p.a, p.b, p.ida, p.idb, false});
+    for (size_t i = nextReport_; i < reportsEnd_; ++i)
+        if (involves(reports_[i].ida, reports_[i].idb)) {
+            reports_[i].a.Reset();
+            reports_[i].b.Reset();
+        }
+    std::erase_if(pairs_, [&](const Pair& p) { return involves(p.ida, p.idb); });
+    for (const Report& r : exits)
         Deliver(r);
     Forget(c);
 }
@@ -476,13 +491,14 @@ void PhysicsWorld::Step() {
             reports_.push_back({p.a, p.b, p.ida, p.idb, true});
         }
     }
-    // Listeners may enable, disable or move colliders; reports_ is not touched until the next step,
-    // except by a collider destroyed at once from a listener, so walk a count taken now.
-    const size_t n = reports_.size();
-    for (size_t i = 0; i < n && i < reports_.size(); ++i) {
-        const Report r = reports_[i];
+    // Listeners may enable, disable, move or destroy colliders. reports_ keeps its size while it is
+    // walked; a collider destroyed at once settles its own reports in the range not yet told.
+    reportsEnd_ = reports_.size();
+    for (nextReport_ = 0; nextReport_ < reportsEnd_;) {
+        const Report r = reports_[nextReport_++];
         Deliver(r);
     }
+    nextReport_ = reportsEnd_ = 0;
 }
 
 void PhysicsWorld::Deliver(const Report& r) {
@@ -496,12 +512,12 @@ void PhysicsWorld::Deliver(const Report& r) {
                 if (p.ida == r.ida && p.idb == r.idb) p.entered = false;
             return;
         }
-        Notify(*a, *b, true);
-        Notify(*b, *a, true);
-    } else {
-        Notify(*a, *b, false);
-        Notify(*b, *a, false);
     }
+    Notify(*a, *b, r.enter);
+    // The first side's listeners may have destroyed either side at once.
+    a = r.a.Get();
+    b = r.b.Get();
+    if (a && b) Notify(*b, *a, r.enter);
 }
 
 void PhysicsWorld::Notify(Collider& self, Collider& other, bool enter) {

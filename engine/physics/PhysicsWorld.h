@@ -141,6 +141,9 @@ private:
     std::vector<Collider*> candidates_;
     std::vector<Pair> pairs_;
     std::vector<Report> reports_;
+    // While Step tells its reports: [nextReport_, reportsEnd_) are those not told yet.
+    size_t nextReport_ = 0;
+    size_t reportsEnd_ = 0;
 };
 
 } // namespace engine

@@ -1,13 +1,13 @@
 #include "engine/platform/Input.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Singletons.h"
-#include "engine/platform/Screen.h"
 
 #include <SDL_touch.h>
 #include <algorithm>
 #include <array>
-#include <cassert>
 
 namespace engine {
 
@@ -19,6 +19,7 @@ struct Finger {
     Vector2 lastPosition{0.0f};
     bool endPending = false; // went up in the frame it came down: reported next frame
     bool cancelPending = false;
+    bool claimed = false; // taken by the UI: hidden from touchCount/GetTouch until it ends
 };
 
 constexpr int kKeys = static_cast<int>(KeyCode::Count);
@@ -27,7 +28,8 @@ constexpr int kButtons = 5;
 struct State {
     std::vector<SDL_Event> queue;
     std::vector<Finger> fingers;
-    std::vector<Touch> touches; // this frame's view, in finger order
+    std::vector<Touch> touches;    // this frame's view, in finger order, without claimed fingers
+    std::vector<Touch> rawTouches; // every finger, claimed or not
     std::array<bool, kKeys> keys{}, keysDown{}, keysUp{};
     std::array<bool, kButtons> buttons{}, buttonsDown{}, buttonsUp{};
     Vector2 mouse{0.0f};
@@ -189,11 +191,35 @@ void Input::BeginFrame() {
     events.clear();
     if (s.queue.empty()) s.queue.swap(events); // keep the capacity
     s.touches.clear();
+    s.rawTouches.clear();
     for (auto& f : s.fingers) {
         f.touch.deltaPosition =
             f.touch.phase == TouchPhase::Began ? Vector2(0.0f) : f.touch.position - f.lastPosition;
-        s.touches.push_back(f.touch);
+        s.rawTouches.push_back(f.touch);
+        if (!f.claimed) s.touches.push_back(f.touch);
     }
+}
+
+void Input::ClaimTouch(int fingerId) {
+    State& s = S();
+    for (auto& f : s.fingers)
+        if (f.touch.fingerId == fingerId) f.claimed = true;
+    std::erase_if(s.touches, [fingerId](const Touch& t) { return t.fingerId == fingerId; });
+}
+
+bool Input::IsTouchClaimed(int fingerId) {
+    for (const auto& f : S().fingers)
+        if (f.touch.fingerId == fingerId) return f.claimed;
+    return false;
+}
+
+int Input::rawTouchCount() {
+    return static_cast<int>(S().rawTouches.size());
+}
+
+const Touch& Input::GetRawTouch(int i) {
+    assert(i >= 0 && i < rawTouchCount() && "GetRawTouch index out of range");
+    return S().rawTouches[static_cast<size_t>(i)];
 }
 
 void Input::Install() {
@@ -205,8 +231,10 @@ int Input::touchCount() {
 }
 
 const Touch& Input::GetTouch(int i) {
-    assert(i >= 0 && i < touchCount() && "GetTouch index out of range");
-    return S().touches[static_cast<size_t>(i)];
+    RW_ASSERT(i >= 0 && i < touchCount(), "GetTouch index out of range");
+    // Release builds carry no check: a stray index reads a default touch, not past the end.
+    static const Touch none{};
+    return i >= 0 && i < touchCount() ? S().touches[static_cast<size_t>(i)] : none;
 }
 
 bool Input::GetMouseButton(int b) {
@@ -336,6 +364,7 @@ void Input::Reset() {
     s.queue.clear();
     s.fingers.clear();
     s.touches.clear();
+    s.rawTouches.clear();
     s.keys.fill(false);
     s.keysDown.fill(false);
     s.keysUp.fill(false);

@@ -40,6 +40,13 @@ public:
     static int touchCount();
     /// Touch i of this frame, in the order the fingers went down; i must be below touchCount().
     static const Touch& GetTouch(int i);
+    /// Takes a finger for the UI: from now until it lifts, touchCount/GetTouch leave it out, so a
+    /// tap or drag that began on a widget is never also read as a swipe by the run.
+    static void ClaimTouch(int fingerId);
+    static bool IsTouchClaimed(int fingerId);
+    /// Every finger of this frame, claimed ones included (the UI's own view).
+    static int rawTouchCount();
+    static const Touch& GetRawTouch(int i);
     static bool GetMouseButton(int button);     ///< held (0 left, 1 right, 2 middle)
     static bool GetMouseButtonDown(int button); ///< pressed this frame
     static bool GetMouseButtonUp(int button);   ///< released this frame

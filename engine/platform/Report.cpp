@@ -42,6 +42,12 @@ nlohmann::json Report::Summary(std::vector<double> samples) {
     return out;
 }
 
+nlohmann::json Report::Summary(const StridedSamples<double>& samples) {
+    nlohmann::json out = Summary(samples.values());
+    if (!samples.empty()) out["max"] = Round3(samples.max());
+    return out;
+}
+
 nlohmann::json Report::Build(const FrameStats& stats) {
     nlohmann::json r = nlohmann::json::object();
     r["frames"] = stats.frames;
@@ -49,6 +55,7 @@ nlohmann::json Report::Build(const FrameStats& stats) {
     r["wallSeconds"] = Round3(stats.wallSeconds);
     r["frameTimeMs"] = Summary(stats.frameMs);
     r["logicMsPerFrame"] = Summary(stats.logicMs);
+    if (!stats.renderMs.empty()) r["renderMsPerFrame"] = Summary(stats.renderMs);
     for (const auto& [name, fill] : Sections())
         r[name] = fill();
     nlohmann::json log = nlohmann::json::array();

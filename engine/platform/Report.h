@@ -2,6 +2,8 @@
 // The run report written by `railwild --report FILE`: one JSON object. The harness fills the frame
 // statistics; rooms of the game add their own sections through AddSection, so the writer stays here.
 
+#include "engine/platform/StridedSamples.h"
+
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,8 +15,9 @@ struct FrameStats {
     int64_t frames = 0;
     double simulatedSeconds = 0.0;
     double wallSeconds = 0.0;
-    std::vector<double> frameMs; ///< wall time of each frame
-    std::vector<double> logicMs; ///< the same without rendering
+    StridedSamples<double> frameMs;  ///< wall time of each frame
+    StridedSamples<double> logicMs;  ///< the same without rendering
+    StridedSamples<double> renderMs; ///< rendering alone (frames that rendered)
 };
 
 class Report {
@@ -23,13 +26,15 @@ public:
     static void AddSection(const std::string& name, std::function<nlohmann::json()> fill);
     static void RemoveSection(const std::string& name);
     /// Builds the whole report: frames, simulatedSeconds, wallSeconds, frameTimeMs and logicMsPerFrame
-    /// {median, p99, max},
+    /// {median, p99, max} (and renderMsPerFrame when frames were rendered),
     /// every section, and log (each recorded warning and error as {level, text}).
     static nlohmann::json Build(const FrameStats& stats);
     /// Writes the report; false (after logging) when the file cannot be written.
     static bool Write(const std::string& path, const nlohmann::json& report);
     /// {median, p99, max} of a list of samples (0s when empty).
     static nlohmann::json Summary(std::vector<double> samples);
+    /// The same over a bounded subsample; the maximum is the exact one.
+    static nlohmann::json Summary(const StridedSamples<double>& samples);
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <EGL/egl.h>
 #include <SDL.h>
 #include <charconv>
 #include <cstdlib>
@@ -77,6 +78,27 @@ void Window::SetFullscreen(bool on) {
 
 void Window::DrawableSize(int& w, int& h) const {
     SDL_GL_GetDrawableSize(window_, &w, &h);
+    // SDL answers from its own record of the window, which a full-screen request sets to the
+    // desktop size at once, whether or not a window manager ever grants it (without one the window
+    // stays as it was). The GL surface knows the size it really has.
+    EGLDisplay dpy = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (dpy == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return;
+    EGLint sw = 0, sh = 0;
+    if (eglQuerySurface(dpy, surface, EGL_WIDTH, &sw) && eglQuerySurface(dpy, surface, EGL_HEIGHT, &sh) &&
+        sw > 0 && sh > 0) {
+        w = sw;
+        h = sh;
+    }
+}
+
+bool Window::hidden() const {
+    // Minimised, hidden, or shrunk to nothing: no one sees what would be drawn.
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return true;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w < 1 || h < 1;
 }
 
 bool ParseWindowSize(const std::string& text, int& width, int& height) {

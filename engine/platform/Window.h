@@ -32,8 +32,11 @@ public:
     void SetFullscreen(bool on);
     void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
     bool fullscreen() const { return fullscreen_; }
-    /// Pixel size of the drawable (can differ from the window size on high-density displays).
+    /// Pixel size of the GL surface as it really is (can differ from the window size on
+    /// high-density displays, and from what SDL believes after a full-screen switch).
     void DrawableSize(int& w, int& h) const;
+    /// True while the window is minimised or hidden (nothing drawn would be seen).
+    bool hidden() const;
     bool offscreen() const { return offscreen_; }
     SDL_Window* handle() const { return window_; }
 

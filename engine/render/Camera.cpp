@@ -2,8 +2,8 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
-#include "engine/platform/Screen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -595,6 +595,10 @@ void GlRenderer::DrawCanvas(const Canvas2D& canvas) {
 
 // ---- Read-back ----
 
+void GlRenderer::Finish() {
+    glFinish();
+}
+
 Image GlRenderer::ReadPixels() const {
     Image img(width_, height_);
     if (img.empty()) return img;

@@ -38,6 +38,8 @@ public:
 
     /// The colour buffer as an image, top row first (call before swapping).
     Image ReadPixels() const;
+    /// Waits until every command given so far has been carried out (frames with no swap).
+    void Finish();
 
     const RenderStats& stats() const { return stats_; }
     /// The draw list of the last camera drawn (its batches, for tools and tests).

@@ -5,6 +5,10 @@
 #include "engine/physics/Physics.h"
 #include "game/run/Character.h"
 #include "game/run/Game.h"
+#include "game/track/Coin.h"
+#include "game/track/CoinPool.h"
+
+#include <cmath>
 
 namespace game {
 namespace {
@@ -53,6 +57,42 @@ LaneView BotPlayer::ProbeLane(float x, float groundY, float z) const {
     return v;
 }
 
+bool BotPlayer::WallBeside(float fromX, float toX, float groundY, float z) const {
+    // The forward probe starts behind the runner, so a long train that began further back holds
+    // that ray's origin inside its box and is never hit: look across as well.
+    const engine::LayerMask mask = engine::LayerMask::GetMask({"Hit"});
+    const float dx = toX - fromX;
+    if (std::fabs(dx) < 1.0f) return false;
+    const engine::Vector3 dir(dx > 0.0f ? 1.0f : -1.0f, 0.0f, 0.0f);
+    for (float dz : {-6.0f, 8.0f, 24.0f}) {
+        engine::RaycastHit hit;
+        if (engine::Physics::Raycast({fromX, groundY + waistHeight, z + dz}, dir, hit, std::fabs(dx), mask,
+                                     engine::QueryTriggerInteraction::Ignore))
+            return true;
+    }
+    return false;
+}
+
+void BotPlayer::CountCoins(BotSituation& s, float groundY, float z) const {
+    const CoinPool* pool = CoinPool::Instance();
+    if (!pool) return;
+    // Lent coins are few (a laid course holds some hundred): reading the pool's list is cheaper
+    // than probing for them.
+    for (const Coin* coin : pool->activeCoins) {
+        if (!coin->canPickup) continue;
+        const engine::Vector3 p = coin->transform().position();
+        const float ahead = p.z - z;
+        // Only coins on the surface the runner is on: arcs over barriers come with the jump.
+        if (ahead < 0.0f || ahead > coinReach || std::fabs(p.y - groundY) > 4.0f) continue;
+        for (int i = 0; i < s.laneCount && i < 3; ++i) {
+            if (std::fabs(p.x - laneX(i)) > 5.0f) continue;
+            LaneView& v = s.lanes[static_cast<size_t>(i)];
+            ++v.coins;
+            v.nearestCoin = std::min(v.nearestCoin, ahead);
+        }
+    }
+}
+
 BotSituation BotPlayer::Look() const {
     BotSituation s;
     Game* game = Game::Instance();
@@ -67,8 +107,13 @@ BotSituation BotPlayer::Look() const {
     for (int i = 0; i < s.laneCount && i < 3; ++i) {
         s.lanes[static_cast<size_t>(i)] = ProbeLane(laneX(i), groundY, c->z);
         // The runner's own lane never counts as blocked beside it.
-        if (i == s.lane) s.lanes[static_cast<size_t>(i)].blockedBeside = false;
+        if (i == s.lane)
+            s.lanes[static_cast<size_t>(i)].blockedBeside = false;
+        else if (std::abs(i - s.lane) == 1 &&
+                 WallBeside(c->transform().position().x, laneX(i), groundY, c->z))
+            s.lanes[static_cast<size_t>(i)].blockedBeside = true;
     }
+    CountCoins(s, groundY, c->z);
     return s;
 }
 

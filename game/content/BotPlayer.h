@@ -29,6 +29,8 @@ public:
     float jumpableTop = 12.0f;
     /// Obstacles whose bottom is at least this far above the ground are rolled under.
     float rollableBottom = 5.0f;
+    /// How far ahead the bot looks for coins to collect, in units.
+    float coinReach = 160.0f;
     BotTuning tuning;
 
     /// Swipes made so far (for the report).
@@ -43,6 +45,11 @@ public:
 private:
     void Press(engine::KeyCode key);
     LaneView ProbeLane(float x, float groundY, float z) const;
+    /// Whether a wall stands beside the runner on the way into lane x (rays across, at waist
+    /// height, from a little behind to a lane change's length ahead).
+    bool WallBeside(float fromX, float toX, float groundY, float z) const;
+    /// Counts the collectable coins on the runner's surface ahead in each lane.
+    void CountCoins(BotSituation& s, float groundY, float z) const;
     engine::KeyCode held_ = engine::KeyCode::None;
     int cooldown_ = 0;
 };

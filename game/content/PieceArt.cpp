@@ -26,7 +26,7 @@ using engine::Vector3;
 namespace Primitives = engine::Primitives;
 using S = ObstacleSizes;
 
-constexpr int kKinds = 10;
+constexpr int kKinds = 11;
 constexpr float kBedWidth = 16.0f;
 constexpr float kSleeperSpacing = 5.0f;
 constexpr float kRailGauge = 6.0f;
@@ -43,6 +43,9 @@ struct Palette {
     Color lowBarrier = Hex(0x2f7fd6), lowBarrierStripe = Hex(0xf0f0f0);
     Color highBarrier = Hex(0xb23fc4), highBarrierStripe = Hex(0xf5e6ff);
     Color ramp = Hex(0x2fb5a0), rampEdge = Hex(0x1d6e62);
+    // Saturated gold with a deep orange rim: brighter than the yellow barrier and the sand, and no
+    // other colour of the course sits near it in every environment, the dark mine included.
+    Color coinFace = Hex(0xffd21f), coinRim = Hex(0xe07b00), coinEmboss = Hex(0xfff07a);
 };
 const Palette kColors;
 
@@ -85,6 +88,7 @@ Color Shade(const Color& c, float f) {
 struct Library {
     std::vector<engine::MaterialPtr> opaque, fade;
     std::map<std::pair<int, int>, MeshPtr> obstacles;
+    MeshPtr coin;
     Library() {
         for (int i = 0; i < kKinds; ++i) {
             const std::string name = engine::EnumName(static_cast<ArtKind>(i));
@@ -193,8 +197,33 @@ void PieceArt::InstallOn(Track& track) {
     track.TrackFadeMaterials = Lib().fade;
 }
 
+engine::MeshPtr PieceArt::CoinMesh() {
+    MeshPtr& cached = Lib().coin;
+    if (cached) return cached;
+    // Cylinders stand along y; turned a quarter about x their faces look down the track.
+    const Matrix4 face = glm::rotate(Matrix4(1.0f), glm::radians(90.0f), Vector3(1.0f, 0.0f, 0.0f));
+    const MeshPtr rim = Primitives::Cylinder(3.6f, 1.0f, 18, kColors.coinRim);
+    const MeshPtr disc = Primitives::Cylinder(3.1f, 1.3f, 18, kColors.coinFace);
+    const MeshPtr emboss = Primitives::Cylinder(1.6f, 1.5f, 10, kColors.coinEmboss);
+    cached = engine::MergeMeshes(
+        {{rim.get(), face, 0, 0}, {disc.get(), face, 0, 0}, {emboss.get(), face, 0, 0}}, "Coin");
+    return cached;
+}
+
+void PieceArt::DressCoin(engine::GameObject& coin) {
+    engine::Transform& t = coin.transform();
+    if (t.childCount() == 0) return;
+    engine::GameObject* pivot = t.GetChild(0)->gameObject();
+    if (pivot->GetComponent<engine::Renderer>()) return;
+    auto* r = pivot->AddComponent<engine::MeshRenderer>();
+    r->mesh = CoinMesh();
+    // Lent coins start on the fading material; the pool switches them as the camera nears.
+    r->SetSharedMaterial(MaterialFor(ArtKind::Coin, true));
+}
+
 void PieceArt::ClearCache() {
     Lib().obstacles.clear();
+    Lib().coin.reset();
 }
 
 MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {

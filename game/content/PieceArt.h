@@ -24,7 +24,7 @@ namespace game {
 class Track;
 struct PieceDef;
 
-RW_ENUM(ArtKind, Ground, Rails, Forest, Rock, Mine, Train, Barrier, LowBarrier, HighBarrier, Ramp);
+RW_ENUM(ArtKind, Ground, Rails, Forest, Rock, Mine, Train, Barrier, LowBarrier, HighBarrier, Ramp, Coin);
 
 class PieceArt {
 public:
@@ -45,6 +45,11 @@ public:
     /// (found by name: Train, Barrier, LowBarrier, HighBarrier, Ramp) and the merged static model
     /// on the child "Static". Returns the merged renderer.
     static engine::MeshRenderer* Dress(engine::GameObject& piece, const PieceDef& def);
+
+    /// The coin: a gold disc facing along z (it spins about y), centred on its origin.
+    static engine::MeshPtr CoinMesh();
+    /// Gives a freshly built coin (before it wakes) its model on the pivot, on the fading material.
+    static void DressCoin(engine::GameObject& coin);
 
     /// Drops the cached meshes (tests that count meshes).
     static void ClearCache();

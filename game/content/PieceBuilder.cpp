@@ -68,7 +68,7 @@ bool ParseInt(const std::string& v, int& out) {
 }
 
 bool KnownCell(char c) {
-    return std::string_view(".cBjrT/P").find(c) != std::string_view::npos;
+    return std::string_view(".cBjrT/Pam").find(c) != std::string_view::npos;
 }
 
 // A ramp cell marks where the slope meets a train: the train must follow it, and the slope runs
@@ -110,7 +110,43 @@ template <typename Error> bool CheckRamps(const PieceDef& def, Error&& error) {
     return ok;
 }
 
+// An arc cell lays the coins of a jump whose top is over the barrier in the row beyond it.
+template <typename Error> bool CheckArcs(const PieceDef& def, Error&& error) {
+    bool ok = true;
+    const auto lineOf = [&](size_t row) { return row < def.rowLines.size() ? def.rowLines[row] : def.line; };
+    for (size_t lane = 0; lane < static_cast<size_t>(kLanes); ++lane)
+        for (size_t row = 0; row < def.rows.size(); ++row) {
+            if (def.rows[row][lane] != 'a') continue;
+            const char next = row + 1 < def.rows.size() ? def.rows[row + 1][lane] : '.';
+            if (next != 'j' && next != 'B') {
+                error(lineOf(row), "coin arc in lane " + std::to_string(lane) +
+                                       " has no barrier to jump ('j' or 'B' in the row beyond it)");
+                ok = false;
+            }
+        }
+    return ok;
+}
+
+template <typename Error> bool CheckCoinLines(const PieceDef& def, Error&& error) {
+    bool ok = true;
+    for (const CoinLineDef& l : def.coinLines)
+        if (l.z < 0.0f || l.z + l.length > def.zSize + 0.001f) {
+            error(l.line, "coin line from z " + std::to_string(static_cast<int>(l.z)) + " over " +
+                              std::to_string(static_cast<int>(l.length)) + " does not fit in the piece (" +
+                              std::to_string(static_cast<int>(def.zSize)) + " long)");
+            ok = false;
+        }
+    return ok;
+}
+
 } // namespace
+
+bool PieceDef::HasCoins() const {
+    if (!coinLines.empty()) return true;
+    for (const std::string& row : rows)
+        if (row.find_first_of("cam") != std::string::npos) return true;
+    return false;
+}
 
 // ---- Parsing ----
 
@@ -137,6 +173,8 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
         current.rows.assign(gridFarToNear.rbegin(), gridFarToNear.rend());
         current.rowLines.assign(gridLinesFarToNear.rbegin(), gridLinesFarToNear.rend());
         if (!CheckRamps(current, error)) bad = true;
+        if (!CheckArcs(current, error)) bad = true;
+        if (!CheckCoinLines(current, error)) bad = true;
         if (current.rowLength * static_cast<float>(current.rows.size()) > current.zSize + 0.001f) {
             error(current.line, "piece \"" + current.name + "\": the grid is longer than the piece");
             bad = true;
@@ -233,6 +271,16 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
             ok = ParseInt(lane, c.TrackNumber) && c.TrackNumber >= 0 && c.TrackNumber < kLanes &&
                  ParseFloat(z, c.Z);
             if (ok) current.checkPoints.push_back(c);
+        } else if (key == "line") {
+            std::istringstream parts(value);
+            std::string lane, z, length, height;
+            parts >> lane >> z >> length >> height;
+            CoinLineDef l;
+            l.line = lineNo;
+            ok = ParseInt(lane, l.lane) && l.lane >= 0 && l.lane < kLanes && ParseFloat(z, l.z) &&
+                 ParseFloat(length, l.length) && l.length > 0.0f &&
+                 (height.empty() || ParseFloat(height, l.height));
+            if (ok) current.coinLines.push_back(l);
         } else if (key == "grid") {
             inGrid = true;
             gridFarToNear.clear();
@@ -357,6 +405,34 @@ json Ramp(float x, float top) {
     return unit;
 }
 
+// Coin layouts borrow their coins from the pool when the piece is laid; the piece holds only the
+// layout objects.
+json CoinSpot(const std::string& name, const json& position) {
+    return {{"name", name},
+            {"position", position},
+            {"components", json::array({{{"type", "TrackObject"}}, {{"type", "CoinPlaceholder"}}})}};
+}
+
+json CoinLineObject(float x, float y, float z, float length) {
+    return {
+        {"name", "CoinLine"},
+        {"position", {x, y, z}},
+        {"components",
+         json::array({{{"type", "TrackObject"}},
+                      {{"type", "CoinLine"}, {"length", length}, {"coinSpacing", CoinLayout::kSpacing}}})}};
+}
+
+// The arc of a normal jump whose top is at `z` (curveOffset 0.5): taken off half a jump before the
+// barrier, the runner passes through every coin.
+json CoinArc(float x, float z) {
+    return {{"name", "CoinJumpCurve"},
+            {"position", {x, 0.0f, z}},
+            {"components", json::array({{{"type", "TrackObject"}},
+                                        {{"type", "CoinJumpCurve"},
+                                         {"curveOffset", 0.5f},
+                                         {"coinSpacing", CoinLayout::kSpacing}}})}};
+}
+
 } // namespace
 
 json PieceBuilder::ToPrefab(const PieceDef& def) {
@@ -414,9 +490,28 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
                 break;
             }
             case 'c': {
-                json coin = {{"name", "Coin"}, {"position", {x, 2.0f, z + def.rowLength / 2}}};
-                coin["components"] = json::array({{{"type", "TrackObject"}}});
-                children.push_back(coin);
+                // A run of c cells in one lane is one line; a lone cell is a single coin.
+                if (row > 0 && def.rows[row - 1][static_cast<size_t>(lane)] == 'c') break;
+                size_t end = row;
+                while (end < def.rows.size() && def.rows[end][static_cast<size_t>(lane)] == 'c')
+                    ++end;
+                if (end - row == 1) {
+                    children.push_back(CoinSpot("CoinSpot", {x, 0.0f, z + def.rowLength / 2}));
+                } else {
+                    const float length =
+                        static_cast<float>(end - row) * def.rowLength - 2 * CoinLayout::kLineInset;
+                    children.push_back(CoinLineObject(x, 0.0f, z + CoinLayout::kLineInset, length));
+                }
+                break;
+            }
+            case 'a':
+                children.push_back(CoinArc(x, z + def.rowLength + S::kBarrierDepth / 2));
+                break;
+            case 'm': {
+                json moving = {{"name", "MovingCoin"}, {"position", {x, 0.0f, z + def.rowLength / 2}}};
+                moving["components"] = json::array({{{"type", "TrackObject"}}, {{"type", "MovingCoin"}}});
+                moving["children"] = json::array({CoinSpot("CoinSpot", {0.0f, 0.0f, 0.0f})});
+                children.push_back(moving);
                 break;
             }
             case 'P': {
@@ -430,6 +525,8 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
             }
         }
     }
+    for (const CoinLineDef& l : def.coinLines)
+        children.push_back(CoinLineObject(kLaneX[l.lane], l.height, l.z, l.length));
     return {{"name", def.name}, {"components", json::array({piece})}, {"children", children}};
 }
 
@@ -485,6 +582,11 @@ std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& def
                d.zMinimum <= 0.0f && drawable(d);
     });
     if (!start) missing.push_back("no non-native Forest ZStaight piece with zMinimum <= 0 to start a run");
+    // A run collects coins from its first piece on.
+    for (const PieceDef& d : defs)
+        if (d.pieceType == PieceType::ZStaight && d.envType == EnvType::Forest && !d.isNative &&
+            d.zMinimum <= 0.0f && drawable(d) && !d.HasCoins())
+            missing.push_back("the start piece \"" + d.name + "\" has no coins");
 
     for (const auto& [type, define] : TrackDatas::pieceDefinesMap()) {
         if (!define.isEnd) continue;

@@ -20,6 +20,15 @@ class Transform;
 
 namespace game {
 
+/// A straight coin line set by a `line` directive (raised lines: train roofs, high lines).
+struct CoinLineDef {
+    int lane = 1;
+    float z = 0.0f; ///< from the start of the piece
+    float length = 100.0f;
+    float height = 0.0f; ///< above the track; above 70 the line shows only to a runner up there
+    int line = 0;        ///< text line, for messages
+};
+
 struct PieceDef {
     std::string name;
     std::string file;
@@ -39,6 +48,10 @@ struct PieceDef {
     std::vector<std::string> rows;
     /// The text line of each row, for messages (empty for pieces built in code).
     std::vector<int> rowLines;
+    std::vector<CoinLineDef> coinLines;
+
+    /// Whether any coin layout (cell or line) is on the piece.
+    bool HasCoins() const;
 };
 
 /// Obstacle sizes, shared by the colliders and their models. They follow the runner's collision
@@ -61,6 +74,15 @@ struct ObstacleSizes {
     /// Pass triggers (tags "JumpBarrier", "RollBarrier", "JumpTrain") reach this far before and
     /// after a barrier, so a fast capsule cannot step over them between two frames.
     static constexpr float kPassMargin = 4.0f;
+};
+
+/// Where the coin layouts of a grid stand. Coin objects rest on the surface (y = 0 on the ground);
+/// the coin's model and pickup sphere sit above that at the runner's chest.
+struct CoinLayout {
+    static constexpr float kSpacing = 15.0f; ///< between the coins of a line
+    /// A line of n `c` cells starts this far into its first cell and ends as far before the end of
+    /// its last: five cells give the classic line of 7 coins.
+    static constexpr float kLineInset = 2.5f;
 };
 
 /// The flight rules the longest flight depends on besides the upgrade table: the flypack's rise

@@ -5,6 +5,7 @@
 #include "engine/platform/Report.h"
 #include "game/run/Character.h"
 #include "game/run/Game.h"
+#include "game/track/CoinPool.h"
 #include "game/track/Track.h"
 #include "game/track/TrackPiece.h"
 
@@ -13,9 +14,9 @@
 namespace game {
 namespace {
 constexpr float kUnitsPerMeter = 8.0f;
-const char* const kSections[] = {"distanceMeters", "runs",        "swipes",       "jumps",
-                                 "rolls",          "laneChanges", "stumbles",     "environments",
-                                 "piecesLaid",     "god",         "stumbleCauses"};
+const char* const kSections[] = {"distanceMeters", "runs",        "swipes",        "jumps",
+                                 "rolls",          "laneChanges", "stumbles",      "environments",
+                                 "piecesLaid",     "god",         "stumbleCauses", "coins"};
 } // namespace
 
 float RunRecorder::distanceMeters() const {
@@ -86,6 +87,11 @@ void RunRecorder::Start() {
     engine::Report::AddSection("piecesLaid", [] {
         Track* t = Track::Instance();
         return t ? t->piecesLaid : 0;
+    });
+    // Counted where coins are collected, so every run of the process is in it.
+    engine::Report::AddSection("coins", [] {
+        const CoinPool* pool = CoinPool::Instance();
+        return pool ? pool->coinsPickedUp : 0;
     });
     engine::Report::AddSection("god", [this] {
         Game* g = Game::Instance();

@@ -3,8 +3,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
 #include "engine/platform/Input.h"
-#include "engine/platform/Screen.h"
 #include "engine/render/Canvas2D.h"
 #include "engine/render/Font.h"
 #include "game/content/CharacterAnimator.h"
@@ -14,11 +14,14 @@
 #include "game/meta/PlayerInfo.h"
 #include "game/run/Game.h"
 #include "game/run/RunSeams.h"
+#include "game/track/CoinPool.h"
 #include "game/track/TrackActivators.h"
 
 namespace game {
 
 void PieceCatalogue::Awake() {
+    // Coins are lent from the pool as pieces are laid; their look comes from the same art.
+    if (CoinPool* pool = CoinPool::Instance()) pool->dressCoin = &PieceArt::DressCoin;
     std::vector<std::string> errors;
     const std::vector<PieceDef> defs = PieceBuilder::LoadCatalogue(errors);
     for (const std::string& e : errors)

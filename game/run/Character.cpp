@@ -2,7 +2,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/core/LayerNames.h"
+#include "engine/assets/LayerNames.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"

@@ -8,6 +8,8 @@
 #include "engine/sequence/myTween.h"
 #include "game/run/CharacterCamera.h"
 #include "game/run/Running.h"
+#include "game/track/CoinPool.h"
+#include "game/track/MovingCoin.h"
 
 #include <cmath>
 
@@ -121,6 +123,36 @@ void RunTrackCharacter::ClearOnTrackPiece() {
     if (Character* c = character()) c->OnTrackPiece = nullptr;
 }
 
+float RunCoinLink::CharacterZ() const {
+    return game_.trackCharacter_.CharacterZ();
+}
+float RunCoinLink::CharacterY() const {
+    return game_.trackCharacter_.CharacterY();
+}
+float RunCoinLink::CameraZ() const {
+    return game_.trackCharacter_.CameraZ();
+}
+float RunCoinLink::CurrentSpeed() const {
+    return game_.currentSpeed;
+}
+float RunCoinLink::LevelSpeed() const {
+    return game_.currentLevelSpeed;
+}
+float RunCoinLink::NormalJumpLength(float speed) const {
+    const Character* c = game_.characterHandle_.Get();
+    return c ? c->JumpLength(speed, c->jumpHeightNormal) : 0.0f;
+}
+float RunCoinLink::NormalJumpHeight() const {
+    const Character* c = game_.characterHandle_.Get();
+    return c ? c->jumpHeightNormal : 0.0f;
+}
+bool RunCoinLink::IsInFlypackMode() const {
+    return game_.IsInFlypackMode();
+}
+engine::Event<float>& RunCoinLink::SpeedChanged() {
+    return game_.OnSpeedChanged;
+}
+
 // ---- Creation and frame step ----
 
 void Game::Awake() {
@@ -134,6 +166,10 @@ void Game::Awake() {
         track->character = &trackCharacter_;
     else
         engine::Log::Warning("Game: no Track in the scene; the run has no course");
+    if (CoinPool* pool = CoinPool::Instance()) {
+        pool->SetRun(&coinRun_);
+        coinPoolHandle_ = engine::Handle<CoinPool>(pool);
+    }
     characterCamera = CharacterCamera::Instance();
     cameraHandle_ = engine::Handle<CharacterCamera>(characterCamera);
     if (characterCamera) {
@@ -183,6 +219,7 @@ void Game::OnDestroy() {
     currentThread.Clear();
     // The track may outlive the controller when the scene is torn down.
     if (Track* t = trackHandle_.Get(); t && t->character == &trackCharacter_) t->character = nullptr;
+    if (CoinPool* p = coinPoolHandle_.Get(); p && p->run() == &coinRun_) p->SetRun(nullptr);
     if (Cache().Get() == this) Cache().Reset();
 }
 
@@ -442,7 +479,7 @@ void Game::Die() {
     isDead = true;
     if (dieType == DieType::Hit || dieType == DieType::Stumble) {
         RunServices::Call("Trains Autopilot");
-        RunServices::Call("Coins Autopilot");
+        MovingCoin::ActivateAutoPilot();
         if (dieType == DieType::Stumble) RunServices::Call("CharacterRendering StumbleDeath");
     }
     stats.duration = Time::time() - startTime;

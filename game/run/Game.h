@@ -19,6 +19,7 @@
 #include "game/run/DieType.h"
 #include "game/run/RunSeams.h"
 #include "game/run/Swipe.h"
+#include "game/track/CoinLinks.h"
 #include "game/track/Track.h"
 #include "game/track/TrackLinks.h"
 
@@ -30,6 +31,7 @@ namespace game {
 class Running;
 class CharacterCamera;
 class Game;
+class CoinPool;
 
 /// What the track reads of the run: where the character and the camera are (the pieces' fade-in,
 /// the flight over a tunnel), and the piece under the character to forget on a restart.
@@ -45,6 +47,24 @@ public:
 private:
     Character* character() const;
     const Game& game_;
+};
+
+/// What the coins read of the run: the runner and camera, the speeds and the normal jump.
+class RunCoinLink final : public CoinRunLink {
+public:
+    explicit RunCoinLink(Game& game) : game_(game) {}
+    float CharacterZ() const override;
+    float CharacterY() const override;
+    float CameraZ() const override;
+    float CurrentSpeed() const override;
+    float LevelSpeed() const override;
+    float NormalJumpLength(float speed) const override;
+    float NormalJumpHeight() const override;
+    bool IsInFlypackMode() const override;
+    engine::Event<float>& SpeedChanged() override;
+
+private:
+    Game& game_;
 };
 
 class Game : public engine::Behaviour {
@@ -208,11 +228,14 @@ private:
     float FieldOfView() const;
 
     friend class RunTrackCharacter;
+    friend class RunCoinLink;
     Character* character_ = nullptr;
     engine::Handle<Character> characterHandle_;
     engine::Handle<CharacterCamera> cameraHandle_;
     engine::Handle<Track> trackHandle_;
     RunTrackCharacter trackCharacter_{*this};
+    RunCoinLink coinRun_{*this};
+    engine::Handle<CoinPool> coinPoolHandle_;
     CharacterState* characterState_ = nullptr;
     Running* running_ = nullptr;
     Link stumbleLink_, criticalLink_;

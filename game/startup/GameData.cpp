@@ -1,8 +1,8 @@
 #include "game/startup/GameData.h"
 
+#include "engine/assets/LayerNames.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Strings.h"
-#include "engine/core/LayerNames.h"
 #include "game/content/PieceBuilder.h"
 #include "game/meta/CharacterThemes.h"
 #include "game/meta/Characters.h"

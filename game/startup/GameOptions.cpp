@@ -4,6 +4,9 @@
 #include "engine/core/Singletons.h"
 #include "engine/platform/Preferences.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace game {
 namespace {
 struct State {
@@ -11,7 +14,19 @@ struct State {
     bool read = false;
     int sound = 1;
     int reminder = 0;
+    float music = 1.0f;
+    float effects = 1.0f;
 };
+
+// A volume from the store: a broken or out-of-range value falls back to full rather than muting
+// the game for good.
+float Volume(std::optional<float> v) {
+    if (!v || !std::isfinite(*v)) return 1.0f;
+    return std::clamp(*v, 0.0f, 1.0f);
+}
+float Clamp01(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+}
 State& S() {
     static State s;
     static const bool registered = [] {
@@ -24,8 +39,14 @@ State& S() {
 } // namespace
 
 std::optional<int> MemoryPreferences::GetInt(const std::string& key) const {
-    const auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
+    const auto it = ints_.find(key);
+    if (it == ints_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<float> MemoryPreferences::GetFloat(const std::string& key) const {
+    const auto it = floats_.find(key);
+    if (it == floats_.end()) return std::nullopt;
     return it->second;
 }
 
@@ -41,10 +62,67 @@ void GameOptions::ReadOnce() {
         // The platform's persistent store (preferences.json in the save directory).
         s.sound = engine::Preferences::GetInt(kSoundKey, 1);
         s.reminder = engine::Preferences::GetInt(kReminderKey, 0);
+        s.music = engine::Preferences::HasKey(kMusicVolumeKey)
+                      ? Volume(engine::Preferences::GetFloat(kMusicVolumeKey, 1.0f))
+                      : 1.0f;
+        s.effects = engine::Preferences::HasKey(kEffectsVolumeKey)
+                        ? Volume(engine::Preferences::GetFloat(kEffectsVolumeKey, 1.0f))
+                        : 1.0f;
         return;
     }
     s.sound = s.source->GetInt(kSoundKey).value_or(1);
     s.reminder = s.source->GetInt(kReminderKey).value_or(0);
+    s.music = Volume(s.source->GetFloat(kMusicVolumeKey));
+    s.effects = Volume(s.source->GetFloat(kEffectsVolumeKey));
+}
+
+namespace {
+void WriteInt(const char* key, int value) {
+    if (S().source)
+        S().source->SetInt(key, value);
+    else
+        engine::Preferences::SetInt(key, value);
+}
+void WriteFloat(const char* key, float value) {
+    if (S().source)
+        S().source->SetFloat(key, value);
+    else
+        engine::Preferences::SetFloat(key, value);
+}
+} // namespace
+
+float GameOptions::musicVolume() {
+    ReadOnce();
+    return S().music;
+}
+
+float GameOptions::effectsVolume() {
+    ReadOnce();
+    return S().effects;
+}
+
+void GameOptions::SetSound(bool on) {
+    ReadOnce();
+    S().sound = on ? 1 : 0;
+    WriteInt(kSoundKey, S().sound);
+}
+
+void GameOptions::SetReminder(bool on) {
+    ReadOnce();
+    S().reminder = on ? 1 : 0;
+    WriteInt(kReminderKey, S().reminder);
+}
+
+void GameOptions::SetMusicVolume(float v) {
+    ReadOnce();
+    S().music = Clamp01(v);
+    WriteFloat(kMusicVolumeKey, S().music);
+}
+
+void GameOptions::SetEffectsVolume(float v) {
+    ReadOnce();
+    S().effects = Clamp01(v);
+    WriteFloat(kEffectsVolumeKey, S().effects);
 }
 
 int GameOptions::sound() {
@@ -67,6 +145,8 @@ void GameOptions::Reset() {
     s.read = false;
     s.sound = 1;
     s.reminder = 0;
+    s.music = 1.0f;
+    s.effects = 1.0f;
 }
 
 } // namespace game

@@ -1,6 +1,6 @@
 #include "game/startup/Layers.h"
 
-#include "engine/core/LayerNames.h"
+#include "engine/assets/LayerNames.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
 

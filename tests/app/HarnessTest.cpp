@@ -23,6 +23,13 @@ TEST(HarnessOptionsTest, BadOptionsAreRejectedWithAReason) {
         {{"--frames"}, "--frames needs a value"},
         {{"--frames", "ten"}, "whole number of frames"},
         {{"--frames", "-3"}, "whole number of frames"},
+        // Out-of-range counts are refused before anything is sized from them.
+        {{"--frames", "99999999999999999999"}, "whole number of frames from 0 to 1000000000"},
+        {{"--frames", "100000000000"}, "whole number of frames from 0 to"},
+        {{"--seconds", "1e12"}, "--seconds needs a number of seconds from 0 to"},
+        {{"--seconds", "1e300"}, "--seconds needs"},
+        {{"--seconds", "inf"}, "--seconds needs"},
+        {{"--seconds", "5000", "--dt", "0.000001"}, "is more than 1000000000 frames"},
         {{"--dt", "0"}, "--dt needs"},
         {{"--dt", "nan"}, "--dt needs"},
         {{"--seed", "-1"}, "--seed needs"},

@@ -1,9 +1,9 @@
 #include "engine/assets/Prefab.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/LayerNames.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneLoader.h"
-#include "engine/core/LayerNames.h"
 #include "support/SceneFixture.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 #pragma once
 // Small builders for physics tests: boxes, a watched trigger capsule, a mover.
 
+#include "engine/assets/LayerNames.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/LayerNames.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"

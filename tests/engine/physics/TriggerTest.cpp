@@ -6,6 +6,7 @@
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace engine;
 using physics_test::MakeBox;
@@ -134,6 +135,71 @@ TEST_F(TriggerTest, ListenerThatDisablesTheColliderItEntersGetsOneExit) {
     EXPECT_EQ(enters.count(), 1u);
     EXPECT_EQ(exits.count(), 1u);
     EXPECT_FALSE(coin->gameObject()->activeSelf());
+}
+
+/// Destroys one collider at once from inside the first report it receives (a pickup that frees
+/// itself, or one that removes a neighbour), and logs every report like TriggerLog.
+class DestroyAtFirstReport : public Component {
+public:
+    enum class Target { Reported, Other };
+    bool onExit = false;
+    Target target = Target::Reported;
+    std::vector<Collider*> triggers; // the two triggers the watched body meets
+    std::vector<std::string> events;
+
+    void OnTriggerEnter(Collider& c) override { Report("enter ", c, false); }
+    void OnTriggerExit(Collider& c) override { Report("exit ", c, true); }
+
+private:
+    void Report(const char* what, Collider& c, bool exit) {
+        events.push_back(what + c.name());
+        if (done_ || exit != onExit) return;
+        done_ = true;
+        Collider* victim = &c;
+        if (target == Target::Other) victim = triggers[0] == &c ? triggers[1] : triggers[0];
+        Scene::Current().DestroyImmediate(victim->gameObject());
+    }
+    bool done_ = false;
+};
+
+TEST_F(TriggerTest, ColliderDestroyedAtOnceByAListenerLeavesTheOtherReportsOfItsStepIntact) {
+    // Two triggers met (then left) in the same step; the first report's listener destroys one of them.
+    // Every enter that was told is followed by exactly one exit, and no exit comes without its enter.
+    using T = DestroyAtFirstReport::Target;
+    struct Case {
+        const char* name;
+        bool onExit;
+        T target;
+    };
+    for (const Case& c : {Case{"enter destroys the entered trigger", false, T::Reported},
+                          Case{"enter destroys the other trigger", false, T::Other},
+                          Case{"exit destroys the other trigger", true, T::Other}}) {
+        SCOPED_TRACE(c.name);
+        testing_support::ResetWorld();
+        CapsuleCollider* w = MakeWatched("Player", {0, 2, 0});
+        auto* listener = w->gameObject()->AddComponent<DestroyAtFirstReport>();
+        listener->onExit = c.onExit;
+        listener->target = c.target;
+        listener->triggers = {MakeBox("A", {0, 2, 0}, {2, 2, 2}, 0, true),
+                              MakeBox("B", {0, 2, 0}, {2, 2, 2}, 0, true)};
+        Step();
+        w->transform().SetPosition({0, 2, 50});
+        Step(2);
+
+        std::map<std::string, int> open; // enters minus exits so far, per trigger
+        for (const std::string& e : listener->events) {
+            const std::string name = e.substr(e.find(' ') + 1);
+            open[name] += e.starts_with("enter") ? 1 : -1;
+            EXPECT_GE(open[name], 0) << "exit without an enter: " << e;
+            EXPECT_LE(open[name], 1) << "second enter: " << e;
+        }
+        for (const auto& [name, n] : open)
+            EXPECT_EQ(n, 0) << name << ": enters and exits do not pair up";
+        // Only a trigger destroyed before its own enter was told may go unreported.
+        const size_t expected = c.target == T::Other && !c.onExit ? 2u : 4u;
+        EXPECT_EQ(listener->events.size(), expected) << testing::PrintToString(listener->events);
+        EXPECT_EQ(Physics::pairCount(), 0u);
+    }
 }
 
 TEST_F(TriggerTest, BadShapesAndPositionsStayOutOfTheWorld) {

@@ -1,6 +1,6 @@
 #include "engine/render/Camera.h"
 
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Offscreen rendering through the real window path (SDL offscreen driver, Mesa GLES): known
 // scenes are drawn, read back and checked pixel by pixel.
 
-#include "engine/platform/Display.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
+#include "engine/display/Display.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas2D.h"
 #include "engine/render/GlRenderer.h"

@@ -4,9 +4,9 @@
 #include "game/content/PieceArt.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/Screen.h"
+#include "engine/display/Display.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/Display.h"
-#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"

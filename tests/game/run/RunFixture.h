@@ -7,8 +7,8 @@
 // rooms that are not there yet (RunServices::OnCall).
 
 #include "engine/anim/Animation.h"
+#include "engine/assets/LayerNames.h"
 #include "engine/assets/Prefab.h"
-#include "engine/core/LayerNames.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/Input.h"

@@ -1,7 +1,7 @@
+#include "engine/assets/LayerNames.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Strings.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/LayerNames.h"
 #include "engine/core/Time.h"
 #include "game/meta/Characters.h"
 #include "game/meta/HelmetThemes.h"

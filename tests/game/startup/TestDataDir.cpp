@@ -1,7 +1,7 @@
 #include "game/startup/TestDataDir.h"
 
+#include "engine/assets/LayerNames.h"
 #include "engine/assets/Resources.h"
-#include "engine/core/LayerNames.h"
 #include "game/startup/GameData.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "engine/core/LayerNames.h"
+#include "engine/assets/LayerNames.h"
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"

@@ -1,14 +1,15 @@
-#include "engine/platform/Display.h"
+#include "engine/display/Display.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/DebugOverlay.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Report.h"
-#include "engine/platform/Screen.h"
+#include "engine/platform/StridedSamples.h"
 #include "engine/render/Canvas2D.h"
+#include "engine/render/DebugOverlay.h"
 #include "engine/render/GlRenderer.h"
 
 #include <SDL.h>
@@ -32,11 +33,17 @@ struct DisplayState {
     bool screenshotDone = false;
     Image lastShot;
     RenderStats last;
-    std::vector<int> drawCalls, triangles;
+    StridedSamples<int> drawCalls, triangles;
     Clock::time_point lastPace{};
     bool paced = false;
     uint64_t frame = 0;
+    Clock::time_point lastRender{};
+    bool rendered = false;
 };
+
+// While the window is minimised or hidden the game goes on at its own pace, but frames are drawn
+// only this often: nobody sees them, and a software rasteriser would keep cores busy for nothing.
+constexpr auto kHiddenRenderInterval = std::chrono::milliseconds(250);
 
 DisplayState& D() {
     static DisplayState d;
@@ -46,6 +53,7 @@ DisplayState& D() {
 void SyncScreenSize() {
     int w = 0, h = 0;
     D().window->DrawableSize(w, h);
+    if (w != Screen::width() || h != Screen::height()) Log::Info("drawable size ", w, "x", h);
     Screen::SetSize(w, h);
 }
 
@@ -71,9 +79,13 @@ void PumpEvents() {
 
 void RenderStep() {
     DisplayState& d = D();
-    int w = 0, h = 0;
-    d.window->DrawableSize(w, h);
-    Screen::SetSize(w, h);
+    const Clock::time_point now = Clock::now();
+    if (!d.window->offscreen() && d.rendered && d.window->hidden() &&
+        now - d.lastRender < kHiddenRenderInterval)
+        return;
+    d.rendered = true;
+    d.lastRender = now;
+    SyncScreenSize();
     Canvas2D& canvas = Canvas2D::Main();
     if (d.overlayOn) {
         d.overlay.AddFrame(Time::unscaledDeltaTime());
@@ -82,15 +94,22 @@ void RenderStep() {
     d.renderer->BeginFrame(Screen::width(), Screen::height());
     d.renderer->RenderFrame(&canvas, ++d.frame);
     d.last = d.renderer->stats();
-    d.drawCalls.push_back(d.last.drawCalls);
-    d.triangles.push_back(d.last.triangles);
+    d.drawCalls.Add(d.last.drawCalls);
+    d.triangles.Add(d.last.triangles);
     if (!d.screenshotPath.empty()) {
         d.lastShot = d.renderer->ReadPixels();
         d.screenshotDone = d.lastShot.WritePng(d.screenshotPath);
         if (d.screenshotDone) Log::Info("screenshot written to ", d.screenshotPath);
         d.screenshotPath.clear();
     }
-    d.window->Swap();
+    if (d.window->offscreen()) {
+        // No swap ever waits offscreen, so a software rasteriser would queue every frame's work
+        // (and its memory) until the next read-back. Finishing here keeps memory flat and makes
+        // the render time of each frame its own.
+        d.renderer->Finish();
+    } else {
+        d.window->Swap();
+    }
 }
 
 int Median(std::vector<int> v) {
@@ -117,11 +136,10 @@ bool Display::Open(const DisplayOptions& options) {
     Log::Info("renderer: ", d.renderer->glVersion(), d.window->offscreen() ? " (offscreen)" : "");
     SyncScreenSize();
     Screen::SetFullScreenFlag(d.window->fullscreen());
-    d.drawCalls.clear();
-    d.triangles.clear();
-    d.drawCalls.reserve(4096);
-    d.triangles.reserve(4096);
+    d.drawCalls.Clear();
+    d.triangles.Clear();
     d.frame = 0;
+    d.rendered = false;
     // The run report gains the renderer's counts whenever frames were rendered.
     Report::AddSection("drawCalls", [] {
         const RenderStatsSummary s = Summary();
@@ -206,13 +224,11 @@ const RenderStats& Display::lastFrameStats() {
 RenderStatsSummary Display::Summary() {
     const DisplayState& d = D();
     RenderStatsSummary s;
-    s.frames = static_cast<int>(d.drawCalls.size());
-    s.drawCallsMedian = Median(d.drawCalls);
-    s.trianglesMedian = Median(d.triangles);
-    if (!d.drawCalls.empty()) {
-        s.drawCallsMax = *std::max_element(d.drawCalls.begin(), d.drawCalls.end());
-        s.trianglesMax = *std::max_element(d.triangles.begin(), d.triangles.end());
-    }
+    s.frames = static_cast<int>(std::min<uint64_t>(d.drawCalls.count(), INT32_MAX));
+    s.drawCallsMedian = Median(d.drawCalls.values());
+    s.trianglesMedian = Median(d.triangles.values());
+    s.drawCallsMax = d.drawCalls.max();
+    s.trianglesMax = d.triangles.max();
     return s;
 }
 

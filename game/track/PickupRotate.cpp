@@ -1,0 +1,52 @@
+#include "game/track/PickupRotate.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Renderer.h"
+#include "game/track/CoinPool.h"
+
+namespace game {
+
+void VisibleObject::Awake() {
+    if (engine::Renderer* r = GetComponent<engine::Renderer>())
+        link_ = r->onVisibleChanged.Connect([this](bool v) { OnVisibleChange.Invoke(v); });
+}
+
+void PickupRotate::Awake() {
+    if (!target) target = &transform();
+    // Found, not added: a spinning prop off the track has no activation to hear.
+    if (gameObject()->GetComponent<TrackObject>())
+        listener_.Connect(
+            *gameObject(), [this] { OnActivate(); }, [] {});
+    if (VisibleObject* v = gameObject()->GetComponentInChildren<VisibleObject>(true))
+        visibleLink_ = v->OnVisibleChange.Connect([this](bool visible) { SetEnabled(visible); });
+    SetEnabled(false);
+}
+
+void PickupRotate::OnActivate() {
+    z = transform().position().z;
+    SetEnabled(true);
+}
+
+void PickupRotate::OnEnable() {
+    if (CoinPool* pool = CoinPool::Instance()) pool->AddRotate(*this);
+}
+
+void PickupRotate::OnDisable() {
+    if (CoinPool* pool = CoinPool::Instance()) pool->RemoveRotate(*this);
+}
+
+void PickupRotate::Spin(float timeSeconds) {
+    target->SetLocalRotation(engine::Euler(0.0f, timeSeconds * speed + rotatePhase * z, 0.0f));
+}
+
+static const bool kRegistered = [] {
+    engine::ComponentRegistry::Declare<VisibleObject>("VisibleObject");
+    engine::ComponentRegistry::Declare<PickupRotate>("PickupRotate")
+        .Field("target", &PickupRotate::target)
+        .Field("speed", &PickupRotate::speed)
+        .Field("rotatePhase", &PickupRotate::rotatePhase);
+    return true;
+}();
+
+} // namespace game

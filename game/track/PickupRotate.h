@@ -1,0 +1,50 @@
+#pragma once
+// The spin of a pickup, driven for every pickup at once by the CoinPool (a component, not a
+// behaviour: hundreds of coins cost the frame loop nothing of their own). Enabled when its track
+// object is activated or its renderer becomes visible; while enabled it is in the pool's list.
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "game/track/TrackObject.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace game {
+
+/// Raises OnVisibleChange when the renderer on its object starts or stops being seen by a camera.
+class VisibleObject : public engine::Component {
+public:
+    const char* TypeName() const override { return "VisibleObject"; }
+    void Awake() override;
+    engine::Event<bool> OnVisibleChange;
+
+private:
+    engine::ScopedConnection link_;
+};
+
+class PickupRotate : public engine::Component {
+public:
+    const char* TypeName() const override { return "PickupRotate"; }
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    engine::Transform* target = nullptr; ///< what spins (scene data; the object itself when unset)
+    float speed = 180.0f;                ///< degrees per second
+    float rotatePhase = 0.9f;            ///< degrees per unit of z, so a line's coins spin in a wave
+    float z = 0.0f;                      ///< world z noted on activation
+
+    /// Sets the spin for `timeSeconds` of the game clock.
+    void Spin(float timeSeconds);
+
+private:
+    friend class CoinPool;
+    void OnActivate();
+    TrackObjectListener listener_;
+    engine::ScopedConnection visibleLink_;
+    int poolIndex_ = -1;
+};
+
+} // namespace game
