@@ -1,6 +1,6 @@
 #include "engine/ui/UICanvas.h"
 
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 
 #include <algorithm>
 

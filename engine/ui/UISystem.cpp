@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Singletons.h"
-#include "engine/platform/Display.h"
+#include "engine/display/Display.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/UICanvas.h"
 

@@ -572,16 +572,41 @@ float CatalogueNeeds::LongestFlight(const std::map<PropType, Upgrade>& upgrades,
     return std::max(headstart, flypack);
 }
 
+float PieceBuilder::FirstObstacleZ(const PieceDef& def) {
+    float first = def.zSize;
+    for (size_t row = 0; row < def.rows.size(); ++row) {
+        for (char cell : def.rows[row]) {
+            float z = static_cast<float>(row) * def.rowLength;
+            if (cell == '/')
+                z = static_cast<float>(row + 1) * def.rowLength - ObstacleSizes::kRampRun; // the slope's foot
+            else if (cell != 'B' && cell != 'j' && cell != 'r' && cell != 'T')
+                continue;
+            first = std::min(first, std::max(z, 0.0f));
+        }
+    }
+    return first;
+}
+
 std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& defs,
                                                 const CatalogueNeeds& needs) {
     std::vector<std::string> missing;
     auto drawable = [](const PieceDef& d) { return d.probability > 0; };
 
-    const bool start = std::any_of(defs.begin(), defs.end(), [&](const PieceDef& d) {
+    auto opensARun = [&](const PieceDef& d) {
         return d.pieceType == PieceType::ZStaight && d.envType == EnvType::Forest && !d.isNative &&
                d.zMinimum <= 0.0f && drawable(d);
-    });
+    };
+    const bool start = std::any_of(defs.begin(), defs.end(), opensARun);
     if (!start) missing.push_back("no non-native Forest ZStaight piece with zMinimum <= 0 to start a run");
+    // A new run must not open on an obstacle the runner cannot yet have seen.
+    for (const PieceDef& d : defs) {
+        if (!opensARun(d)) continue;
+        const float first = FirstObstacleZ(d);
+        if (first < needs.openingClear)
+            missing.push_back(d.name + " can start a run but has an obstacle " +
+                              std::to_string(static_cast<int>(first)) + " units in; the first " +
+                              std::to_string(static_cast<int>(needs.openingClear)) + " must be clear");
+    }
     // A run collects coins from its first piece on.
     for (const PieceDef& d : defs)
         if (d.pieceType == PieceType::ZStaight && d.envType == EnvType::Forest && !d.isNative &&
@@ -607,8 +632,10 @@ std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& def
         int landings = 0;
         for (const PieceDef& d : defs) {
             if (d.envType != env.envType) continue;
-            // Only pieces eligible from the start of a stretch count: the others join later.
-            if (d.pieceType == PieceType::ZStaight && drawable(d) && d.zMinimum <= 0.0f) {
+            // Only pieces eligible from the start of a stretch count: the others join later, and a
+            // piece with a closing window (the openings) drops out.
+            if (d.pieceType == PieceType::ZStaight && drawable(d) && d.zMinimum <= 0.0f &&
+                !d.zMaximumActive) {
                 straights += d.zSize;
                 longest = std::max(longest, d.zSize);
                 entry = true;

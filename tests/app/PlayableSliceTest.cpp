@@ -92,14 +92,16 @@ TEST_F(PlayableSliceTest, TheBotSurvivesAMinuteOnTheFirstCatalogue) {
 }
 
 TEST_F(PlayableSliceTest, AHeadOnTrainEndsTheRunAndGodModeAbsorbsIt) {
-    // Nobody steers: the first train in the middle lane ends the run; with --god the run goes on.
+    // Nobody steers: the first train in the middle lane ends the run (seed 5 opens on the piece
+    // that asks for a lane change round a standing train); with --god the run goes on.
     std::ofstream(dir_ / "start.txt") << "0.5 start\n";
     const nlohmann::json dies =
-        RunGame("--seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "dies");
+        RunGame("--seed 5 --seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "dies");
     const nlohmann::json god =
-        RunGame("--god --seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "god");
+        RunGame("--seed 5 --god --seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "god");
     ASSERT_TRUE(dies.is_object() && god.is_object());
     ASSERT_FALSE(dies["runs"].empty());
+    EXPECT_EQ(dies["runs"][0]["firstPiece"], "ForestOpeningLanes");
     EXPECT_EQ(dies["runs"][0]["dieType"], "Hit");
     EXPECT_GT(dies["runs"][0]["deathZ"].get<double>(), 0.0);
     ASSERT_EQ(god["runs"].size(), 1u);

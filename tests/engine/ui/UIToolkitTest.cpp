@@ -1,6 +1,6 @@
 #include "engine/assets/Prefab.h"
+#include "engine/core/Screen.h"
 #include "engine/platform/Input.h"
-#include "engine/platform/Screen.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIColorTags.h"
