@@ -125,6 +125,13 @@ float Track::LayTrackPieces(float characterZ) {
     return trackPieceZ - characterZ;
 }
 
+float Track::LayTrackPiecesAtOnce(float characterZ) {
+    layAtOnce_ = true;
+    const float ahead = LayTrackPieces(characterZ);
+    layAtOnce_ = false;
+    return ahead;
+}
+
 float Track::LayJetpackPieces(float characterZ, float flyLength) {
     LayTracksUpTo(characterZ, flyLength, true);
     const float landingZ = trackPieceZ;
@@ -146,6 +153,8 @@ void Track::LayPiece(TrackPiece* piece) {
 // ---- The per-piece sequence ----
 
 engine::Sequence Track::LayTrackPieceAsync(TrackPiece* piece) {
+    // Read at the first step, which runs inside LayPiece.
+    const bool atOnce = layAtOnce_;
     const engine::Handle<TrackPiece> handle(piece);
     piece->transform().SetPosition(engine::Vector3(0.0f, 0.0f, trackPieceZ));
     trackPieceZ += piece->zSize;
@@ -154,7 +163,7 @@ engine::Sequence Track::LayTrackPieceAsync(TrackPiece* piece) {
         flypack->PlacePickups(piece->transform().position().z);
     trackPieces->FinallyHandleTrakPiece(*piece);
     piece->RestoreHiddenObstacles();
-    co_await PerformRecursiveRandomizer(piece->gameObject(), true);
+    co_await PerformRecursiveRandomizer(piece->gameObject(), true, atOnce);
     if (!handle.IsValid()) co_return;
 
     auto& objects = piece->objects;
@@ -166,14 +175,17 @@ engine::Sequence Track::LayTrackPieceAsync(TrackPiece* piece) {
         TrackObject* o = objects[i];
         if (!o->gameObject()->activeInHierarchy()) continue;
         o->Activate();
+        if (atOnce) continue;
         co_await engine::NextFrame();
         if (!handle.IsValid()) co_return;
     }
     piece->SetUpdateEnabled(true);
     piece->Activate();
+    if (atOnce) piece->UpdateFade();
 }
 
-engine::Sequence Track::PerformRecursiveRandomizer(engine::GameObject* parent, bool sortSpawnUpgrades) {
+engine::Sequence Track::PerformRecursiveRandomizer(engine::GameObject* parent, bool sortSpawnUpgrades,
+                                                   bool atOnce) {
     ScratchLease scratch(this);
     auto& toVisit = scratch->objectsToVisit;
     auto& wrappers = scratch->wrappers;
@@ -216,7 +228,7 @@ engine::Sequence Track::PerformRecursiveRandomizer(engine::GameObject* parent, b
         engine::GameObject* go = w.target.Get();
         if (!go || go->destroyed()) continue;
         go->SetActive(true);
-        if (++turnedOn % kObjectsPerFrame == 0) co_await engine::NextFrame();
+        if (++turnedOn % kObjectsPerFrame == 0 && !atOnce) co_await engine::NextFrame();
     }
 
     if (!spawnPoints.empty()) {

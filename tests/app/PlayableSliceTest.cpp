@@ -1,4 +1,5 @@
 #include "engine/assets/Resources.h"
+#include "engine/render/Texture.h"
 #include "game/meta/PlayerInfo.h"
 
 #include <cstdlib>
@@ -124,6 +125,34 @@ TEST_F(PlayableSliceTest, TheProfileIsReadBeforeTheCourseIsLaid) {
     EXPECT_EQ(fresh["runs"][0]["firstPiece"], "Tutorial");
     EXPECT_NE(back["runs"][0]["firstPiece"], "Tutorial");
     EXPECT_NE(back["runs"][0]["firstPiece"], "");
+}
+
+TEST_F(PlayableSliceTest, TheFirstFramesOfARunShowGroundToTheBottomEdge) {
+    // The run starts in frame 7; its course used to be laid over the following second, leaving
+    // sky under and behind the runner. Offscreen frames through the intro and into the running.
+    std::ofstream(dir_ / "start.txt") << "0.10 start\n";
+    const auto save = dir_ / "save-shots";
+    SaveReturningPlayer(save);
+    for (int frames : {7, 8, 9, 12, 20, 40, 70, 100}) {
+        const auto shot = dir_ / ("f" + std::to_string(frames) + ".png");
+        const std::string cmd = std::string(RAILWILD_EXE) + " --frames " + std::to_string(frames) +
+                                " --size 90x160 --script " + (dir_ / "start.txt").string() + " --save-dir " +
+                                save.string() + " --screenshot " + shot.string() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << frames;
+        const auto image = engine::Image::Load(shot.string());
+        ASSERT_TRUE(image) << frames;
+        // The sky is the camera's clear colour (0.55, 0.75, 0.95).
+        int sky = 0, total = 0;
+        for (int y = image->height * 9 / 10; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x, ++total) {
+                const uint8_t* p = &image->pixels[(static_cast<size_t>(y) * image->width + x) * 4];
+                if (std::abs(p[0] - 140) <= 12 && std::abs(p[1] - 191) <= 12 && std::abs(p[2] - 242) <= 12)
+                    ++sky;
+            }
+        }
+        EXPECT_LT(sky, total / 50) << "frame " << frames << ": " << sky << " of " << total
+                                   << " pixels in the bottom rows are sky";
+    }
 }
 
 } // namespace
