@@ -9,15 +9,78 @@
 #include "engine/display/Display.h"
 #include "engine/platform/Report.h"
 #include "game/content/BotPlayer.h"
+#include "game/content/GameSounds.h"
+#include "game/content/SceneParts.h"
+#include "game/meta/PlayerProfileView.h"
+#include "game/meta/UIScreenController.h"
 #include "game/run/Game.h"
+#include "game/run/RunContracts.h"
+#include "game/startup/GameTables.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
+#include "game/startup/PublisherSdkBridge.h"
 #include "game/track/Track.h"
 
 namespace app {
 namespace {
 int64_t g_bootFrame = 0;
 int g_loadFrames = -1;
+
+// ---- Composition root ----
+// The real implementations of the run's contracts, for the life of the process. A contract whose
+// owner is not built yet keeps its do-nothing implementation (docs/run-core.md lists which issue
+// fills each).
+
+/// The SDK bridge in use may be swapped (tests, the Android bridge), so the run asks for it each time.
+class CurrentPublisherSdk final : public game::IPublisherSdk {
+public:
+    void OnExit() override { game::PublisherSdkBridge::Current().OnExit(); }
+};
+
+/// The screen manager arrives with the main scene, so the run asks for it on each call. A popup it
+/// has no screen for yet is not shown; the revive offer without its popup is declined at once, so a
+/// death goes straight on to the game-over step.
+class CurrentScreens final : public game::IUIScreenController {
+public:
+    void ShowMainMenu() override {
+        if (auto* c = game::UIScreenController::Instance()) c->ShowMainMenu();
+    }
+    void QueuePopup(const std::string& name) override {
+        auto* c = game::UIScreenController::Instance();
+        if (c && c->IsKnown(name)) {
+            c->QueuePopup(name);
+        } else if (name == "SaveMePopup") {
+            if (game::Game* g = game::Game::Instance()) g->StartCoroutine(g->SkipRevive());
+        }
+    }
+    void GameOverTriggered() override {
+        if (auto* c = game::UIScreenController::Instance()) c->GameOverTriggered();
+    }
+    void ResetGetBtnPressed() override {
+        if (auto* c = game::UIScreenController::Instance()) c->ResetGetBtnPressed();
+    }
+};
+
+struct Implementations {
+    game::PlayerProfileView profile;
+    CurrentScreens screens;
+    CurrentPublisherSdk sdk;
+};
+
+Implementations& Real() {
+    static Implementations real;
+    return real;
+}
+
+/// Puts the wiring into the scene before anything is loaded, so the run controller finds it
+/// whenever the main scene brings it in.
+void WireRunContracts() {
+    engine::GameObject* go = engine::Scene::Current().CreateGameObject("RunWiring");
+    game::RunContracts& c = go->AddComponent<game::RunWiring>()->contracts;
+    c.profile = &Real().profile;
+    c.screens = &Real().screens;
+    c.sdk = &Real().sdk;
+}
 } // namespace
 
 int MainSceneLoadFrames() {
@@ -47,6 +110,8 @@ void InstallPlayModes(bool bot, bool god) {
 bool BootGame() {
     game::StartupHost::setMasterVolume = [](float v) { engine::AudioListener::SetVolume(v); };
     game::StartupHost::setTargetFrameRate = [](int fps) { engine::Display::SetFrameCap(fps); };
+    // Our sounds are made in code; scene data names them, so they are in before any scene loads.
+    game::GameSounds::RegisterAll();
     g_bootFrame = engine::Time::frameCount();
     g_loadFrames = -1;
     engine::Report::AddSection("startup", [] {
@@ -55,6 +120,7 @@ bool BootGame() {
         if (g_loadFrames >= 0) s["mainSceneLoadFrames"] = g_loadFrames;
         return s;
     });
+    WireRunContracts();
     if (!engine::SceneLoader::LoadScene("Loading")) {
         engine::Log::Error("The first scene \"Loading\" could not be read; the game cannot start");
         return false;

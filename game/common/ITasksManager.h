@@ -3,6 +3,10 @@
 
 #include "game/common/TaskTarget.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace game {
 
 class ITasksManager {
@@ -13,12 +17,15 @@ public:
     virtual void PlayerDidThis(TaskTarget target, int magnitude, int taskToIgnore = -1) = 0;
     /// Clears the progress of "in a row" missions of that target.
     virtual void RemoveProgressForThis(TaskTarget target) = 0;
+    /// The character landed (its OnLanding): clears "without touching the ground" progress.
+    virtual void OnChangeIsCharacterOnGround(const engine::Transform& character) = 0;
 };
 
 class NullTasksManager final : public ITasksManager {
 public:
     void PlayerDidThis(TaskTarget, int, int) override {}
     void RemoveProgressForThis(TaskTarget) override {}
+    void OnChangeIsCharacterOnGround(const engine::Transform&) override {}
 };
 
 } // namespace game

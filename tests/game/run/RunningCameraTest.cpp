@@ -1,3 +1,4 @@
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "tests/game/run/RunFixture.h"
 
@@ -26,12 +27,11 @@ TEST_F(RunningTest, EnteringFromAHeightStartsTheFlypackTransitionOnlyInItsBand) 
 
 TEST_F(RunningTest, ARoofCountsOnceWhileAmongTheLastSix) {
     StartRun();
-    RunAttachments& att = RunServices::attachments();
-    att.Add(att.helmet);
+    fake.attachment.Add(AttachmentKind::helmet);
     std::vector<engine::Collider*> roofs;
     for (int i = 0; i < 7; ++i)
         roofs.push_back(Part(Piece("StandingTrain", 1, 1000.0f + 300.0f * i), "Roof"));
-    auto& grinded = RunServices::stats().grindedTrains;
+    const int& grinded = fake.stats.grindedTrains;
     running->LandedOnTrain(roofs[0]);
     running->LandedOnTrain(roofs[0]);
     EXPECT_EQ(grinded, 1);
@@ -45,14 +45,13 @@ TEST_F(RunningTest, ARoofCountsOnceWhileAmongTheLastSix) {
     EXPECT_EQ(running->GrindedTrains.size(), 6u);
     running->LandedOnTrain(roofs[0]);
     EXPECT_EQ(grinded, 8);
-    EXPECT_EQ(CountCalls("Mission LandOnTrainInRow 1"), 10);
+    EXPECT_EQ(fake.tasks.Count(TaskTarget::LandOnTrainInRow), 10);
 }
 
 TEST_F(RunningTest, UpARampOntoATrainRoofAndLandingOnItIsFoundByTheDownwardRay) {
     StartRun();
     HoldSpeed(150.0f);
-    RunAttachments& att = RunServices::attachments();
-    att.Add(att.helmet);
+    fake.attachment.Add(AttachmentKind::helmet);
     const float foot = character->z + 20.0f;
     Piece("Ramp", 1, foot);
     engine::GameObject* train = Piece("StandingTrain", 1, foot + 96.8246f);
@@ -69,7 +68,7 @@ TEST_F(RunningTest, UpARampOntoATrainRoofAndLandingOnItIsFoundByTheDownwardRay) 
     for (int i = 0; i < 90 && (character->isJumping || character->height() > 25.5f); ++i)
         Step(1);
     EXPECT_EQ(running->currentRunPosition, Running::RunPositions::stone);
-    EXPECT_EQ(RunServices::stats().grindedTrains, 1);
+    EXPECT_EQ(fake.stats.grindedTrains, 1);
     // Off the end of the train and back on the ground.
     StepSeconds(1.5);
     EXPECT_NEAR(character->height(), 0.0f, 0.3f);
@@ -156,6 +155,31 @@ TEST_F(CameraTest, FovPulseRunsOnceAndReturns) {
     StepSeconds(0.5);
     EXPECT_FLOAT_EQ(lens->fieldOfView, 50.0f);
     EXPECT_FALSE(camera->fovGipping);
+}
+
+TEST_F(CameraTest, TheFieldOfViewFollowsTheScreenShapeAndStaysUsableWhenWide) {
+    engine::Screen::SetSize(540, 960);
+    StartRun();
+    const float deg = running->cameraFOV;
+    EXPECT_NEAR(lens->fieldOfView, deg / (540.0f / 960.0f), 1e-3f);
+    struct Case {
+        int w, h;
+        float divisor;
+    } cases[] = {
+        {1080, 1920, 540.0f / 960.0f}, // same shape, same view
+        {600, 1000, 0.6f},             // a wider phone: the rule as it stands
+        {960, 540, 0.75f},             // landscape keeps the 3:4 framing instead of narrowing further
+        {480, 960, 0.5f},
+    };
+    for (const Case& c : cases) {
+        engine::Screen::SetSize(c.w, c.h);
+        EXPECT_NEAR(lens->fieldOfView, deg / c.divisor, 1e-3f) << c.w << "x" << c.h;
+    }
+    // Back in the menu the menu's own angle gets the same treatment.
+    engine::Screen::SetSize(960, 540);
+    game->StartTopMenu();
+    Step(3);
+    EXPECT_NEAR(lens->fieldOfView, 43.0f / 0.75f, 1e-3f);
 }
 
 TEST_F(CameraTest, SpeedIsZeroWhenTheFrameTimeIsZero) {

@@ -3,6 +3,7 @@
 #include "engine/assets/Strings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "game/common/Layers.h"
 #include "game/meta/Characters.h"
 #include "game/meta/HelmetThemes.h"
 #include "game/meta/PlayerInfo.h"
@@ -12,7 +13,6 @@
 #include "game/startup/GameData.h"
 #include "game/startup/GameOptions.h"
 #include "game/startup/GlobalInit.h"
-#include "game/startup/Layers.h"
 #include "game/startup/LoadScene.h"
 #include "game/startup/PublisherSdkBridge.h"
 #include "game/startup/TestDataDir.h"
@@ -227,6 +227,8 @@ TEST_F(BackHomeAdTest, ThreeCasesOfComingBack) {
     now += 60s;
     Away(10s);
     EXPECT_EQ(Interstitials(), afterAd + 1);
+    // Going to the background is ordinary, never an error in the log.
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
 TEST_F(BackHomeAdTest, AnAdShownWhileAwayBlocksTheNextOne) {
