@@ -31,7 +31,8 @@ bench: build
 sanitize: deps
 	@cmake -S . -B $(BUILD_DIR)/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DRAILWILD_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD_DIR)/asan -j $(JOBS)
-	@cd $(BUILD_DIR)/asan && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR)/asan && ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) \

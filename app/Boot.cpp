@@ -9,8 +9,10 @@
 #include "engine/display/Display.h"
 #include "engine/platform/Report.h"
 #include "game/content/BotPlayer.h"
+#include "game/content/GameSounds.h"
 #include "game/content/SceneParts.h"
 #include "game/meta/PlayerProfileView.h"
+#include "game/meta/UIScreenController.h"
 #include "game/run/Game.h"
 #include "game/run/RunContracts.h"
 #include "game/startup/GameTables.h"
@@ -35,9 +37,33 @@ public:
     void OnExit() override { game::PublisherSdkBridge::Current().OnExit(); }
 };
 
+/// The screen manager arrives with the main scene, so the run asks for it on each call. A popup it
+/// has no screen for yet is not shown; the revive offer without its popup is declined at once, so a
+/// death goes straight on to the game-over step.
+class CurrentScreens final : public game::IUIScreenController {
+public:
+    void ShowMainMenu() override {
+        if (auto* c = game::UIScreenController::Instance()) c->ShowMainMenu();
+    }
+    void QueuePopup(const std::string& name) override {
+        auto* c = game::UIScreenController::Instance();
+        if (c && c->IsKnown(name)) {
+            c->QueuePopup(name);
+        } else if (name == "SaveMePopup") {
+            if (game::Game* g = game::Game::Instance()) g->StartCoroutine(g->SkipRevive());
+        }
+    }
+    void GameOverTriggered() override {
+        if (auto* c = game::UIScreenController::Instance()) c->GameOverTriggered();
+    }
+    void ResetGetBtnPressed() override {
+        if (auto* c = game::UIScreenController::Instance()) c->ResetGetBtnPressed();
+    }
+};
+
 struct Implementations {
     game::PlayerProfileView profile;
-    game::PromptScreens screens;
+    CurrentScreens screens;
     CurrentPublisherSdk sdk;
 };
 
@@ -84,6 +110,8 @@ void InstallPlayModes(bool bot, bool god) {
 bool BootGame() {
     game::StartupHost::setMasterVolume = [](float v) { engine::AudioListener::SetVolume(v); };
     game::StartupHost::setTargetFrameRate = [](int fps) { engine::Display::SetFrameCap(fps); };
+    // Our sounds are made in code; scene data names them, so they are in before any scene loads.
+    game::GameSounds::RegisterAll();
     g_bootFrame = engine::Time::frameCount();
     g_loadFrames = -1;
     engine::Report::AddSection("startup", [] {

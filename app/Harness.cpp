@@ -1,6 +1,8 @@
 #include "app/Harness.h"
 
+#include "app/AudioOut.h"
 #include "app/Boot.h"
+#include "app/Screens.h"
 #include "app/Script.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
@@ -14,6 +16,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/startup/LoadScene.h"
 
 #include <algorithm>
 #include <charconv>
@@ -63,7 +66,10 @@ const char* Usage() {
            "  --god               crashes never end a run (traversal tests, demos)\n"
            "  --script FILE       play timed inputs from FILE (headless; see docs/harness.md)\n"
            "  --screenshot FILE   render the frames offscreen (no display needed) and write the last as PNG\n"
+           "  --audio-out FILE    mix the run's sound through the loopback device into a 16-bit WAV "
+           "(headless)\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
+           "  --screen NAME       open a screen or popup after start-up (FrontUI, IngameUI, PauseUI, ...)\n"
            "  --help              show this text\n";
 }
 
@@ -132,8 +138,12 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             out.god = true;
         } else if (a == "--script") {
             if (!value(out.scriptPath)) return false;
+        } else if (a == "--screen") {
+            if (!value(out.screen)) return false;
         } else if (a == "--screenshot") {
             if (!value(out.screenshotPath)) return false;
+        } else if (a == "--audio-out") {
+            if (!value(out.audioOutPath)) return false;
         } else if (a == "--size") {
             if (!value(v)) return false;
             if (!engine::ParseWindowSize(v, out.width, out.height)) {
@@ -211,6 +221,11 @@ int Finish(const HarnessOptions& opts, const engine::FrameStats& stats) {
             return 1;
         }
     }
+    if (game::LoadScene::failed) {
+        std::fprintf(stderr, "railwild: the main scene \"%s\" could not be loaded\n",
+                     game::LoadScene::kMainScene);
+        return 1;
+    }
     return 0;
 }
 } // namespace
@@ -241,12 +256,24 @@ int RunHeadless(const HarnessOptions& opts) {
     } else {
         engine::Input::Install();
     }
+    if (!opts.audioOutPath.empty() && !StartAudioCapture()) {
+        std::fprintf(stderr, "railwild: no loopback audio device for --audio-out\n");
+        return 1;
+    }
     if (!BootGame()) return 1;
+    InstallScreens(opts.screen);
     InstallPlayModes(opts.bot, opts.god);
     HarnessOptions run = opts;
     if (!run.frames && !run.seconds && !run.screenshotPath.empty()) run.frames = 1;
     const engine::FrameStats stats = RunFrames(run);
-    int code = Finish(opts, stats);
+    int code = 0;
+    // Before the report is written: the audio section goes into it.
+    if (!opts.audioOutPath.empty() && !FinishAudioCapture(opts.audioOutPath)) code = 1;
+    code = std::max(code, Finish(opts, stats));
+    if (!ScreenRequestValid()) {
+        std::fprintf(stderr, "railwild: --screen %s names no screen or popup\n", opts.screen.c_str());
+        code = 2;
+    }
     if (!opts.screenshotPath.empty()) {
         if (!engine::Display::screenshotDone()) {
             std::fprintf(stderr, "railwild: the screenshot %s was not written\n",
@@ -313,6 +340,7 @@ int RunWindowed(const HarnessOptions& opts) {
         engine::Display::Close();
         return 1;
     }
+    InstallScreens(opts.screen);
     InstallPlayModes(opts.bot, opts.god);
     engine::FrameStats stats;
     using Clock = std::chrono::steady_clock;

@@ -1,5 +1,8 @@
 #include "engine/assets/ComponentRegistry.h"
 
+#include <cmath>
+#include <limits>
+
 namespace engine {
 namespace {
 std::map<std::string, std::unique_ptr<ComponentType>, std::less<>>& Types() {
@@ -67,6 +70,15 @@ const char* JsonKind(const nlohmann::json& j) {
     }
 }
 
+// A float component from JSON: false for a value no float holds (1e300 would be undefined to convert).
+bool ToFloat(const nlohmann::json& j, float& out) {
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ReadFloats(const nlohmann::json& j, float* out, int n, FieldContext& ctx) {
     static const char* const kAxes[4] = {"x", "y", "z", "w"};
     if (j.is_array() && static_cast<int>(j.size()) == n) {
@@ -75,7 +87,10 @@ bool ReadFloats(const nlohmann::json& j, float* out, int n, FieldContext& ctx) {
                 ctx.Warn("expected " + std::to_string(n) + " numbers");
                 return false;
             }
-            out[i] = j[static_cast<size_t>(i)].get<float>();
+            if (!ToFloat(j[static_cast<size_t>(i)], out[i])) {
+                ctx.Warn("the number " + j[static_cast<size_t>(i)].dump() + " is out of range");
+                return false;
+            }
         }
         return true;
     }
@@ -87,7 +102,10 @@ bool ReadFloats(const nlohmann::json& j, float* out, int n, FieldContext& ctx) {
                 ctx.Warn(std::string("axis ") + kAxes[i] + " is not a number");
                 return false;
             }
-            out[i] = it->get<float>();
+            if (!ToFloat(*it, out[i])) {
+                ctx.Warn(std::string("axis ") + kAxes[i] + " is out of range");
+                return false;
+            }
         }
         return true;
     }

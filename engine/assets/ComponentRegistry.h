@@ -17,7 +17,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -134,17 +137,42 @@ template <> struct FieldCodec<bool> {
 
 template <class V> struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
     static bool Read(const nlohmann::json& j, V& v, FieldContext& ctx) {
-        if (j.is_number_integer()) {
-            v = j.get<V>();
-            return true;
+        // Every number is range-checked before it is converted: a value the field cannot hold
+        // would wrap (or, from a float, be undefined) instead of being reported.
+        if (j.is_number_unsigned()) {
+            const uint64_t u = j.get<uint64_t>();
+            if (u <= static_cast<uint64_t>(std::numeric_limits<V>::max())) {
+                v = static_cast<V>(u);
+                return true;
+            }
+        } else if (j.is_number_integer()) {
+            const int64_t i = j.get<int64_t>();
+            if (InRange(static_cast<long double>(i))) {
+                v = static_cast<V>(i);
+                return true;
+            }
+        } else if (j.is_number_float()) {
+            const double d = j.get<double>();
+            if (std::isfinite(d) && std::trunc(d) == d && InRange(static_cast<long double>(d))) {
+                v = static_cast<V>(d);
+                return true;
+            }
+            if (!(std::isfinite(d) && std::trunc(d) == d)) {
+                ctx.Warn("expected a whole number, got a number with a fraction");
+                return false;
+            }
+        } else {
+            ctx.Warn(std::string("expected a whole number, got ") + detail::JsonKind(j));
+            return false;
         }
-        if (j.is_number_float() &&
-            j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-            v = static_cast<V>(j.get<double>());
-            return true;
-        }
-        ctx.Warn(std::string("expected a whole number, got ") + detail::JsonKind(j));
+        ctx.Warn("the number " + j.dump() + " is out of range (" +
+                 std::to_string(std::numeric_limits<V>::min()) + " to " +
+                 std::to_string(std::numeric_limits<V>::max()) + ")");
         return false;
+    }
+    static bool InRange(long double x) {
+        return x >= static_cast<long double>(std::numeric_limits<V>::min()) &&
+               x <= static_cast<long double>(std::numeric_limits<V>::max());
     }
 };
 
@@ -154,7 +182,12 @@ template <class V> struct FieldCodec<V, std::enable_if_t<std::is_floating_point_
             ctx.Warn(std::string("expected a number, got ") + detail::JsonKind(j));
             return false;
         }
-        v = j.get<V>();
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<V>::max())) {
+            ctx.Warn("the number " + j.dump() + " is out of range");
+            return false;
+        }
+        v = static_cast<V>(d);
         return true;
     }
 };

@@ -62,8 +62,9 @@ struct Builder {
                 Warn(path, "\"tag\" must be a string");
         }
         if (auto it = node.find("layer"); it != node.end()) {
-            if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() <= 31)
-                go->SetLayer(it->get<int>());
+            // Compared as 64 bits: a huge number must not wrap into a valid layer.
+            if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() <= 31)
+                go->SetLayer(static_cast<int>(it->get<int64_t>()));
             else if (it->is_string()) {
                 const int layer = LayerNames::NameToLayer(it->get<std::string>());
                 if (layer < 0)
@@ -129,10 +130,18 @@ struct Builder {
             return nullptr;
         }
         GameObject* go = nullptr;
-        std::string name = node.value("name", std::string("GameObject"));
-        if (!node.contains("name") || !node["name"].is_string()) name = "GameObject";
+        // Read with a type test first: json::value throws on a name of another kind, and nothing
+        // may throw out of loading data. ApplyHeader reports the bad name.
+        const auto nameIt = node.find("name");
+        const std::string name =
+            nameIt != node.end() && nameIt->is_string() ? nameIt->get<std::string>() : "GameObject";
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        if (auto it = node.find("prefab"); it != node.end() && it->is_string()) {
+        auto prefabIt = node.find("prefab");
+        if (prefabIt != node.end() && !prefabIt->is_string()) {
+            Warn(path, "\"prefab\" must be a prefab path");
+            prefabIt = node.end();
+        }
+        if (auto it = prefabIt; it != node.end()) {
             auto nested = Prefab::Load(it->get<std::string>());
             if (!nested) {
                 Warn(path, "cannot read prefab \"" + it->get<std::string>() + "\"");

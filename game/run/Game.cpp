@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
@@ -12,6 +13,7 @@
 #include "game/track/CoinPool.h"
 #include "game/track/MovingCoin.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Sections: Instance and events / What the track reads of the run / Creation and frame step / Lifecycle
@@ -158,6 +160,7 @@ engine::Event<float>& RunCoinLink::SpeedChanged() {
 
 void Game::Awake() {
     HasLoaded = true;
+    resizeLink_ = engine::Screen::onResize().Connect([this](int, int) { OnScreenResized(); });
     engine::Scene& scene = engine::Scene::Current();
     if (const RunWiring* wiring = scene.FindObjectOfType<RunWiring>(true)) contracts = wiring->contracts;
     character_ = scene.FindObjectOfType<Character>(true);
@@ -279,11 +282,23 @@ void Game::UpdateMeters() {
     if (character_) contracts.stats->SetMeters(std::round(character_->z / distancePerMeter));
 }
 
-float Game::FieldOfView() const {
-    return lens ? lens->fieldOfView : 60.0f;
+float Game::Aspect() const {
+    // Every field of view is degrees divided by the aspect, which frames a portrait phone of any
+    // shape alike. On a wide window the same rule would narrow the vertical view until the runner
+    // drops below the bottom edge, so from a 3:4 screen on, wider ones keep the 3:4 framing.
+    const float a = lens ? lens->aspect() : 1.0f;
+    return std::min(a, kWidestFovAspect);
 }
-void Game::SetFieldOfView(float f) {
-    if (lens) lens->fieldOfView = f;
+float Game::FieldOfViewDegrees() const {
+    return lens ? lens->fieldOfView * Aspect() : 60.0f;
+}
+void Game::SetFieldOfViewDegrees(float degrees) {
+    fovDegrees_ = degrees;
+    if (lens) lens->fieldOfView = degrees / Aspect();
+}
+void Game::OnScreenResized() {
+    // The lens reads the new size itself; what it lacks is the field of view for the new shape.
+    if (lens && fovDegrees_ > 0.0f) lens->fieldOfView = fovDegrees_ / Aspect();
 }
 
 // ---- Lifecycle sequences ----
@@ -334,7 +349,7 @@ engine::Sequence Game::StageMenuSequence() {
     contracts.menuAnimation->StartMenuIdle();
     if (characterCamera) {
         characterCamera->SetEnabled(false);
-        SetFieldOfView(43.0f / Aspect());
+        SetFieldOfViewDegrees(43.0f);
         const engine::Vector3 base = character_ ? character_->transform().position() : engine::Vector3(0.0f);
         characterCamera->transform().SetPosition(base +
                                                  (running_ ? running_->cameraOffset : engine::Vector3(0.0f)));
@@ -390,15 +405,15 @@ engine::Sequence Game::Intro() {
     OnIntroRun.Invoke();
 
     const float T = CharacterClipLength("introRun");
-    const float f0 = FieldOfView();
-    const float f1 = (running_ ? running_->cameraFOV : 60.0f) / Aspect();
+    const float f0 = FieldOfViewDegrees();
+    const float f1 = running_ ? running_->cameraFOV : 60.0f;
     float factor = 0.0f;
     while (factor < 1.0f) {
         factor = T > 0.0f ? factor + Time::deltaTime() / T : 1.0f;
-        SetFieldOfView(Lerp(f0, f1, factor));
+        SetFieldOfViewDegrees(Lerp(f0, f1, factor));
         co_await engine::NextFrame();
     }
-    SetFieldOfView(f1);
+    SetFieldOfViewDegrees(f1);
     contracts.stats->Reset();
     isReadyForSlideinPowerups = !IsRunningOnTutorialTrack();
     ChangeState(running_);
@@ -558,19 +573,19 @@ void Game::ActivateHighSpeed(const std::string& type) {
         selectedHelmSpeedInfo = hotrodSpeedInfo;
         selectedHelmSpeedFOV = speedFOV;
     }
-    const float start = FieldOfView();
-    const float end = ((running_ ? running_->cameraFOV : 60.0f) + selectedHelmSpeedFOV) / Aspect();
+    const float start = FieldOfViewDegrees();
+    const float end = (running_ ? running_->cameraFOV : 60.0f) + selectedHelmSpeedFOV;
     engine::myTween::To(*this, trasitionTime, [this, start, end](float t) {
         currentSpeedInfo.min = Lerp(speed.min, selectedHelmSpeedInfo.min, t);
         currentSpeedInfo.max = Lerp(speed.max, selectedHelmSpeedInfo.max, t);
         OnSpeedChanged.Invoke(Speed(Time::time() - internalStartTime, currentSpeedInfo));
-        SetFieldOfView(Lerp(start, end, t));
+        SetFieldOfViewDegrees(Lerp(start, end, t));
     });
 }
 
 void Game::DeactivateHighSpeed() {
-    const float start = FieldOfView();
-    const float end = (running_ ? running_->cameraFOV : 60.0f) / Aspect();
+    const float start = FieldOfViewDegrees();
+    const float end = running_ ? running_->cameraFOV : 60.0f;
     engine::myTween::To(*this, trasitionTime, [this, start, end](float t) {
         const bool flying =
             characterState_ && (characterState_ == running_ || characterState_ == flypack.state);
@@ -578,13 +593,13 @@ void Game::DeactivateHighSpeed() {
             currentSpeedInfo.min = speed.min;
             currentSpeedInfo.max = speed.max;
             OnSpeedChanged.Invoke(Speed(0.0f, currentSpeedInfo));
-            SetFieldOfView(end);
+            SetFieldOfViewDegrees(end);
             return;
         }
         currentSpeedInfo.min = Lerp(selectedHelmSpeedInfo.min, speed.min, t);
         currentSpeedInfo.max = Lerp(selectedHelmSpeedInfo.max, speed.max, t);
         OnSpeedChanged.Invoke(Speed(Time::time() - internalStartTime, currentSpeedInfo));
-        SetFieldOfView(Lerp(start, end, t));
+        SetFieldOfViewDegrees(Lerp(start, end, t));
     });
 }
 

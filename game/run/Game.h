@@ -222,12 +222,21 @@ private:
     engine::Sequence BackToCheckPointSequence();
     /// True (with a warning) while no flypack state exists to switch to.
     bool RefuseWithoutFlypack(const char* entry) const;
-    float Aspect() const { return lens ? lens->aspect() : 1.0f; }
+    /// The widest aspect the field-of-view rule divides by (3:4).
+    static constexpr float kWidestFovAspect = 0.75f;
+    /// Width / height as the field-of-view rule divides by it: the lens's real aspect, but never
+    /// wider than kWidestFovAspect (see docs/run-core.md).
+    float Aspect() const;
     engine::Vector3 ScreenToWorld(const engine::Vector3& screen) const;
     /// Seconds of a clip of the character's animation (1 s when it has no such clip).
     float CharacterClipLength(const std::string& name) const;
-    void SetFieldOfView(float f);
-    float FieldOfView() const;
+    /// Sets the lens to `degrees` / Aspect() and remembers `degrees`, so a resize re-applies it.
+    void SetFieldOfViewDegrees(float degrees);
+    /// The lens's field of view before the aspect correction.
+    float FieldOfViewDegrees() const;
+    void OnScreenResized();
+    engine::ScopedConnection resizeLink_;
+    float fovDegrees_ = 0.0f;
 
     friend class RunTrackCharacter;
     friend class RunCoinLink;

@@ -114,7 +114,12 @@ void GlobalInit::OnWentToBackground() {
     PublisherSdkBridge& sdk = PublisherSdkBridge::Current();
     const double now = CurrentTimeInMills();
     const double sinceAd = now - sdk.BACK_HOME_AD_TIME;
-    engine::Log::Error(sinceAd);
+    // A trace for whoever tunes the back-home ad, not a fault: minimising the window is ordinary.
+    // With no ad shown yet the difference is the whole epoch, which says nothing.
+    if (sdk.BACK_HOME_AD_TIME > 0.0)
+        engine::Log::Info("sent to the background ", sinceAd, " ms after the last ad");
+    else
+        engine::Log::Info("sent to the background; no ad shown yet");
     canShowBackHomeAd = sinceAd > kBackHomeMinSinceAdMs;
     if (canShowBackHomeAd) sdk.BACK_HOME_AD_TIME = 0.0;
     pauseTime = now;

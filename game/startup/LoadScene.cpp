@@ -20,6 +20,7 @@ const bool kResetRegistered = [] {
     engine::RegisterSingletonReset([] {
         ServiceSlot().reset();
         LoadScene::finished = false;
+        LoadScene::failed = false;
     });
     return true;
 }();
@@ -37,7 +38,9 @@ public:
     std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(const std::string& sceneName, bool) override {
         auto load = std::make_shared<Load>();
         load->op = engine::SceneLoader::LoadSceneAsync(sceneName);
-        if (!load->op) return nullptr;
+        // A scene file that is missing or does not parse ends its load at once, unsuccessfully:
+        // that is a scene that cannot be loaded, not one that loaded empty.
+        if (!load->op || !load->op->succeeded()) return nullptr;
         return load;
     }
 };
@@ -67,7 +70,10 @@ void LoadScene::Awake() {
 void LoadScene::Start() {
     if (SceneLoadService* service = SceneLoadService::Current())
         ao = service->LoadSceneAsync(kMainScene, true);
-    if (!ao) engine::Log::Error("The main scene \"", kMainScene, "\" could not be loaded");
+    if (!ao) {
+        engine::Log::Error("The main scene \"", kMainScene, "\" could not be loaded");
+        failed = true;
+    }
     StartCoroutine(ProgressSequence());
 }
 

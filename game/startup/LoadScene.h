@@ -26,6 +26,8 @@ public:
     bool stopsplash = true;
     /// Set once the main scene has loaded; other code tests it to know loading is over.
     static inline bool finished = false;
+    /// Set when the main scene could not be loaded at all (missing, or not valid scene data).
+    static inline bool failed = false;
 
     /// The bar's value for a raw progress: p × 0.5 up to 0.6, then p × 0.5 + (p − 0.6) × 3,
     /// which runs past 1 near the end (the bar clamps it).

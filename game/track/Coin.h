@@ -52,7 +52,8 @@ private:
     void OnDeactivate();
     engine::Transform* glow_ = nullptr;
     TrackObjectListener listener_;
-    int poolIndex_ = -1; ///< place in the pool's lent list, for a constant-time return
+    int poolIndex_ = -1;  ///< place in the pool's lent list, for a constant-time return
+    bool passed_ = false; ///< left behind the runner while lent (its collider is off)
 };
 
 } // namespace game

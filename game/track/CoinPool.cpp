@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/common/Parking.h"
 #include "game/track/Coin.h"
@@ -93,7 +94,8 @@ Coin* CoinPool::CreateCoin() {
     if (!warnedTemplate_ && !coinTemplate.empty() && engine::Prefab::Load(coinTemplate))
         go = engine::Instantiate(coinTemplate, &transform());
     if (!go) {
-        if (!warnedTemplate_)
+        // An empty template asks for coins built in code (tools, tests); a bad one is a data fault.
+        if (!warnedTemplate_ && !coinTemplate.empty())
             engine::Log::Warning("CoinPool: the coin template \"", coinTemplate,
                                  "\" cannot be read; coins are built without their look");
         warnedTemplate_ = true;
@@ -120,6 +122,7 @@ Coin* CoinPool::GetCoin() {
         coin = CreateCoin();
     }
     if (!coin->gameObject()->activeSelf()) coin->gameObject()->SetActive(true);
+    coin->passed_ = false;
     coin->poolIndex_ = static_cast<int>(activeCoins.size());
     activeCoins.push_back(coin);
     ++numberOfActiveCoins;
@@ -187,14 +190,17 @@ void CoinPool::AddRotate(PickupRotate& p) {
 
 void CoinPool::RemoveRotate(PickupRotate& p) {
     const int i = p.poolIndex_;
-    p.poolIndex_ = -1;
     if (i < 0 || i >= static_cast<int>(activeRotatePickups.size()) ||
-        activeRotatePickups[static_cast<size_t>(i)] != &p)
+        activeRotatePickups[static_cast<size_t>(i)] != &p) {
+        p.poolIndex_ = -1;
         return;
+    }
     PickupRotate* last = activeRotatePickups.back();
     activeRotatePickups[static_cast<size_t>(i)] = last;
     last->poolIndex_ = i;
     activeRotatePickups.pop_back();
+    // After the swap: when it was the last one, the swap just gave it its old place back.
+    p.poolIndex_ = -1;
 }
 
 float CoinPool::aheadAlpha() const {
@@ -217,9 +223,15 @@ void CoinPool::Update() {
     }
     const float alpha = aheadAlpha();
     for (Coin* c : activeCoins) {
-        if (c->hasChanged) continue;
+        if (c->passed_) continue;
         const float z = c->transform().position().z;
-        if (characterZ >= z || z - cameraZ <= alpha) c->ChangeMats();
+        if (!c->hasChanged && (characterZ >= z || z - cameraZ <= alpha)) c->ChangeMats();
+        // Left behind with the spinning: nothing can reach it any more (the magnets pull from
+        // around the runner), so its collider leaves the physics step until it is lent again.
+        if (z + stopRotateBehind < characterZ) {
+            c->passed_ = true;
+            if (c->pickupCollider) c->pickupCollider->SetEnabled(false);
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include "engine/render/Renderer.h"
 #include "game/track/CoinPool.h"
 
+#include <cmath>
+
 namespace game {
 
 void VisibleObject::Awake() {
@@ -37,7 +39,10 @@ void PickupRotate::OnDisable() {
 }
 
 void PickupRotate::Spin(float timeSeconds) {
-    target->SetLocalRotation(engine::Euler(0.0f, timeSeconds * speed + rotatePhase * z, 0.0f));
+    // A turn about y alone: one sine and cosine instead of a full Euler conversion, for hundreds
+    // of coins a frame.
+    const float half = 0.5f * engine::Mathf::Deg2Rad * (timeSeconds * speed + rotatePhase * z);
+    target->SetLocalRotation(engine::Quaternion(std::cos(half), 0.0f, std::sin(half), 0.0f));
 }
 
 static const bool kRegistered = [] {

@@ -108,4 +108,22 @@ TEST(HarnessExeTest, HeadlessRunWritesTheReportAndBadOptionExitsTwo) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(HarnessExeTest, AMainSceneThatDoesNotParseIsReportedNotLoadedAndFails) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("rw_cutscene_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy(RAILWILD_DATA_DIR, dir / "data", fs::copy_options::recursive);
+    const auto merge = dir / "data" / "Scenes" / "Merge.json";
+    fs::resize_file(merge, fs::file_size(merge) / 2);
+    const auto report = dir / "r.json";
+    EXPECT_EQ(RunExe("--headless --frames 30 --data-dir " + (dir / "data").string() + " --report " +
+                     report.string() + " --save-dir " + (dir / "save").string()),
+              1);
+    std::ifstream in(report);
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(doc.is_object());
+    EXPECT_EQ(doc["startup"]["mainSceneLoaded"], false);
+    fs::remove_all(dir);
+}
+
 } // namespace

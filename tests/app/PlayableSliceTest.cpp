@@ -87,6 +87,7 @@ TEST_F(PlayableSliceTest, TheBotSurvivesAMinuteOnTheFirstCatalogue) {
         EXPECT_EQ(r["runs"][0]["dieType"], "None") << seed;
         EXPECT_GT(r["distanceMeters"].get<double>(), 1000.0) << seed;
         EXPECT_GT(r["swipes"].get<int>(), 10) << seed; // it really steered
+        EXPECT_GE(r["coins"].get<int>(), 150) << seed; // and went for the coins where it was safe
         EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
     }
 }

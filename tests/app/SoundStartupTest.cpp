@@ -5,7 +5,12 @@
 #include "game/startup/LoadScene.h"
 #include "support/SceneFixture.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace {
 
@@ -37,6 +42,28 @@ TEST_F(SoundStartupTest, TheMainScenesSettingsRestoreTheListenerVolumeFromTheSou
         EXPECT_FLOAT_EQ(game::StartupHost::masterVolume, 0.0f) << "option " << c.option;
         EXPECT_FLOAT_EQ(engine::AudioListener::volume(), c.volume) << "option " << c.option;
     }
+}
+
+TEST(SoundOutputTest, AudioOutWritesTheMixAsAWavAndReportsItsLevels) {
+    const auto dir = std::filesystem::temp_directory_path() / ("rw_sound_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string cmd = std::string(RAILWILD_EXE) + " --headless --bot --seconds 3 --audio-out " +
+                            (dir / "run.wav").string() + " --report " + (dir / "r.json").string() +
+                            " --save-dir " + (dir / "save").string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir / "r.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto r = nlohmann::json::parse(text.str(), nullptr, false);
+    ASSERT_TRUE(r.contains("audio")) << text.str();
+    const auto& a = r["audio"];
+    EXPECT_EQ(a["clippedSamples"], 0);
+    EXPECT_GT(a["rms"].get<double>(), 0.001);
+    EXPECT_LT(a["peak"].get<double>(), 1.0);
+    EXPECT_TRUE(a["clipsPlayed"].contains("music_ingame"));
+    // 44-byte header, then 3 s of 16-bit mono at 48 kHz.
+    EXPECT_EQ(std::filesystem::file_size(dir / "run.wav"), 44u + 3u * 48000u * 2u);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -127,6 +127,36 @@ TEST_F(PrefabTest, BadDataIsWarnedWithFileObjectAndFieldAndSkipped) {
     EXPECT_TRUE(log.Contains("Prefab \"Prefabs/Missing\" not found"));
 }
 
+TEST_F(PrefabTest, FieldsOfTheWrongKindOrRangeAreReportedNeverThrown) {
+    // Each of these once threw out of the loader, wrapped silently, or converted out of range.
+    Write("Prefabs/Odd.json", R"({
+      "name": 7, "tag": ["x"], "layer": 4294967297, "prefab": 3,
+      "children": [{"name": {"a": 1}, "components": [
+        {"type": "TestGadget", "count": 1e30, "speed": 1e300, "offset": [1, 1e300, 0]},
+        {"type": "TestGadget", "count": 4294967296, "speed": -2.5}]}]})");
+    GameObject* root = nullptr;
+    ASSERT_NO_THROW(root = Instantiate("Prefabs/Odd"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->name, "GameObject");
+    EXPECT_EQ(root->layer(), 0);
+    EXPECT_TRUE(log.Has("Prefabs/Odd: object \"GameObject\": \"name\" must be a string"));
+    EXPECT_TRUE(log.Has("Prefabs/Odd: object \"GameObject\": \"tag\" must be a string"));
+    EXPECT_TRUE(log.Contains("\"layer\" must be a layer name or a number from 0 to 31"));
+    EXPECT_TRUE(log.Has("Prefabs/Odd: object \"GameObject\": \"prefab\" must be a prefab path"));
+    const auto gadgets = root->GetComponentsInChildren<Gadget>();
+    ASSERT_EQ(gadgets.size(), 2u);
+    EXPECT_EQ(gadgets[0]->count, 3);
+    EXPECT_FLOAT_EQ(gadgets[0]->speed, 1.5f);
+    EXPECT_EQ(gadgets[0]->offset, Vector3(0, 1, 0));
+    EXPECT_EQ(gadgets[1]->count, 3);
+    EXPECT_FLOAT_EQ(gadgets[1]->speed, -2.5f);
+    EXPECT_TRUE(log.Has("Prefabs/Odd: object \"GameObject/GameObject\", field \"count\": the number 1e+30 is "
+                        "out of range (-2147483648 to 2147483647)"));
+    EXPECT_TRUE(log.Contains("field \"speed\": the number 1e+300 is out of range"));
+    EXPECT_TRUE(log.Contains("field \"offset\": the number 1e+300 is out of range"));
+    EXPECT_TRUE(log.Contains("field \"count\": the number 4294967296 is out of range"));
+}
+
 TEST_F(PrefabTest, NestedPrefabsAndSelfInclusionAreBounded) {
     Write("Prefabs/Coin.json", R"({"name": "Coin", "components": [{"type": "TestGadget", "count": 1}]})");
     Write("Prefabs/Row.json", R"({"name": "Row", "children": [

@@ -6,6 +6,8 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "game/powerups/Upgrades.h"
+#include "game/track/CoinJumpCurve.h"
+#include "game/track/CoinLine.h"
 #include "game/track/Randomizer.h"
 #include "game/track/Track.h"
 #include "game/track/TrackObject.h"
@@ -131,6 +133,57 @@ TEST_F(PieceBuilderScene, PrefabCarriesSelectionFieldsAndObstacleUnits) {
     EXPECT_EQ(t.Find("HighBarrier")->localPosition().x, 20.0f);
     // Every renderer starts on its fade-out material.
     EXPECT_FALSE(piece->renderers().empty());
+}
+
+TEST_F(PieceBuilderScene, CoinCellsBecomeLinesArcsSpotsAndMovingCoins) {
+    const char* text = R"(piece Coins
+  length 200
+  line 2 100 60 80
+  grid
+    | . . . |
+    | . m . |
+    | c . . |
+    | c . . |
+    | c . j |
+    | c . a |
+    | c . . |
+    | . c . |
+  end
+piece BadArc
+  length 40
+  grid
+    | . . . |
+    | a . . |
+  end
+piece BadLine
+  length 40
+  line 0 20 60
+)";
+    std::vector<std::string> errors;
+    const auto defs = PieceBuilder::Parse(text, "Pieces/Coins", errors);
+    ASSERT_EQ(defs.size(), 1u);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("Pieces/Coins:18: coin arc in lane 0 has no barrier"), std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[1].find("does not fit in the piece"), std::string::npos) << errors[1];
+    EXPECT_TRUE(defs[0].HasCoins());
+
+    const auto built = PieceBuilder::Instantiate(defs);
+    ASSERT_EQ(built.size(), 1u);
+    std::vector<game::CoinLine*> lines;
+    built[0]->GetComponentsInChildren(lines, true);
+    ASSERT_EQ(lines.size(), 2u);
+    // Five cells from z 20: the classic line of seven coins, 2.5 into the first cell.
+    EXPECT_EQ(lines[0]->transform().localPosition(), engine::Vector3(-20, 0, 22.5f));
+    EXPECT_FLOAT_EQ(lines[0]->length, 95.0f);
+    EXPECT_EQ(lines[1]->transform().localPosition(), engine::Vector3(20, 80, 100)); // the raised line
+    engine::Transform& t = built[0]->transform();
+    EXPECT_EQ(t.Find("CoinSpot")->localPosition(), engine::Vector3(0, 0, 10)); // the lone cell
+    auto* arc = t.Find("CoinJumpCurve")->gameObject()->GetComponent<game::CoinJumpCurve>();
+    ASSERT_NE(arc, nullptr);
+    EXPECT_FLOAT_EQ(arc->curveOffset, 0.5f);
+    EXPECT_FLOAT_EQ(arc->transform().localPosition().z, 61.0f); // the top over the barrier's middle
+    EXPECT_NE(t.Find("MovingCoin/CoinSpot"), nullptr);
 }
 
 TEST(PieceBuilderValidate, NamesWhatTheCatalogueLacks) {

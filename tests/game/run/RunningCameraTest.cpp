@@ -1,3 +1,4 @@
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "tests/game/run/RunFixture.h"
 
@@ -154,6 +155,31 @@ TEST_F(CameraTest, FovPulseRunsOnceAndReturns) {
     StepSeconds(0.5);
     EXPECT_FLOAT_EQ(lens->fieldOfView, 50.0f);
     EXPECT_FALSE(camera->fovGipping);
+}
+
+TEST_F(CameraTest, TheFieldOfViewFollowsTheScreenShapeAndStaysUsableWhenWide) {
+    engine::Screen::SetSize(540, 960);
+    StartRun();
+    const float deg = running->cameraFOV;
+    EXPECT_NEAR(lens->fieldOfView, deg / (540.0f / 960.0f), 1e-3f);
+    struct Case {
+        int w, h;
+        float divisor;
+    } cases[] = {
+        {1080, 1920, 540.0f / 960.0f}, // same shape, same view
+        {600, 1000, 0.6f},             // a wider phone: the rule as it stands
+        {960, 540, 0.75f},             // landscape keeps the 3:4 framing instead of narrowing further
+        {480, 960, 0.5f},
+    };
+    for (const Case& c : cases) {
+        engine::Screen::SetSize(c.w, c.h);
+        EXPECT_NEAR(lens->fieldOfView, deg / c.divisor, 1e-3f) << c.w << "x" << c.h;
+    }
+    // Back in the menu the menu's own angle gets the same treatment.
+    engine::Screen::SetSize(960, 540);
+    game->StartTopMenu();
+    Step(3);
+    EXPECT_NEAR(lens->fieldOfView, 43.0f / 0.75f, 1e-3f);
 }
 
 TEST_F(CameraTest, SpeedIsZeroWhenTheFrameTimeIsZero) {

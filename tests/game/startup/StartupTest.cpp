@@ -227,6 +227,8 @@ TEST_F(BackHomeAdTest, ThreeCasesOfComingBack) {
     now += 60s;
     Away(10s);
     EXPECT_EQ(Interstitials(), afterAd + 1);
+    // Going to the background is ordinary, never an error in the log.
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
 TEST_F(BackHomeAdTest, AnAdShownWhileAwayBlocksTheNextOne) {

@@ -1,0 +1,250 @@
+#include "service/SqliteStore.h"
+
+#include <sqlite3.h>
+
+namespace service {
+
+namespace {
+
+bool Exec(sqlite3* db, const char* sql, std::string* error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    if (error) *error = std::string(sql) + ": " + (message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    return false;
+}
+
+std::string Column(sqlite3_stmt* s, int i) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, i))) : std::string();
+}
+
+void Bind(sqlite3_stmt* s, int i, const std::string& text) {
+    sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+} // namespace
+
+// ---- Opening and loading ----
+
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::string* error) {
+    std::unique_ptr<SqliteStore> store(new SqliteStore());
+    if (sqlite3_open_v2(path.c_str(), &store->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        if (error) *error = "cannot open " + path + ": " + sqlite3_errmsg(store->db);
+        sqlite3_close(store->db);
+        store->db = nullptr;
+        return nullptr;
+    }
+    // WAL with synchronous=NORMAL: a commit is in the log before it returns, so killing the
+    // process loses nothing committed; only a power cut can take back the last commits.
+    if (!Exec(store->db, "PRAGMA journal_mode=WAL", error) ||
+        !Exec(store->db, "PRAGMA synchronous=NORMAL", error) ||
+        !Exec(store->db, "PRAGMA busy_timeout=5000", error) ||
+        !Exec(store->db,
+              "CREATE TABLE IF NOT EXISTS players(uid TEXT PRIMARY KEY, info TEXT NOT NULL) WITHOUT ROWID;"
+              "CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, uid TEXT NOT NULL, score INTEGER NOT "
+              "NULL,"
+              " PRIMARY KEY(board, uid)) WITHOUT ROWID;",
+              error))
+        return nullptr;
+    if (sqlite3_prepare_v2(
+            store->db,
+            "INSERT INTO players(uid, info) VALUES(?1, ?2) ON CONFLICT(uid) DO UPDATE SET info = "
+            "excluded.info",
+            -1, &store->putPlayer, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(
+            store->db,
+            "INSERT INTO scores(board, uid, score) VALUES(?1, ?2, ?3) ON CONFLICT(board, uid) DO "
+            "UPDATE SET score = excluded.score WHERE excluded.score > scores.score",
+            -1, &store->putScore, nullptr) != SQLITE_OK) {
+        if (error) *error = std::string("cannot prepare the statements: ") + sqlite3_errmsg(store->db);
+        return nullptr;
+    }
+    if (!store->Load(error)) return nullptr;
+    store->writer = std::thread([s = store.get()] { s->WriterLoop(); });
+    return store;
+}
+
+bool SqliteStore::Load(std::string* error) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT uid, info FROM players", -1, &s, nullptr) != SQLITE_OK) {
+        if (error) *error = sqlite3_errmsg(db);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        players.insert_or_assign(Column(s, 0), Column(s, 1));
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        if (error) *error = std::string("cannot read the players: ") + sqlite3_errmsg(db);
+        return false;
+    }
+    if (sqlite3_prepare_v2(db, "SELECT board, uid, score FROM scores", -1, &s, nullptr) != SQLITE_OK) {
+        if (error) *error = sqlite3_errmsg(db);
+        return false;
+    }
+    std::string board;
+    RankIndex* index = nullptr;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        // Rows come in key order, so one board follows another and the map is looked up once each.
+        std::string rowBoard = Column(s, 0);
+        if (!index || rowBoard != board) {
+            board = std::move(rowBoard);
+            index = &boards[board];
+        }
+        index->Offer(Column(s, 1), sqlite3_column_int64(s, 2));
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        if (error) *error = std::string("cannot read the scores: ") + sqlite3_errmsg(db);
+        return false;
+    }
+    return true;
+}
+
+SqliteStore::~SqliteStore() {
+    if (writer.joinable()) {
+        {
+            std::lock_guard lock(queueMutex);
+            stopping = true;
+        }
+        queueReady.notify_one();
+        writer.join();
+    }
+    sqlite3_finalize(putPlayer);
+    sqlite3_finalize(putScore);
+    sqlite3_close(db);
+}
+
+// ---- Writes: one thread, one transaction per batch ----
+
+bool SqliteStore::Submit(Job& job) {
+    std::future<bool> done = job.done.get_future();
+    {
+        std::lock_guard lock(queueMutex);
+        if (stopping) return false;
+        queue.push_back(&job);
+    }
+    queueReady.notify_one();
+    return done.get();
+}
+
+void SqliteStore::WriterLoop() {
+    std::vector<Job*> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(queueMutex);
+            queueReady.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (queue.empty()) return; // stopping, and nothing left to write
+            batch.swap(queue);
+        }
+        const bool ok = WriteBatch(batch);
+        if (ok) {
+            std::unique_lock lock(stateMutex);
+            for (Job* job : batch) {
+                if (job->isScore)
+                    boards[job->board].Offer(job->uid, job->score);
+                else
+                    players.insert_or_assign(job->uid, job->info);
+            }
+        }
+        for (Job* job : batch)
+            job->done.set_value(ok);
+        batch.clear();
+    }
+}
+
+bool SqliteStore::WriteBatch(const std::vector<Job*>& batch) {
+    if (!Exec(db, "BEGIN", nullptr)) return false;
+    bool ok = true;
+    for (Job* job : batch) {
+        sqlite3_stmt* s = job->isScore ? putScore : putPlayer;
+        if (job->isScore) {
+            Bind(s, 1, job->board);
+            Bind(s, 2, job->uid);
+            sqlite3_bind_int64(s, 3, job->score);
+        } else {
+            Bind(s, 1, job->uid);
+            Bind(s, 2, job->info);
+        }
+        ok = sqlite3_step(s) == SQLITE_DONE && ok;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (!ok) break;
+    }
+    // One failed row fails its whole batch: the callers are told, and the game resends.
+    if (ok && Exec(db, "COMMIT", nullptr)) return true;
+    Exec(db, "ROLLBACK", nullptr);
+    return false;
+}
+
+bool SqliteStore::PutPlayer(const std::string& uid, const std::string& info) {
+    Job job;
+    job.uid = uid;
+    job.info = info;
+    return Submit(job);
+}
+
+bool SqliteStore::PushScore(const std::string& board, const std::string& uid, int64_t score) {
+    {
+        // A score at or below the committed best is already durable: answer without a write.
+        std::shared_lock lock(stateMutex);
+        if (auto it = boards.find(board); it != boards.end())
+            if (auto row = it->second.Find(uid); row && row->score >= score) return true;
+    }
+    Job job;
+    job.isScore = true;
+    job.board = board;
+    job.uid = uid;
+    job.score = score;
+    return Submit(job);
+}
+
+// ---- Reads, from memory ----
+
+Fetched<std::optional<std::string>> SqliteStore::GetPlayer(const std::string& uid) {
+    std::shared_lock lock(stateMutex);
+    auto it = players.find(uid);
+    if (it == players.end()) return {true, std::nullopt};
+    return {true, it->second};
+}
+
+Fetched<std::vector<ListRow>> SqliteStore::PullList(const std::string& board, const std::string& uid,
+                                                    int64_t first, int64_t last) {
+    Fetched<std::vector<ListRow>> result{true, {}};
+    auto infoOf = [&](const std::string& who) {
+        auto it = players.find(who);
+        return it == players.end() ? std::string("{}") : it->second;
+    };
+    std::shared_lock lock(stateMutex);
+    auto it = boards.find(board);
+    ListRow own{0, 0, infoOf(uid)};
+    if (it != boards.end()) {
+        if (auto row = it->second.Find(uid)) {
+            own.rank = row->rank;
+            own.score = row->score;
+        }
+    }
+    result.value.push_back(std::move(own));
+    if (it != boards.end())
+        for (RankRow& row : it->second.Range(first, last))
+            result.value.push_back(ListRow{row.rank, row.score, infoOf(row.uid)});
+    return result;
+}
+
+size_t SqliteStore::PlayerCount() const {
+    std::shared_lock lock(stateMutex);
+    return players.size();
+}
+
+size_t SqliteStore::ScoreCount() const {
+    std::shared_lock lock(stateMutex);
+    size_t n = 0;
+    for (const auto& [name, index] : boards)
+        n += index.Size();
+    return n;
+}
+
+} // namespace service

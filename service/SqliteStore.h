@@ -1,0 +1,73 @@
+#pragma once
+// The embedded store: one SQLite file in WAL mode, written by a single thread that commits every
+// waiting write in one transaction (group commit), and read from memory. The rank index and the
+// player infos are rebuilt from the file at start, so reads never touch the database and a rank
+// costs O(log n).
+
+#include "service/RankIndex.h"
+#include "service/ScoreStore.h"
+
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace service {
+
+class SqliteStore final : public ScoreStore {
+public:
+    /// Opens or creates the database and loads it; nothing (and `error` set) when it cannot.
+    static std::unique_ptr<SqliteStore> Open(const std::string& path, std::string* error);
+    /// Finishes every queued write before closing.
+    ~SqliteStore() override;
+
+    bool PutPlayer(const std::string& uid, const std::string& info) override;
+    Fetched<std::optional<std::string>> GetPlayer(const std::string& uid) override;
+    bool PushScore(const std::string& board, const std::string& uid, int64_t score) override;
+    Fetched<std::vector<ListRow>> PullList(const std::string& board, const std::string& uid, int64_t first,
+                                           int64_t last) override;
+    bool Healthy() override { return db != nullptr; }
+
+    size_t PlayerCount() const;
+    size_t ScoreCount() const;
+
+private:
+    struct Job {
+        bool isScore = false;
+        std::string board;
+        std::string uid;
+        std::string info;
+        int64_t score = 0;
+        std::promise<bool> done;
+    };
+
+    SqliteStore() = default;
+    bool Load(std::string* error);
+    bool Submit(Job& job);
+    void WriterLoop();
+    bool WriteBatch(const std::vector<Job*>& batch);
+
+    sqlite3* db = nullptr;
+    sqlite3_stmt* putPlayer = nullptr;
+    sqlite3_stmt* putScore = nullptr;
+
+    std::mutex queueMutex;
+    std::condition_variable queueReady;
+    std::vector<Job*> queue;
+    bool stopping = false;
+    std::thread writer;
+
+    // What is committed, and only that: the writer applies a batch here after its commit, so a
+    // reader never sees a score that a crash could still take back.
+    mutable std::shared_mutex stateMutex;
+    std::unordered_map<std::string, std::string> players;
+    std::unordered_map<std::string, RankIndex> boards;
+};
+
+} // namespace service
