@@ -19,6 +19,8 @@
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
 #include "game/startup/PublisherSdkBridge.h"
+#include "game/startup/Settings.h"
+#include "game/startup/SoundManager.h"
 #include "game/track/Track.h"
 
 #include <nlohmann/json.hpp>
@@ -63,9 +65,32 @@ public:
     }
 };
 
+/// The sound manager lives in the first scene and stays for the process, but the run may be built
+/// before it (tests, tools) or outlive a scene that never had one: ask for it on each call, and
+/// play nothing without it.
+class CurrentSound final : public game::ISoundManager {
+public:
+    void SetLoopState(game::LoopType loop) override {
+        if (auto* m = game::SoundManager::Instance()) m->SetLoopState(loop);
+    }
+    void BackgroundSoundChange(bool stop) override {
+        if (auto* m = game::SoundManager::Instance()) m->BackgroundSoundChange(stop);
+    }
+    game::SoundInfo* PlayAudioClip(const game::AudioClipInfo& info) override {
+        auto* m = game::SoundManager::Instance();
+        return m ? m->PlayAudioClip(info) : nullptr;
+    }
+    void PlayDieSound(bool female) override {
+        if (auto* m = game::SoundManager::Instance()) m->PlayDieSound(female);
+    }
+    // The listener belongs to the options, not to the manager: it is set with or without one.
+    void ApplySoundOption() override { game::Settings::ApplySoundOption(); }
+};
+
 struct Implementations {
     game::PlayerProfileView profile;
     CurrentScreens screens;
+    CurrentSound sound;
     CurrentPublisherSdk sdk;
 };
 
@@ -81,6 +106,7 @@ void WireRunContracts() {
     game::RunContracts& c = go->AddComponent<game::RunWiring>()->contracts;
     c.profile = &Real().profile;
     c.screens = &Real().screens;
+    c.sound = &Real().sound;
     c.sdk = &Real().sdk;
 }
 } // namespace
