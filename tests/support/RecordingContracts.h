@@ -152,11 +152,6 @@ public:
         }
         void PlayDieSound(bool female) override { dieSounds.push_back(female); }
         void ApplySoundOption() override { ++soundOptionApplied; }
-        int clipsPlayed = 0;
-        game::SoundInfo* PlayAudioClip(const game::AudioClipInfo&) override {
-            ++clipsPlayed;
-            return nullptr;
-        }
     };
 
     struct Rendering final : game::ICharacterRendering {
