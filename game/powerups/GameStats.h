@@ -100,6 +100,8 @@ public:
     bool scoreBoosterActivated() const { return scoreBoosterActivated_; }
     bool characterDayEventActivated() const { return characterDayEventActivated_; }
     void SetCoins(int value);
+    /// The double-score power-up's flag in the profile (doubles the multiplier while set).
+    void SetDoubleScore(bool on) { profile_->SetDoubleScore(on); }
     void SetScore(int value) { score_.Set(value); }
     /// Tests overwrite the masked words as a memory editor would.
     MaskedInt& maskedScoreForTest() { return score_; }
