@@ -2,6 +2,7 @@
 
 #include "app/AudioOut.h"
 #include "app/Boot.h"
+#include "app/Screens.h"
 #include "app/Script.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
@@ -68,6 +69,7 @@ const char* Usage() {
            "  --audio-out FILE    mix the run's sound through the loopback device into a 16-bit WAV "
            "(headless)\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
+           "  --screen NAME       open a screen or popup after start-up (FrontUI, IngameUI, PauseUI, ...)\n"
            "  --help              show this text\n";
 }
 
@@ -136,6 +138,8 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             out.god = true;
         } else if (a == "--script") {
             if (!value(out.scriptPath)) return false;
+        } else if (a == "--screen") {
+            if (!value(out.screen)) return false;
         } else if (a == "--screenshot") {
             if (!value(out.screenshotPath)) return false;
         } else if (a == "--audio-out") {
@@ -257,6 +261,7 @@ int RunHeadless(const HarnessOptions& opts) {
         return 1;
     }
     if (!BootGame()) return 1;
+    InstallScreens(opts.screen);
     InstallPlayModes(opts.bot, opts.god);
     HarnessOptions run = opts;
     if (!run.frames && !run.seconds && !run.screenshotPath.empty()) run.frames = 1;
@@ -265,6 +270,10 @@ int RunHeadless(const HarnessOptions& opts) {
     // Before the report is written: the audio section goes into it.
     if (!opts.audioOutPath.empty() && !FinishAudioCapture(opts.audioOutPath)) code = 1;
     code = std::max(code, Finish(opts, stats));
+    if (!ScreenRequestValid()) {
+        std::fprintf(stderr, "railwild: --screen %s names no screen or popup\n", opts.screen.c_str());
+        code = 2;
+    }
     if (!opts.screenshotPath.empty()) {
         if (!engine::Display::screenshotDone()) {
             std::fprintf(stderr, "railwild: the screenshot %s was not written\n",
@@ -331,6 +340,7 @@ int RunWindowed(const HarnessOptions& opts) {
         engine::Display::Close();
         return 1;
     }
+    InstallScreens(opts.screen);
     InstallPlayModes(opts.bot, opts.god);
     engine::FrameStats stats;
     using Clock = std::chrono::steady_clock;

@@ -29,6 +29,7 @@ struct HarnessOptions {
     std::string screenshotPath;
     std::string audioOutPath;
     std::string scriptPath;
+    std::string screen; ///< --screen: a screen or popup to open after start-up
     bool bot = false;
     bool god = false;
     bool summary = false;

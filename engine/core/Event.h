@@ -2,10 +2,15 @@
 // Multicast callbacks. Listeners may be added or removed while the event is being raised:
 // a listener removed mid-dispatch is not called afterwards, one added mid-dispatch is first
 // called by the next raise.
+//
+// A connection may outlive its event in either order of destruction: the event shares a liveness
+// token with its connections and drops it when destroyed, so a later Disconnect does nothing. The
+// token is made on the first Connect, so an event nobody connects to costs no allocation.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,32 +22,34 @@ public:
     virtual void Remove(uint32_t id) = 0;
 };
 
-/// Disconnects its listener when destroyed (or when Disconnect is called). Must not outlive its event
-/// unless Release() was called.
+/// Disconnects its listener when destroyed (or when Disconnect is called); harmless once the event
+/// is gone.
 class ScopedConnection {
 public:
     ScopedConnection() = default;
-    ScopedConnection(EventBase* ev, uint32_t id) : event_(ev), id_(id) {}
-    ScopedConnection(ScopedConnection&& o) noexcept : event_(o.event_), id_(o.id_) { o.event_ = nullptr; }
+    ScopedConnection(std::weak_ptr<EventBase*> ev, uint32_t id) : event_(std::move(ev)), id_(id) {}
+    ScopedConnection(ScopedConnection&& o) noexcept = default;
     ScopedConnection& operator=(ScopedConnection&& o) noexcept {
         if (this != &o) {
             Disconnect();
-            event_ = o.event_;
+            event_ = std::move(o.event_);
             id_ = o.id_;
-            o.event_ = nullptr;
+            o.event_.reset();
         }
         return *this;
     }
     ~ScopedConnection() { Disconnect(); }
     void Disconnect() {
-        if (event_) event_->Remove(id_);
-        event_ = nullptr;
+        if (const std::shared_ptr<EventBase*> ev = event_.lock()) (*ev)->Remove(id_);
+        event_.reset();
     }
-    void Release() { event_ = nullptr; }
-    bool connected() const { return event_ != nullptr; }
+    /// Forgets the listener without removing it: it stays for the event's life.
+    void Release() { event_.reset(); }
+    /// True while the listener is attached to an event that still exists.
+    bool connected() const { return !event_.expired(); }
 
 private:
-    EventBase* event_ = nullptr;
+    std::weak_ptr<EventBase*> event_;
     uint32_t id_ = 0;
 };
 
@@ -53,13 +60,17 @@ public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
+    ~Event() override = default; // dropping self_ expires every connection's token
 
     /// Returns the listener's id, for Remove().
     uint32_t Add(Callback cb) {
         listeners_.push_back({nextId_, std::move(cb), true});
         return nextId_++;
     }
-    [[nodiscard]] ScopedConnection Connect(Callback cb) { return ScopedConnection(this, Add(std::move(cb))); }
+    [[nodiscard]] ScopedConnection Connect(Callback cb) {
+        if (!self_) self_ = std::make_shared<EventBase*>(this);
+        return ScopedConnection(self_, Add(std::move(cb)));
+    }
 
     void Remove(uint32_t id) override {
         for (auto& l : listeners_) {
@@ -103,6 +114,7 @@ private:
         removed_ = 0;
     }
     std::deque<Listener> listeners_;
+    std::shared_ptr<EventBase*> self_;
     uint32_t nextId_ = 1;
     int depth_ = 0;
     size_t removed_ = 0;

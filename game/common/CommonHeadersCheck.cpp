@@ -11,6 +11,7 @@
 #include "game/common/IPickupParticles.h"
 #include "game/common/IPlayerProfile.h"
 #include "game/common/IPublisherSdk.h"
+#include "game/common/IRevive.h"
 #include "game/common/ISaveMeButton.h"
 #include "game/common/ISky.h"
 #include "game/common/ISoundManager.h"
@@ -20,4 +21,3 @@
 #include "game/common/PropType.h"
 #include "game/common/StopFlag.h"
 #include "game/common/TaskTarget.h"
-#include "game/run/RunContracts.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The coins on the course as the run core drives them: the flypack's in-air coins
-// (InAirCoinsManager) and the moving coins (MovingCoin). The coins room fills it.
+// The flypack's in-air coins (InAirCoinsManager) as the run core drives them. The moving coins'
+// autopilot is MovingCoin's own (track room).
 
 namespace game {
 
@@ -9,14 +9,11 @@ public:
     virtual ~ICoinPool() = default;
     /// Gives the flypack's in-air coins back to the pool (back to the menu).
     virtual void ReleaseFlypackCoins() = 0;
-    /// Moving coins near the character drive on by themselves (a crash or stumble death).
-    virtual void ActivateAutoPilot() = 0;
 };
 
 class NullCoinPool final : public ICoinPool {
 public:
     void ReleaseFlypackCoins() override {}
-    void ActivateAutoPilot() override {}
 };
 
 } // namespace game

@@ -5,6 +5,7 @@
 
 #include "game/common/PropType.h"
 
+#include <optional>
 #include <string>
 
 namespace game {
@@ -18,6 +19,8 @@ public:
     virtual std::string CurrentCharacterModelName() const = 0;
     virtual int CurrentThemeIndex() const = 0;
     virtual bool IsGirl() const = 0;
+    /// Whether the tutorial run is done; nothing while there is no profile yet.
+    virtual std::optional<bool> TutorialCompleted() const = 0;
 };
 
 /// No profile: nothing in stock, no character model.
@@ -27,6 +30,7 @@ public:
     std::string CurrentCharacterModelName() const override { return {}; }
     int CurrentThemeIndex() const override { return 0; }
     bool IsGirl() const override { return false; }
+    std::optional<bool> TutorialCompleted() const override { return std::nullopt; }
 };
 
 } // namespace game

@@ -3,6 +3,10 @@
 
 #include "game/common/TaskTarget.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace game {
 
 class ITasksManager {
@@ -15,6 +19,8 @@ public:
     virtual void RemoveProgressForThis(TaskTarget target) = 0;
     /// Whether a current mission listens to `target`.
     virtual bool HasActiveTarget(TaskTarget target) const = 0;
+    /// The character landed (its OnLanding): clears "without touching the ground" progress.
+    virtual void OnChangeIsCharacterOnGround(const engine::Transform& character) = 0;
 };
 
 class NullTasksManager final : public ITasksManager {
@@ -22,6 +28,7 @@ public:
     void PlayerDidThis(TaskTarget, int, int) override {}
     void RemoveProgressForThis(TaskTarget) override {}
     bool HasActiveTarget(TaskTarget) const override { return false; }
+    void OnChangeIsCharacterOnGround(const engine::Transform&) override {}
 };
 
 } // namespace game

@@ -4,7 +4,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "game/run/Game.h"
-#include "game/run/RunSeams.h"
 
 // Sections: Set-up / Movement / Stumbles and deaths / Lifecycle / Helpers
 
@@ -29,16 +28,15 @@ void CharacterAnimator::OnEnable() {
         // This animator ends rolls itself, when the roll clip has played.
         character->endRollByClip = false;
         Character* c = character;
-        links_.emplace_back(c, c->OnJump.Connect([this] { HandleJump(); }));
-        links_.emplace_back(c, c->OnHangtime.Connect([this] { HandleHangtime(); }));
-        links_.emplace_back(c, c->OnLanding.Connect([this](engine::Transform* t) { HandleLanding(t); }));
-        links_.emplace_back(c, c->OnRoll.Connect([this] { HandleRoll(); }));
-        links_.emplace_back(c, c->OnChangeTrack.Connect([this](Dir d) { HandleChangeTrack(d); }));
-        links_.emplace_back(c,
-                            c->OnStumble.Connect([this](Character::StumbleType t, HHit h, VHit v,
-                                                        std::string name) { HandleStumble(t, h, v, name); }));
-        links_.emplace_back(c, c->OnFallIntoCliff.Connect([this] { HandleFallIntoCliff(); }));
-        links_.emplace_back(c, c->OnHitByTrain.Connect([this] { HandleHitByTrain(); }));
+        links_.push_back(c->OnJump.Connect([this] { HandleJump(); }));
+        links_.push_back(c->OnHangtime.Connect([this] { HandleHangtime(); }));
+        links_.push_back(c->OnLanding.Connect([this](engine::Transform* t) { HandleLanding(t); }));
+        links_.push_back(c->OnRoll.Connect([this] { HandleRoll(); }));
+        links_.push_back(c->OnChangeTrack.Connect([this](Dir d) { HandleChangeTrack(d); }));
+        links_.push_back(c->OnStumble.Connect([this](Character::StumbleType t, HHit h, VHit v,
+                                                     std::string name) { HandleStumble(t, h, v, name); }));
+        links_.push_back(c->OnFallIntoCliff.Connect([this] { HandleFallIntoCliff(); }));
+        links_.push_back(c->OnHitByTrain.Connect([this] { HandleHitByTrain(); }));
     }
     game_ = nullptr;
     ConnectGame();
@@ -53,9 +51,9 @@ void CharacterAnimator::ConnectGame() {
     if (game_) return;
     game_ = Game::Instance();
     if (!game_) return;
-    links_.emplace_back(game_, game_->OnIntroRun.Connect([this] { PlayIntroRun(); }));
-    links_.emplace_back(game_, game_->OnStageMenuSequence.Connect([this] { PlayIdle(); }));
-    links_.emplace_back(game_, game_->OnSpeedChanged.Connect([this](float) { SetRunSpeed(); }));
+    links_.push_back(game_->OnIntroRun.Connect([this] { PlayIntroRun(); }));
+    links_.push_back(game_->OnStageMenuSequence.Connect([this] { PlayIdle(); }));
+    links_.push_back(game_->OnSpeedChanged.Connect([this](float) { SetRunSpeed(); }));
 }
 
 void CharacterAnimator::OnDisable() {
@@ -227,7 +225,8 @@ void CharacterAnimator::QueueRun(float fade) {
 }
 
 bool CharacterAnimator::Helmet() const {
-    return helmetActive ? helmetActive() : RunServices::attachments().helmet.isActive;
+    if (helmetActive) return helmetActive();
+    return character && character->contracts().attachment->IsActive(AttachmentKind::helmet);
 }
 
 float CharacterAnimator::RunSpeed() const {

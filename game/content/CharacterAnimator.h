@@ -11,8 +11,8 @@
 // Sections: Animation set / Animator
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "game/run/Character.h"
-#include "game/run/Link.h"
 
 #include <functional>
 #include <string>
@@ -130,7 +130,7 @@ private:
     std::string hoverHangtime_;
     engine::SequenceId rollWait_{};
     Game* game_ = nullptr;
-    std::vector<Link> links_;
+    std::vector<engine::ScopedConnection> links_;
 };
 
 } // namespace game

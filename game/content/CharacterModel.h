@@ -9,7 +9,7 @@
 
 #include "engine/render/Color.h"
 #include "engine/render/Material.h"
-#include "game/meta/CatalogueTypes.h"
+#include "game/common/CatalogueTypes.h"
 
 #include <string>
 #include <vector>

@@ -13,7 +13,6 @@
 #include "game/content/PieceBuilder.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/run/Game.h"
-#include "game/run/RunSeams.h"
 #include "game/track/CoinPool.h"
 #include "game/track/TrackActivators.h"
 
@@ -58,45 +57,6 @@ void CharacterLook::Awake() {
     BuildCharacterModel(*gameObject(), character);
 }
 
-void RunPrompt::OnEnable() {
-    popupLink_ = RunServices::OnCall().Connect([](const std::string& what) {
-        if (what != "QueuePopup SaveMePopup") return;
-        if (Game* game = Game::Instance()) game->StartCoroutine(game->SkipRevive());
-    });
-}
-
-void RunPrompt::OnDisable() {
-    popupLink_.Disconnect();
-}
-
-void RunPrompt::Update() {
-    Game* game = Game::Instance();
-    if (!game || !game->IsInTopMenu.Get()) return;
-    using engine::Input;
-    // Alt+Enter belongs to the window (full screen), not to the game.
-    const bool alt = Input::GetKey(engine::KeyCode::LeftAlt) || Input::GetKey(engine::KeyCode::RightAlt);
-    bool start =
-        Input::GetKeyDown(engine::KeyCode::Space) || (!alt && Input::GetKeyDown(engine::KeyCode::Return));
-    for (int i = 0; i < Input::touchCount() && !start; ++i)
-        start = Input::GetTouch(i).phase == engine::TouchPhase::Ended;
-    if (start) game->StartNewRun();
-}
-
-void RunPrompt::LateUpdate() {
-    Game* game = Game::Instance();
-    if (!game || !game->IsInTopMenu.Get()) return;
-    if (!font_) font_ = engine::Font::Default();
-    if (!font_) return;
-    engine::TextStyle style;
-    style.size = textSize;
-    style.align = engine::TextAlign::Center;
-    style.valign = engine::TextVAlign::Middle;
-    style.outlineWidth = 2.0f;
-    const float w = static_cast<float>(engine::Screen::width());
-    const float h = static_cast<float>(engine::Screen::height());
-    engine::Canvas2D::Main().DrawText(*font_, text, engine::Rect{0.0f, h * 0.62f, w, h * 0.12f}, style);
-}
-
 namespace {
 const bool kRegistered = [] {
     engine::ComponentRegistry::Declare<PieceCatalogue>("PieceCatalogue");
@@ -104,9 +64,6 @@ const bool kRegistered = [] {
     engine::ComponentRegistry::Declare<CharacterLook>("CharacterLook")
         .Field("character", &CharacterLook::character);
     engine::ComponentRegistry::Declare<CharacterAnimator>("CharacterAnimator");
-    engine::ComponentRegistry::Declare<RunPrompt>("RunPrompt")
-        .Field("text", &RunPrompt::text)
-        .Field("textSize", &RunPrompt::textSize);
     return true;
 }();
 } // namespace

@@ -1,11 +1,10 @@
 #pragma once
 // Scene components that put the game's procedural content into the main scene, where scene data
 // alone cannot (meshes are built in code): the track's piece catalogue, the runner's look, and the
-// plain "tap to run" prompt of the main menu until the menu screens exist.
+// character's look.
 
 #include "engine/core/Component.h"
-#include "engine/core/Event.h"
-#include "game/meta/CatalogueTypes.h"
+#include "game/common/CatalogueTypes.h"
 
 #include <memory>
 #include <string>
@@ -44,23 +43,6 @@ public:
     CharacterType character = CharacterType::zeno;
     void Awake() override;
     const char* TypeName() const override { return "CharacterLook"; }
-};
-
-/// While the game shows its main menu: a tap, Space or Enter starts a run, and a prompt says so.
-/// Until the revive popup exists, a death goes straight on to the menu (the popup's "skip").
-class RunPrompt : public engine::Behaviour {
-public:
-    std::string text = "TAP TO RUN";
-    float textSize = 44.0f;
-    void OnEnable() override;
-    void OnDisable() override;
-    void Update() override;
-    void LateUpdate() override;
-    const char* TypeName() const override { return "RunPrompt"; }
-
-private:
-    std::shared_ptr<engine::Font> font_;
-    engine::ScopedConnection popupLink_;
 };
 
 } // namespace game

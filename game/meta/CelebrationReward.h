@@ -1,9 +1,9 @@
 #pragma once
 // One queued reward, waiting in the profile until the celebration popup has shown it.
 
+#include "game/common/CatalogueTypes.h"
+#include "game/common/CelebrationRewardTypes.h"
 #include "game/common/PropType.h"
-#include "game/meta/CatalogueTypes.h"
-#include "game/meta/CelebrationRewardTypes.h"
 
 #include <cstdint>
 #include <string>

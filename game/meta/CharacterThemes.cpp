@@ -1,7 +1,7 @@
 #include "game/meta/CharacterThemes.h"
 
 #include "engine/core/Log.h"
-#include "game/startup/GameDataJson.h"
+#include "game/common/GameDataJson.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 // Character outfits: per character a list of outfits beyond the default one. List index 0 is
 // outfit 1; outfit 0, the default, is not listed. Read once from "Text/CharacterThemes".
 
-#include "game/meta/CatalogueTypes.h"
+#include "game/common/CatalogueTypes.h"
+#include "game/common/GameDataJson.h"
 #include "game/meta/Characters.h"
-#include "game/startup/GameDataJson.h"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 #include "game/meta/Characters.h"
 
 #include "engine/core/Log.h"
-#include "game/startup/GameDataJson.h"
+#include "game/common/GameDataJson.h"
 
 namespace game {
 
@@ -90,6 +90,19 @@ void Characters::Clear() {
 const Characters::Model* Characters::Find(CharacterType character) {
     const auto it = characterData_.find(character);
     return it == characterData_.end() ? nullptr : &it->second;
+}
+
+bool Characters::IsGirl(CharacterType character) {
+    switch (character) {
+    case CharacterType::mirra:
+    case CharacterType::pelli:
+    case CharacterType::sorel:
+    case CharacterType::wynn:
+    case CharacterType::alvera:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int Characters::GetPrice(CharacterType character) {

@@ -3,8 +3,8 @@
 // and the display order. Read once at start-up from "Characters/data".
 
 #include "engine/core/Enum.h"
+#include "game/common/CatalogueTypes.h"
 #include "game/common/TaskTarget.h"
-#include "game/meta/CatalogueTypes.h"
 
 #include <map>
 #include <string>
@@ -47,6 +47,9 @@ public:
     static int count() { return static_cast<int>(characterData_.size()); }
     /// The symbols (or coins, keys) a character costs; 0 for an unknown one.
     static int GetPrice(CharacterType character);
+    /// Whether the character is a girl (her death cry and stumble sounds are the female ones). The
+    /// table does not say; the catalogue's cast is fixed here.
+    static bool IsGirl(CharacterType character);
     /// Every loaded character with this unlock type, in CharacterType value order.
     static std::vector<CharacterType> WithUnlockType(UnlockType type);
 

@@ -1,7 +1,7 @@
 #include "game/meta/DailyWord.h"
 
 #include "engine/core/Log.h"
-#include "game/startup/GameDataJson.h"
+#include "game/common/GameDataJson.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // belong to the daily-word object of the main scene, which uses this table.
 
 #include "engine/core/Enum.h"
-#include "game/powerups/Chest.h"
+#include "game/common/ChestType.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ public:
     struct DailyWordReward {
         DailyWordRewardType type = DailyWordRewardType::Coins;
         int Amount = 0;
-        Chest::Type mysteryBoxType = Chest::Type::Normal;
+        ChestType mysteryBoxType = ChestType::Normal;
     };
 
     static inline const char* kResource = "Text/dailyword";

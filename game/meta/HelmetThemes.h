@@ -4,9 +4,9 @@
 // "Text/HelmetThemes".
 
 #include "engine/core/Enum.h"
-#include "game/meta/CatalogueTypes.h"
+#include "game/common/CatalogueTypes.h"
+#include "game/common/GameDataJson.h"
 #include "game/meta/Helmets.h"
-#include "game/startup/GameDataJson.h"
 
 #include <map>
 #include <string>

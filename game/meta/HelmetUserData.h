@@ -2,7 +2,7 @@
 // What the player did with each helmet's themes: owned, active (equipped on that helmet) and seen.
 // Saved in the profile under "HelmetCustomizationData".
 
-#include "game/meta/CatalogueTypes.h"
+#include "game/common/CatalogueTypes.h"
 
 #include <map>
 #include <string>

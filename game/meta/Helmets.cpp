@@ -3,7 +3,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/Strings.h"
 #include "engine/core/Log.h"
-#include "game/startup/GameDataJson.h"
+#include "game/common/GameDataJson.h"
 
 #include <algorithm>
 

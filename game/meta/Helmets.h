@@ -3,7 +3,7 @@
 // shop's display order. Read once at start-up from "Text/Helm" and "Text/HelmOrder".
 
 #include "engine/core/Enum.h"
-#include "game/meta/CatalogueTypes.h"
+#include "game/common/CatalogueTypes.h"
 
 #include <map>
 #include <string>

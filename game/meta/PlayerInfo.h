@@ -11,14 +11,14 @@
 #include "engine/core/Enum.h"
 #include "engine/core/Event.h"
 #include "engine/core/IntMask.h"
+#include "game/common/CatalogueTypes.h"
 #include "game/common/PropType.h"
-#include "game/meta/CatalogueTypes.h"
 #include "game/meta/CelebrationReward.h"
 #include "game/meta/DateTime.h"
 #include "game/meta/HelmetUserData.h"
 #include "game/meta/ProfileTables.h"
+#include "game/meta/Statistics.h"
 #include "game/meta/TopRunData.h"
-#include "game/powerups/Statistics.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,8 +4,8 @@
 // The tables implement this once they are loaded and register it with PlayerInfo::SetTables;
 // without one, no character is owned beyond its symbols and every power-up lasts 0 s.
 
+#include "game/common/CatalogueTypes.h"
 #include "game/common/PropType.h"
-#include "game/meta/CatalogueTypes.h"
 
 #include <optional>
 

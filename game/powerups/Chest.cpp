@@ -3,8 +3,8 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "game/common/GameDataJson.h"
 #include "game/meta/Characters.h"
-#include "game/startup/GameDataJson.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,9 +4,10 @@
 // "Text/CharacterSymbolWeight"; the prize rules that use them live with the reward queue.
 
 #include "engine/core/Enum.h"
+#include "game/common/CatalogueTypes.h"
+#include "game/common/CelebrationRewardTypes.h"
+#include "game/common/ChestType.h"
 #include "game/common/PropType.h"
-#include "game/meta/CatalogueTypes.h"
-#include "game/meta/CelebrationRewardTypes.h"
 
 #include <array>
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace game {
 
 class Chest {
 public:
-    RW_ENUM_NESTED(Type, Normal = 0, Super = 1, Mini = 2)
+    using Type = ChestType;
 
     struct PrizeEntry {
         CelebrationRewardType itemType = CelebrationRewardType::_notset;

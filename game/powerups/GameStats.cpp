@@ -81,6 +81,7 @@ void GameStats::SetAttachments(const ICharacterAttachmentCollection* attachments
 // ---- Reset ----
 
 void GameStats::Reset() {
+    scoreOfEndedRuns_ += score_.Get();
     duration = 0.0f;
     lastScoredMeters_ = 0.0f;
     lastScoreGain_ = 0.0f;
@@ -153,7 +154,9 @@ void GameStats::ReportScoreGain(int gain, bool countsWithoutPowerups) {
 void GameStats::CalculateScore() {
     if (!(lastScoredMeters_ < meters_)) return;
     const float diff = meters_ - lastScoredMeters_;
-    const int gain = static_cast<int>(diff * static_cast<float>(scoreMultiplier()));
+    const int multiplier = scoreMultiplier();
+    highestMultiplier = std::max(highestMultiplier, multiplier);
+    const int gain = static_cast<int>(diff * static_cast<float>(multiplier));
     lastScoreGain_ = static_cast<float>(gain);
     lastScoredMeters_ = meters_;
     AddScore(gain);

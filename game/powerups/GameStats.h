@@ -163,6 +163,10 @@ public:
     int saveMeSymbolPickup = 0, pickedUpPowerups = 0;
     int grindedTrains = 0, guardHitScreen = 0, coinsNotTouchingGround = 0;
     bool pausePowerups = false;
+    /// Over the process: the score of every run (ended ones and the current) and the highest
+    /// multiplier a scoring step used.
+    int64_t ProcessScore() const { return scoreOfEndedRuns_ + score_.Get(); }
+    int highestMultiplier = 0;
     int allCoinsInFlypack() const { return coinsWithFlypack; }
 
 private:
@@ -180,6 +184,7 @@ private:
 
     MaskedInt score_{"score"};
     MaskedInt coins_{"coins"};
+    int64_t scoreOfEndedRuns_ = 0;
     float meters_ = 0.0f;
     float lastScoredMeters_ = 0.0f;
     float lastScoreGain_ = 0.0f;

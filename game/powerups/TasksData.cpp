@@ -1,7 +1,7 @@
 #include "game/powerups/TasksData.h"
 
 #include "engine/core/Log.h"
-#include "game/startup/GameDataJson.h"
+#include "game/common/GameDataJson.h"
 
 namespace game {
 namespace {

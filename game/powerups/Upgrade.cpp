@@ -2,9 +2,9 @@
 
 #include "engine/assets/Strings.h"
 #include "engine/core/Log.h"
+#include "game/common/GameDataJson.h"
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
-#include "game/startup/GameDataJson.h"
 
 #include <algorithm>
 

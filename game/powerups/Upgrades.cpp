@@ -2,7 +2,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
-#include "game/startup/GameDataJson.h"
+#include "game/common/GameDataJson.h"
 
 namespace game {
 

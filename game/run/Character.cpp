@@ -8,6 +8,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/sequence/myTween.h"
+#include "game/common/IPickup.h"
+#include "game/common/Layers.h"
 #include "game/run/Game.h"
 #include "game/run/Running.h"
 
@@ -70,13 +72,12 @@ void Character::Initialize() {
         characterModel = model->AddComponent<CharacterModel>();
     }
     characterRoot = &characterModel->transform();
+    pickupParticles_ = gameObject()->GetComponentInChildren<IPickupParticles>(true);
 
-    links_.emplace_back(characterColliderTrigger,
-                        characterColliderTrigger->onTriggerEnter.Connect(
-                            [this](engine::Collider& c) { OnCharacterColliderEnter(c); }));
-    links_.emplace_back(characterColliderTrigger,
-                        characterColliderTrigger->onTriggerExit.Connect(
-                            [this](engine::Collider& c) { OnCharacterColliderExit(c); }));
+    links_.push_back(characterColliderTrigger->onTriggerEnter.Connect(
+        [this](engine::Collider& c) { OnCharacterColliderEnter(c); }));
+    links_.push_back(characterColliderTrigger->onTriggerExit.Connect(
+        [this](engine::Collider& c) { OnCharacterColliderExit(c); }));
 
     characterControllerCenter = characterController->center;
     characterControllerHeight = characterController->height;
@@ -84,14 +85,18 @@ void Character::Initialize() {
     characterColliderHeight = characterColliderTrigger->height();
 
     if (game) {
-        links_.emplace_back(game, game->IsInGame.OnChange.Connect([this](const bool& inGame) {
+        links_.push_back(game->IsInGame.OnChange.Connect([this](const bool& inGame) {
             if (inGame) return;
             StopAllCoroutines();
             stopColliding = false;
             if (characterController) characterController->SetEnabled(true);
         }));
     }
-    links_.emplace_back(this, squeezeCollider.OnChange.Connect([this](bool squeezed) {
+    links_.push_back(contracts().revive->OnRevive().Connect([this] { HandleRevive(); }));
+    links_.push_back(OnLanding.Connect([this](engine::Transform* t) {
+        if (t) contracts().tasks->OnChangeIsCharacterOnGround(*t);
+    }));
+    links_.push_back(squeezeCollider.OnChange.Connect([this](bool squeezed) {
         if (squeezed) {
             characterController->center = Vector3(0.0f, 2.0f, characterControllerCenter.z);
             characterController->height = 4.0f;
@@ -105,7 +110,7 @@ void Character::Initialize() {
         }
     }));
     // Until the character renderer exists, the roll plays and times its own clip.
-    links_.emplace_back(this, OnRoll.Connect([this] {
+    links_.push_back(OnRoll.Connect([this] {
         if (!endRollByClip || !characterModel) return;
         characterModel->StopCoroutine(rollTimer_);
         rollTimer_ = characterModel->StartCoroutine(RollTimer());
@@ -115,7 +120,7 @@ void Character::Initialize() {
 void Character::FindOrBuildColliders() {
     // The mover must stand only on walkable solids and pass through the hit boxes, which the
     // collision matrix gives the "Player" layer.
-    const int player = Layer("Player");
+    const int player = engine::LayerNames::NameToLayer("Player");
     if (player >= 0) gameObject()->SetLayer(player);
     characterController = GetComponent<engine::CharacterController>();
     if (!characterController) {
@@ -131,7 +136,7 @@ void Character::FindOrBuildColliders() {
         }
     if (!characterColliderTrigger) {
         engine::GameObject* go = engine::Scene::Current().CreateGameObject("CharacterCollider", &transform());
-        go->SetLayer(Layer("Default"));
+        go->SetLayer(Layers::Instance().Default);
         characterColliderTrigger = go->AddComponent<engine::CapsuleCollider>();
         characterColliderTrigger->SetIsTrigger(true);
         characterColliderTrigger->SetCenter(Vector3(0.0f, 5.0f, 0.0f));
@@ -175,16 +180,19 @@ void Character::Restart() {
 }
 
 bool Character::ShieldActive() const {
-    return RunServices::attachments().shield.isActive;
+    return contracts().attachment->IsActive(AttachmentKind::shield);
 }
 void Character::EndShield() {
-    RunServices::attachments().shield.stop = RunStopFlag::Stop;
+    contracts().attachment->RequestStop(AttachmentKind::shield, StopFlag::Stop);
+}
+const RunContracts& Character::contracts() const {
+    return game ? game->contracts : NoRunContracts();
+}
+IPickupParticles& Character::pickupParticles() const {
+    return pickupParticles_ ? *pickupParticles_ : NullService<NullPickupParticles>();
 }
 bool Character::inTransitionFromHeight() const {
     return running && running->transitionFromHeight;
-}
-int Character::Layer(const char* name) const {
-    return engine::LayerNames::NameToLayer(name);
 }
 bool Character::IsRunningOnGround() const {
     return running && running->currentRunPosition == Running::RunPositions::ground;
@@ -200,9 +208,9 @@ Vector3 Character::GetTrackX() const {
 
 void Character::ChangeTrack(int move, float duration) {
     const float now = Time::time();
-    RunServices::Call("Mission StayInOneLane " +
-                      std::to_string(static_cast<int>(std::floor(now - sameLaneSince_))));
-    RunServices::Call("MissionClear StayInOneLane");
+    ITasksManager& tasks = *contracts().tasks;
+    tasks.PlayerDidThis(TaskTarget::StayInOneLane, static_cast<int>(std::floor(now - sameLaneSince_)));
+    tasks.RemoveProgressForThis(TaskTarget::StayInOneLane);
     sameLaneSince_ = now;
     if (trackMovement == move)
         trackMovementNext = move;
@@ -323,7 +331,7 @@ void Character::ApplyGravity() {
     } else if (startedJumpFromGround && trainJumpSampleZ < z) {
         engine::RaycastHit hit;
         if (engine::Physics::Raycast(transform().position(), Vector3(0, -1, 0), hit, 40.0f,
-                                     engine::LayerMask::Layer(Layer("Hit")))) {
+                                     engine::LayerMask::Layer(Layers::Instance().HIT))) {
             if (hit.collider->CompareTag("HitTrain"))
                 trainJump = true;
             else if (hit.collider->CompareTag("HitStone"))
@@ -525,30 +533,30 @@ void Character::OnCharacterColliderEnter(engine::Collider& c) {
         if (std::find(underpassColliders.begin(), underpassColliders.end(), &c) == underpassColliders.end())
             underpassColliders.push_back(&c);
         isInsideUnderpass = !underpassColliders.empty();
-        metrotubeMaxY = c.bounds().max.y - 3.0f;
+        metrotubeMaxY = c.bounds().max.y - metrotubeRoofClearance;
         return;
     }
     if (tag == "Metrotube") {
         if (std::find(metrotubeColliders.begin(), metrotubeColliders.end(), &c) == metrotubeColliders.end())
             metrotubeColliders.push_back(&c);
         isInsideMetrotube = !metrotubeColliders.empty();
-        metrotubeMaxY = c.bounds().max.y - 3.0f;
+        metrotubeMaxY = c.bounds().max.y - metrotubeRoofClearance;
         return;
     }
     const int layer = c.gameObject()->layer();
-    if (stopColliding || layer == Layer("KeepOnHelmet")) return;
+    if (stopColliding || layer == Layers::Instance().KeepOnHelmet) return;
 
-    if (RunPickup* pickup = c.gameObject()->GetComponentInChildren<RunPickup>()) {
+    if (IPickup* pickup = c.gameObject()->GetComponentInChildren<IPickup>()) {
         if (HeightBand(height()) == HeightBand(pickup->transform().position().y)) {
-            pickup->NotifyPickup(nullptr);
+            pickup->NotifyPickup(pickupParticles());
             return;
         }
     }
     // A tramcar stop is told and the contact goes on through the remaining rules.
-    if (RunTramcarStop* stop = c.gameObject()->GetComponentInChildren<RunTramcarStop>()) stop->NotifyTake();
+    if (ITramcarPickup* stop = c.gameObject()->GetComponentInChildren<ITramcarPickup>()) stop->NotifyTake();
 
     const std::string& name = c.name();
-    if (layer == Layer("Default")) {
+    if (layer == Layers::Instance().Default) {
         if (c.isTrigger() && MoverGrounded()) IsGrounded = true;
         if (!c.isTrigger()) return;
         const ObstacleType t = ObstacleTypeByTag(tag);
@@ -589,12 +597,12 @@ void Character::OnCharacterColliderEnter(engine::Collider& c) {
     const bool sideContact =
         iz == ImpactZ::Middle || (iz == ImpactZ::Before && fromZ >= B.min.z && movesInto);
     const bool shield = ShieldActive();
-    const bool bounceOnly = layer == Layer("HitBounceOnly");
+    const bool bounceOnly = layer == Layers::Instance().HitBounceOnly;
 
     if (sideContact) {
         if (laneChangeRunning()) {
             const bool tutorial = game->IsRunningOnTutorialTrack();
-            ChangeTrack(-trackMovement, tutorial ? 0.2f : 0.5f);
+            ChangeTrack(-trackMovement, tutorial ? sideBounceDurationTutorial : sideBounceDuration);
         }
         if (ix == ImpactX::Right) {
             if (shield)
@@ -627,10 +635,10 @@ void Character::OnCharacterColliderEnter(engine::Collider& c) {
                     HandleStumble(StumbleType::Normal, StumbleHorizontalHit::Center,
                                   StumbleVerticalHit::Lower, name);
             } else {
-                ForceChangeTrack(-trackMovement, 0.5f);
+                ForceChangeTrack(-trackMovement, cornerBounceDuration);
             }
         } else if (bounceOnly) {
-            ForceChangeTrack(-trackMovement, 0.5f);
+            ForceChangeTrack(-trackMovement, cornerBounceDuration);
         }
         const bool sh = ShieldActive();
         if (ix == ImpactX::Right) {
@@ -650,7 +658,7 @@ void Character::OnCharacterColliderEnter(engine::Collider& c) {
     }
     if (iz != ImpactZ::Before) return; // behind the front part, straight on: nothing
     if (iy == ImpactY::Lower) {
-        verticalSpeed = std::sqrt(2.0f * 8.0f * gravity); // a hop of height 8
+        verticalSpeed = std::sqrt(2.0f * lowHitHopHeight * gravity);
         if (shield)
             EndShield();
         else
@@ -704,7 +712,7 @@ void Character::HandleStumble(StumbleType type, StumbleHorizontalHit h, StumbleV
 
 void Character::StartStumble() {
     isStumbling = true;
-    if (!(game && game->IsRunningOnTutorialTrack())) RunServices::Call("StumbleEffect");
+    if (!(game && game->IsRunningOnTutorialTrack())) contracts().characterRendering->PlayStumbleEffect();
     if (characterModel) {
         characterModel->StopCoroutine(stumbleTimer_); // a fresh stumble restarts the decay
         stumbleTimer_ = characterModel->StartCoroutine(StumbleTimer());
@@ -739,7 +747,7 @@ void Character::NotifyCriticalHit() {
 }
 
 void Character::HitByTrainSequence() {
-    if (RunServices::attachments().helmet.isActive)
+    if (contracts().attachment->IsActive(AttachmentKind::helmet))
         OnJumpIfHitByTrain.Invoke();
     else
         OnHitByTrain.Invoke();
@@ -766,7 +774,7 @@ void Character::HandleShieldDisplace(engine::Collider& c) {
         // Look for a lane that is free for the next second of running.
         std::vector<engine::Collider*> blocking;
         if (OnTrackPiece) {
-            const int hit = Layer("Hit"), bounce = Layer("HitBounceOnly");
+            const int hit = Layers::Instance().HIT, bounce = Layers::Instance().HitBounceOnly;
             std::deque<engine::Transform*> open{&OnTrackPiece->transform()};
             while (!open.empty()) {
                 engine::Transform* t = open.front();
@@ -797,7 +805,7 @@ void Character::HandleShieldDisplace(engine::Collider& c) {
                 return;
             }
         }
-        ForceChangeTrack(candidate - trackIndex, 0.2f);
+        ForceChangeTrack(candidate - trackIndex, shieldDodgeDuration);
     }
 }
 

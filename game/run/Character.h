@@ -7,12 +7,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Variable.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/sequence/Sequence.h"
-#include "game/run/Link.h"
-#include "game/run/RunSeams.h"
+#include "game/common/IPickupParticles.h"
+#include "game/run/RunContracts.h"
 #include "game/track/Track.h"
 #include "game/track/TrackPiece.h"
 
@@ -132,6 +133,18 @@ public:
     float stumbleCornerTolerance = 15.0f;
     float stumbleDecayTime = 5.0f;
     float trainJumpSampleLength = 10.0f;
+    // Contact rules.
+    /// Inside a metro tube the character is held this far under its roof.
+    float metrotubeRoofClearance = 3.0f;
+    /// Seconds of the bounce back to the lane a side contact came from (normal / tutorial track).
+    float sideBounceDuration = 0.5f;
+    float sideBounceDurationTutorial = 0.2f;
+    /// Seconds of the bounce off a corner met while changing lanes.
+    float cornerBounceDuration = 0.5f;
+    /// Seconds of the dodge to a free lane after the shield pushed an obstacle aside.
+    float shieldDodgeDuration = 0.2f;
+    /// Height of the hop over a foot-height obstacle met head-on.
+    float lowHitHopHeight = 8.0f;
     float trainJumpSampleZ = 0.0f;
     bool trainJump = false, stoneJump = false, startedJumpFromGround = false;
     bool canJump = true;
@@ -168,6 +181,12 @@ public:
     Track* track = nullptr; ///< `Track::Instance`
     Running* running = nullptr;
 
+    /// The character's pickup-effects object, handed to every pickup (a do-nothing one until the
+    /// character has its own).
+    IPickupParticles& pickupParticles() const;
+    /// The run controller's contracts (do-nothing ones without a controller).
+    const RunContracts& contracts() const;
+
     void OnDestroy() override;
     const char* TypeName() const override { return "Character"; }
 
@@ -181,7 +200,6 @@ private:
     bool inTransitionFromHeight() const;
     bool MoverGrounded() const { return characterController && characterController->isGrounded(); }
     void FindOrBuildColliders();
-    int Layer(const char* name) const;
     float sameLaneSince_ = 0.0f;
     engine::SequenceId stumbleTimer_ = 0, rollTimer_ = 0;
     /// Centre z of the trigger capsule before the last move: where a contact found by the next
@@ -189,7 +207,8 @@ private:
     float contactFromZ_ = 0.0f;
     int64_t contactFromFrame_ = -10;
     bool initialized_ = false;
-    std::vector<Link> links_;
+    IPickupParticles* pickupParticles_ = nullptr;
+    std::vector<engine::ScopedConnection> links_;
 };
 
 } // namespace game

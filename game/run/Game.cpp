@@ -6,6 +6,7 @@
 #include "engine/core/Singletons.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/render/Shader.h"
 #include "engine/sequence/myTween.h"
 #include "game/run/CharacterCamera.h"
 #include "game/run/Running.h"
@@ -161,16 +162,19 @@ void Game::Awake() {
     HasLoaded = true;
     resizeLink_ = engine::Screen::onResize().Connect([this](int, int) { OnScreenResized(); });
     engine::Scene& scene = engine::Scene::Current();
+    if (const RunWiring* wiring = scene.FindObjectOfType<RunWiring>(true)) contracts = wiring->contracts;
     character_ = scene.FindObjectOfType<Character>(true);
     characterHandle_ = engine::Handle<Character>(character_);
     track = Track::Instance();
     trackHandle_ = engine::Handle<Track>(track);
-    if (track)
+    if (track) {
         track->character = &trackCharacter_;
-    else
-        engine::Log::Warning("Game: no Track in the scene; the run has no course");
+        if (const std::optional<bool> done = contracts.profile->TutorialCompleted()) track->tutorial = !*done;
+    }
+    if (!track) engine::Log::Warning("Game: no Track in the scene; the run has no course");
     if (CoinPool* pool = CoinPool::Instance()) {
         pool->SetRun(&coinRun_);
+        pool->stats = contracts.stats;
         coinPoolHandle_ = engine::Handle<CoinPool>(pool);
     }
     characterCamera = CharacterCamera::Instance();
@@ -185,11 +189,10 @@ void Game::Awake() {
     if (character_) {
         character_->Initialize();
         characterAnimation = character_->gameObject()->GetComponentInChildren<engine::Animation>(true);
-        stumbleLink_ =
-            Link(character_, character_->OnStumble.Connect(
-                                 [this](auto t, auto h, auto v, std::string n) { OnStumble(t, h, v, n); }));
-        criticalLink_ = Link(character_, character_->OnCriticalHit.Connect(
-                                             [this](Character::CriticalHitType t) { OnCriticalHit(t); }));
+        stumbleLink_ = (character_->OnStumble.Connect(
+            [this](auto t, auto h, auto v, std::string n) { OnStumble(t, h, v, n); }));
+        criticalLink_ =
+            (character_->OnCriticalHit.Connect([this](Character::CriticalHitType t) { OnCriticalHit(t); }));
     } else {
         engine::Log::Error("Game: no Character in the scene");
     }
@@ -213,9 +216,9 @@ void Game::Update() {
         currentLevelSpeed = Speed(Time::time() - internalStartTime, currentSpeedInfo);
     }
     currentThread.Step();
-    if (characterState_) RunServices::attachments().Update();
-    RunServices::stats().UpdatePowerupTimes(dt);
-    if (engine::Input::backPressed()) RunServices::Call("ExitPrompt");
+    if (characterState_) contracts.attachment->Update();
+    contracts.stats->UpdatePowerupTimes(dt);
+    if (engine::Input::backPressed()) contracts.sdk->OnExit();
 }
 
 void Game::OnDestroy() {
@@ -258,7 +261,7 @@ void Game::StartFlypack() {
 void Game::PickupFlypack() {
     if (RefuseWithoutFlypack("PickupFlypack")) return;
     StartFlypack();
-    ++RunServices::stats().flypackPickups;
+    contracts.stats->AddFlypackPickups(1);
 }
 
 void Game::Megaheadstart() {
@@ -277,8 +280,10 @@ void Game::LayTrackChunks() {
 }
 
 void Game::UpdateMeters() {
-    if (character_)
-        RunServices::stats().meters = static_cast<int>(std::lround(character_->z / distancePerMeter));
+    if (character_) contracts.stats->SetMeters(std::round(character_->z / distancePerMeter));
+    // The scoring step belongs to the in-game screen's frame; until the screen drives it, the
+    // run takes it right after the metres are updated.
+    contracts.stats->CalculateScore();
 }
 
 float Game::Aspect() const {
@@ -303,7 +308,7 @@ void Game::OnScreenResized() {
 // ---- Lifecycle sequences ----
 
 engine::Sequence Game::GameIntro() {
-    RunServices::Call("ShowMainMenu");
+    contracts.screens->ShowMainMenu();
     currentThread.Set(TopMenu());
     characterState_ = nullptr;
     co_await engine::NextFrame(); // already replaced: never resumes
@@ -317,16 +322,16 @@ void Game::StartTopMenu() {
 engine::Sequence Game::TopMenu() {
     IsInGame = false;
     IsInTopMenu = true;
-    RunServices::Call("Loop ingame");
-    RunServices::Call("Background 1");
-    RunServices::Call("Sky Reinit");
-    RunServices::Call("Shader _Distort zero");
-    RunServices::Call("CharacterRendering ResetEffects");
+    contracts.sound->SetLoopState(LoopType::ingame);
+    contracts.sound->BackgroundSoundChange(true);
+    contracts.sky->Init();
+    engine::Shader::SetGlobalVector("_Distort", engine::Vector4(0.0f));
+    contracts.characterRendering->ResetEffects();
     if (track) track->DeactivateTrackPieces();
-    RunServices::attachments().StopAllForMenu();
-    RunServices::attachments().Update();
-    RunServices::stats().ClearPowerups();
-    RunServices::Call("Coins ReleaseFlypackCoins");
+    contracts.attachment->StopAllForMenu();
+    contracts.attachment->Update();
+    contracts.stats->ClearPowerups();
+    contracts.coins->ReleaseFlypackCoins();
     flypack.isActive = false;
     co_await StageMenuSequence();
     if (cameraAnimation) cameraAnimation->CrossFade("menuIdle", 0.1f);
@@ -337,7 +342,7 @@ engine::Sequence Game::TopMenu() {
 engine::Sequence Game::StageMenuSequence() {
     if (character_) {
         character_->StopAllCoroutines();
-        RunServices::Call("BlobShadow Show");
+        contracts.characterRendering->ShowBlobShadow();
         character_->transform().SetPosition({0.0f, 0.68f, 0.0f});
         if (character_->characterModel)
             if (auto* a = character_->characterModel->GetComponent<engine::Animation>())
@@ -345,7 +350,7 @@ engine::Sequence Game::StageMenuSequence() {
         if (character_->characterRoot)
             character_->characterRoot->SetLocalRotation(engine::QuaternionIdentity);
     }
-    RunServices::Call("MenuIdle Start");
+    contracts.menuAnimation->StartMenuIdle();
     if (characterCamera) {
         characterCamera->SetEnabled(false);
         SetFieldOfViewDegrees(43.0f);
@@ -355,39 +360,35 @@ engine::Sequence Game::StageMenuSequence() {
         characterCamera->transform().SetRotation(engine::Euler(21.5f, 0.0f, 0.0f));
     }
     OnStageMenuSequence.Invoke();
-    RunAttachment& helmet = RunServices::attachments().helmet;
-    helmet.isActive = false;
-    helmet.isInCooldown = false;
-    helmet.isAllowed = true;
-    RunServices::stats().ClearPowerups();
-    RunServices::stats().pausePowerups = false;
+    contracts.attachment->ResetHelmetForMenu();
+    contracts.stats->ClearPowerups();
+    contracts.stats->SetPausePowerups(false);
     co_return;
 }
 
 void Game::StartNewRun(bool) {
     runStartTime = engine::WallClock::UtcNow();
-    RunServices::Call("Sky Reinit");
-    startCharacterName = RunServices::currentCharacterModel;
-    startCharacterTheme = RunServices::currentTheme;
+    contracts.sky->Init();
+    startCharacterName = contracts.profile->CurrentCharacterModelName();
+    startCharacterTheme = contracts.profile->CurrentThemeIndex();
     IsInTopMenu = false;
     IsInGame = true;
-    RunServices::Call("Loop start");
-    RunServices::Call("Background 0");
+    contracts.sound->SetLoopState(LoopType::start);
+    contracts.sound->BackgroundSoundChange(false);
     currentThread.Set(Intro());
     characterState_ = nullptr;
     OnGameStarted().Invoke();
-    RunServices::stats().characterDay = false;
+    contracts.stats->SetCharacterDayEventActivated(false);
 }
 
 engine::Sequence Game::Intro() {
-    RunStats& stats = RunServices::stats();
-    stats.Reset();
-    RunServices::attachments().StopAll();
-    RunServices::attachments().Update();
-    RunServices::Call("Loop ingame");
-    RunServices::Call("Background 0");
+    contracts.stats->Reset();
+    contracts.attachment->StopAll();
+    contracts.attachment->Update();
+    contracts.sound->SetLoopState(LoopType::ingame);
+    contracts.sound->BackgroundSoundChange(false);
     isDead = false;
-    RunServices::Call("CoinEffect ResetOffset");
+    if (character_) character_->pickupParticles().ResetCoinEffectOffset();
     // A speed helmet that ended in a death leaves its curve behind (Die stops the tween that would
     // have eased it back): every run starts on the base curve.
     currentSpeedInfo.min = speed.min;
@@ -395,7 +396,7 @@ engine::Sequence Game::Intro() {
     currentLevelSpeed = Speed(0.0f, currentSpeedInfo);
     startTime = internalStartTime = Time::time();
     if (character_) character_->Restart();
-    RunServices::Call("Spawn Restart");
+    contracts.spawning->Restart();
     if (track) {
         track->Restart();
         track->LayTrackPieces(0.0f);
@@ -404,7 +405,7 @@ engine::Sequence Game::Intro() {
         if (engine::AnimationState* pan = cameraAnimation->State("startPan")) pan->speed = 1.6f;
         cameraAnimation->Play("startPan");
     }
-    RunServices::Call("MenuIdle Stop");
+    contracts.menuAnimation->StopMenuIdle();
     OnIntroRun.Invoke();
 
     const float T = CharacterClipLength("introRun");
@@ -417,10 +418,10 @@ engine::Sequence Game::Intro() {
         co_await engine::NextFrame();
     }
     SetFieldOfViewDegrees(f1);
-    stats.Reset();
+    contracts.stats->Reset();
     isReadyForSlideinPowerups = !IsRunningOnTutorialTrack();
     ChangeState(running_);
-    RunServices::isGetBtnPressed = false;
+    contracts.screens->ResetGetBtnPressed();
     co_await engine::NextFrame(); // replaced by the running loop
 }
 
@@ -428,7 +429,7 @@ engine::Sequence Game::Intro() {
 
 void Game::OnCriticalHit(Character::CriticalHitType type) {
     if (!characterState_) return;
-    RunServices::Call(RunServices::femaleCharacter ? "DieSound 0" : "DieSound 1");
+    contracts.sound->PlayDieSound(contracts.profile->IsGirl());
     switch (type) {
     case Character::CriticalHitType::FallCliff:
         dieType = DieType::Fall;
@@ -471,11 +472,11 @@ void Game::Die() {
         dieType = DieType::None;
         return;
     }
-    RunStats& stats = RunServices::stats();
-    RunAttachments& att = RunServices::attachments();
-    if (att.helmet.isActive) {
+    IGameStats& stats = *contracts.stats;
+    ICharacterAttachmentCollection& att = *contracts.attachment;
+    if (att.IsActive(AttachmentKind::helmet)) {
         // The helmet absorbs the crash and the run goes on.
-        att.helmet.stop = RunStopFlag::Stop;
+        att.RequestStop(AttachmentKind::helmet, StopFlag::Stop);
         if (character_ && character_->isStumbling) character_->StopStumble();
         stats.RemoveHoverHelmPowerup();
         return;
@@ -484,20 +485,20 @@ void Game::Die() {
         if (!goingBackToCheckpoint) StartCoroutine(BackToCheckPointSequence());
         return;
     }
-    if (att.shield.isActive) {
+    if (att.IsActive(AttachmentKind::shield)) {
         // The shield never saves from a critical hit; it only ends.
-        att.shield.stop = RunStopFlag::Abort;
+        att.RequestStop(AttachmentKind::shield, StopFlag::Abort);
         stats.RemoveShieldPowerup();
     }
     if (character_ && character_->isStumbling) character_->StopStumble();
-    stats.pausePowerups = true;
+    stats.SetPausePowerups(true);
     isDead = true;
     if (dieType == DieType::Hit || dieType == DieType::Stumble) {
-        RunServices::Call("Trains Autopilot");
+        contracts.trains->ActivateAutoPilot();
         MovingCoin::ActivateAutoPilot();
-        if (dieType == DieType::Stumble) RunServices::Call("CharacterRendering StumbleDeath");
+        if (dieType == DieType::Stumble) contracts.characterRendering->StumbleDeath();
     }
-    stats.duration = Time::time() - startTime;
+    stats.SetDuration(Time::time() - startTime);
     OnGameEnded().Invoke();
     StopAllCoroutines();
     currentThread.Set(SwitchToDieStateWhenGrounded());
@@ -519,9 +520,9 @@ engine::Sequence Game::DieSequence() {
     const float skip = Time::time() + 0.5f;
     while (Time::time() < skip)
         co_await engine::NextFrame();
-    RunServices::Call("Mission TimeDeath " +
-                      std::to_string(static_cast<int>(std::floor(Time::time() - startTime))));
-    RunServices::Call("QueuePopup SaveMePopup");
+    contracts.tasks->PlayerDidThis(TaskTarget::TimeDeath,
+                                   static_cast<int>(std::floor(Time::time() - startTime)));
+    contracts.screens->QueuePopup("SaveMePopup");
     auto released = [] {
         using engine::Input;
         if (Input::GetMouseButtonUp(0)) return true;
@@ -535,7 +536,7 @@ engine::Sequence Game::DieSequence() {
 
 void Game::Revive() {
     if (character_ && character_->isStumbling) character_->StopStumble();
-    RunServices::stats().pausePowerups = false;
+    contracts.stats->SetPausePowerups(false);
     IsInGame = true;
     StopAllCoroutines();
     ChangeState(running_);
@@ -552,7 +553,7 @@ engine::Sequence Game::SkipRevive() {
 
 engine::Sequence Game::DelayGameOverScreen() {
     co_await engine::NextFrame();
-    RunServices::Call("GameOverTriggered");
+    contracts.screens->GameOverTriggered();
 }
 
 engine::Sequence Game::BackToCheckPointSequence() {
@@ -665,24 +666,24 @@ float Game::CharacterClipLength(const std::string& name) const {
 
 void Game::OnRewardedAdFinished(int placement) {
     if (placement == 2)
-        RunServices::Call("SaveMe ReviveGameSuc");
+        contracts.saveMe->ReviveGameSuc();
     else if (placement == 1)
-        RunServices::Call("FreeReward 4");
+        contracts.freeRewards->RewardedVideoWatched(FreeRewardType::viewkeys);
     else if (placement == 0)
-        RunServices::Call("FreeReward 3");
+        contracts.freeRewards->RewardedVideoWatched(FreeRewardType::viewcoins);
     OnAdClosed();
 }
 
 void Game::OnRewardedAdClosed(int placement) {
     if (placement != 2) return;
-    RunServices::audioVolume = RunServices::soundOption ? 1.0f : 0.0f;
-    RunServices::Call("SaveMe Gameover");
+    contracts.sound->ApplySoundOption();
+    contracts.saveMe->Gameover();
 }
 
 void Game::OnAdClosed() {
     // A player's own pause outlives the ad.
     if (!_paused && ingameTouchDetection) TriggerPause(false, true);
-    RunServices::audioVolume = RunServices::soundOption ? 1.0f : 0.0f;
+    contracts.sound->ApplySoundOption();
 }
 
 } // namespace game

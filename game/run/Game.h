@@ -17,7 +17,7 @@
 #include "game/run/Character.h"
 #include "game/run/CharacterState.h"
 #include "game/run/DieType.h"
-#include "game/run/RunSeams.h"
+#include "game/run/RunContracts.h"
 #include "game/run/Swipe.h"
 #include "game/track/CoinLinks.h"
 #include "game/track/Track.h"
@@ -190,6 +190,8 @@ public:
     engine::Variable<bool> IsInTopMenu{false};
 
     FlypackLink flypack;
+    /// The run's collaborators outside the run core (do-nothing ones until wired).
+    RunContracts contracts;
     engine::CurrentSequence currentThread;
     SwipeDetector currentSwipe;
 
@@ -247,7 +249,7 @@ private:
     engine::Handle<CoinPool> coinPoolHandle_;
     CharacterState* characterState_ = nullptr;
     Running* running_ = nullptr;
-    Link stumbleLink_, criticalLink_;
+    engine::ScopedConnection stumbleLink_, criticalLink_;
 };
 
 } // namespace game

@@ -14,6 +14,7 @@
 #include "game/common/IMovingTrains.h"
 #include "game/common/IPlayerProfile.h"
 #include "game/common/IPublisherSdk.h"
+#include "game/common/IRevive.h"
 #include "game/common/ISaveMeButton.h"
 #include "game/common/ISky.h"
 #include "game/common/ISoundManager.h"
@@ -41,11 +42,18 @@ struct RunContracts {
     IMovingTrains* trains = &NullService<NullMovingTrains>();
     ISpawnUpgradeManager* spawning = &NullService<NullSpawnUpgradeManager>();
     IUIScreenController* screens = &NullService<NullUIScreenController>();
+    IRevive* revive = &NullService<NullRevive>();
     ISaveMeButton* saveMe = &NullService<NullSaveMeButton>();
     IFreeRewardManager* freeRewards = &NullService<NullFreeRewardManager>();
     IPublisherSdk* sdk = &NullService<NullPublisherSdk>();
     IPlayerProfile* profile = &NullService<NullPlayerProfile>();
 };
+
+/// The do-nothing set, for run objects that have no controller.
+inline const RunContracts& NoRunContracts() {
+    static const RunContracts none;
+    return none;
+}
 
 /// Carries the composition root's contracts into the scene; the controller copies them when it is
 /// created. The implementations it points to outlive the scene.

@@ -47,11 +47,10 @@ void Running::Connect() {
     game = Game::Instance();
     characterCamera = CharacterCamera::Instance();
     if (!character) return;
-    stumbleLink_ = Link(character, character->OnStumble.Connect([this](auto, auto, auto, std::string) {
+    stumbleLink_ = (character->OnStumble.Connect([this](auto, auto, auto, std::string) {
         if (characterCamera) characterCamera->Shake();
     }));
-    landingLink_ =
-        Link(character, character->OnLanding.Connect([this](engine::Transform* t) { UpdateGroundTag(t); }));
+    landingLink_ = (character->OnLanding.Connect([this](engine::Transform* t) { UpdateGroundTag(t); }));
 }
 
 engine::Sequence Running::Begin() {
@@ -191,8 +190,11 @@ void Running::HandleCriticalHit(DieType type) {
 }
 
 void Running::HandleDoubleTap() {
-    RunAttachments& att = RunServices::attachments();
-    if (RunServices::helmetsOwned >= 1 && !att.helmet.isActive) att.Add(att.helmet);
+    if (!game) return;
+    ICharacterAttachmentCollection& att = *game->contracts.attachment;
+    if (game->contracts.profile->GetUpgradeAmount(PropType::helmet) >= 1 &&
+        !att.IsActive(AttachmentKind::helmet))
+        att.Add(AttachmentKind::helmet);
 }
 
 void Running::StartTunnel(float tunnelLength) {
@@ -251,7 +253,7 @@ void Running::UpdateGroundTag(engine::Transform* from) {
     const std::string& tag = hit.collider->tag();
     if (tag == "Ground") {
         currentRunPosition = RunPositions::ground;
-        RunServices::Call("MissionClear LandOnTrainInRow");
+        if (game) game->contracts.tasks->RemoveProgressForThis(TaskTarget::LandOnTrainInRow);
     } else if (tag == "Station") {
         currentRunPosition = RunPositions::station;
     } else if (tag == "HitStone") {
@@ -262,13 +264,14 @@ void Running::UpdateGroundTag(engine::Transform* from) {
 
 void Running::LandedOnTrain(engine::Collider* collider) {
     const engine::Handle<engine::Collider> roof(collider);
-    if (RunServices::attachments().helmet.isActive &&
+    const RunContracts& contracts = game ? game->contracts : NoRunContracts();
+    if (contracts.attachment->IsActive(AttachmentKind::helmet) &&
         std::find(GrindedTrains.begin(), GrindedTrains.end(), roof) == GrindedTrains.end()) {
         if (static_cast<int>(GrindedTrains.size()) > GrindedTrainsBufferSize) GrindedTrains.pop_front();
         GrindedTrains.push_back(roof);
-        ++RunServices::stats().grindedTrains;
+        contracts.stats->AddGrindedTrains(1);
     }
-    RunServices::Call("Mission LandOnTrainInRow 1");
+    contracts.tasks->PlayerDidThis(TaskTarget::LandOnTrainInRow, 1);
 }
 
 void Running::UpdateInAirRunPosition() {
@@ -278,29 +281,23 @@ void Running::UpdateInAirRunPosition() {
 
 void Running::UpdateRunStateMeters() {
     if (!game || !character) return;
-    RunStats& s = RunServices::stats();
+    IGameStats& s = *game->contracts.stats;
     const float d = game->currentSpeed * engine::Time::deltaTime();
-    if (currentRunPosition != RunPositions::air) {
-        if (character->trackIndex == 0)
-            s.metersRunLeftTrack += d;
-        else if (character->trackIndex == 1)
-            s.metersRunCenterTrack += d;
-        else if (character->trackIndex == 2)
-            s.metersRunRightTrack += d;
-    }
+    if (currentRunPosition != RunPositions::air && character->trackIndex >= 0 && character->trackIndex <= 2)
+        s.AddMetersRunOnLane(character->trackIndex, d);
     switch (currentRunPosition) {
     case RunPositions::ground:
-        s.metersRunGround += d;
+        s.AddMetersRunOn(RunSurface::ground, d);
         break;
     case RunPositions::air:
-        s.metersFly += d;
+        s.AddMetersRunOn(RunSurface::air, d);
         break;
     case RunPositions::station:
-        s.metersRunStation += d;
+        s.AddMetersRunOn(RunSurface::station, d);
         break;
     case RunPositions::stone:
     case RunPositions::movingTrain:
-        s.metersRunStone += d;
+        s.AddMetersRunOn(RunSurface::stone, d);
         break;
     }
 }

@@ -7,8 +7,6 @@
 #include "engine/core/SmoothDamp.h"
 #include "engine/physics/Collider.h"
 #include "game/run/CharacterState.h"
-#include "game/run/Link.h"
-#include "game/run/RunSeams.h"
 
 #include <deque>
 
@@ -76,7 +74,7 @@ public:
     const char* TypeName() const override { return "Running"; }
 
 private:
-    Link stumbleLink_, landingLink_;
+    engine::ScopedConnection stumbleLink_, landingLink_;
 };
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "engine/assets/LayerNames.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Strings.h"
+#include "game/common/GameDataJson.h"
 #include "game/content/PieceBuilder.h"
 #include "game/meta/CharacterThemes.h"
 #include "game/meta/Characters.h"
@@ -12,7 +13,6 @@
 #include "game/powerups/Chest.h"
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
-#include "game/startup/GameDataJson.h"
 
 #include <filesystem>
 #include <functional>

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
+#include "game/common/Layers.h"
 #include "game/meta/CharacterThemes.h"
 #include "game/meta/Characters.h"
 #include "game/meta/DailyWord.h"
@@ -17,7 +18,6 @@
 #include "game/powerups/Upgrades.h"
 #include "game/startup/GameOptions.h"
 #include "game/startup/GameTables.h"
-#include "game/startup/Layers.h"
 #include "game/startup/PublisherSdkBridge.h"
 
 namespace game {

@@ -54,6 +54,11 @@ void DesktopPublisherSdk::enableBackHomeAd(bool enabled, const std::string& adPo
     Record(std::string("enableBackHomeAd(") + (enabled ? "true" : "false") + ", \"" + adPos + "\")");
 }
 
+void DesktopPublisherSdk::OnExit() {
+    // No native exit prompt on desktop: the window's own close button quits.
+    Record("OnExit()");
+}
+
 void DesktopPublisherSdk::HideSplash() {
     Record("HideSplash()");
 }

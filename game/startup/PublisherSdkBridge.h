@@ -1,8 +1,10 @@
 #pragma once
-// The start-up sequence's view of the publisher's native SDK: the few calls it makes and the
-// time of the last ad, which the back-home interstitial rule reads and resets. On Android the
-// ads layer provides a bridge that invokes the host activity; on desktop DesktopPublisherSdk logs
-// and records the calls and shows nothing.
+// The start-up sequence's view of the publisher's native SDK (the run's exit prompt comes through
+// IPublisherSdk): the few calls it makes and the time of the last ad, which the back-home
+// interstitial rule reads and resets. On Android the ads layer provides a bridge that invokes the
+// host activity; on desktop DesktopPublisherSdk logs and records the calls and shows nothing.
+
+#include "game/common/IPublisherSdk.h"
 
 #include <memory>
 #include <string>
@@ -10,10 +12,8 @@
 
 namespace game {
 
-class PublisherSdkBridge {
+class PublisherSdkBridge : public IPublisherSdk {
 public:
-    virtual ~PublisherSdkBridge() = default;
-
     /// Makes sure the SDK's callback listener exists.
     virtual void Init() = 0;
     virtual void enableBackHomeAd(bool enabled, const std::string& adPos) = 0;
@@ -43,6 +43,7 @@ public:
     void enableBackHomeAd(bool enabled, const std::string& adPos) override;
     void HideSplash() override;
     void ShowAd(const std::string& tag) override;
+    void OnExit() override;
 
     /// Every call received, as "Name(args)", oldest first.
     const std::vector<std::string>& calls() const { return calls_; }

@@ -58,12 +58,12 @@ void Coin::ChangeMats() {
     hasChanged = true;
 }
 
-void Coin::NotifyPickup(engine::GameObject* effects) {
-    (void)effects;
+void Coin::NotifyPickup(IPickupParticles& particles) {
     if (!canPickup) return;
     canPickup = false;
     ++taken;
     if (CoinPool* pool = CoinPool::Instance()) pool->CoinPickedUp(*this);
+    particles.PickedupCoin(transform().position().y);
     SetVisible(false);
 }
 

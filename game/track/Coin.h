@@ -5,7 +5,7 @@
 // collectable) and its deactivation before giving it back.
 
 #include "engine/core/Math.h"
-#include "game/run/RunSeams.h"
+#include "game/common/IPickup.h"
 #include "game/track/TrackObject.h"
 
 namespace engine {
@@ -18,7 +18,7 @@ namespace game {
 
 class CoinPool;
 
-class Coin : public RunPickup {
+class Coin : public IPickup {
 public:
     const char* TypeName() const override { return "Coin"; }
     void Awake() override;
@@ -40,7 +40,9 @@ public:
     void SetVisible(bool visible);
     /// Counts the coin (once: a second touch in the same contact finds canPickup cleared) and hides
     /// it; the collider stays on.
-    void NotifyPickup(engine::GameObject* effects) override;
+    void NotifyPickup(IPickupParticles& particles) override;
+    /// Coins this one has given (its pickups since it was made).
+    int taken = 0;
 
     TrackObject* trackObject() const { return listener_.target(); }
 

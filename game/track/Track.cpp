@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
-#include "game/meta/PlayerInfo.h"
 #include "game/track/Randomizer.h"
 #include "game/track/TrackObject.h"
 #include "game/track/TrackPiece.h"
@@ -60,8 +59,6 @@ void Track::Awake() {
                              " apart from the world origin");
     }
     trackPieces = std::make_unique<TrackPieceController>(this);
-    // The profile exists from start-up on; a scene built without one (tools, tests) keeps the field.
-    if (PlayerInfo::Exists()) tutorial = !PlayerInfo::Instance().tutorialCompleted();
     // Enough scratch for the pieces laid in one go by a long flight; more are made if needed.
     for (int i = 0; i < 8; ++i) {
         auto s = std::make_unique<LayScratch>();

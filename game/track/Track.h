@@ -45,7 +45,8 @@ public:
     float cleanUpDistance = 2000.0f;
     float aheadDistance = 700.0f;
     float aheadAlpha = 600.0f;
-    /// The first piece of a run is the tutorial piece; taken from the profile when the Track is created.
+    /// The first piece of a run is the tutorial piece; the run controller sets it from the profile
+    /// when it is created (a scene without a profile keeps the field).
     bool tutorial = false;
     float trackSpacing = 20.0f;
     std::vector<engine::MaterialPtr> TrackMaterials;

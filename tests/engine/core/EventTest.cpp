@@ -85,6 +85,35 @@ TEST(EventTest, EnumNamesConvertBothWays) {
     static_assert(!HasEnumTable<int>::value);
 }
 
+TEST(EventTest, AConnectionOutlivingItsEventIsHarmless) {
+    // A screen subscribed to a plain object's notification, and the object goes first; the
+    // connection is then moved, disconnected and destroyed without touching the freed event.
+    struct Notifier {
+        Event<int> OnChanged;
+    };
+    int heard = 0;
+    ScopedConnection kept;
+    {
+        auto notifier = std::make_unique<Notifier>();
+        kept = notifier->OnChanged.Connect([&](int v) { heard += v; });
+        notifier->OnChanged.Invoke(2);
+        EXPECT_TRUE(kept.connected());
+    }
+    EXPECT_EQ(heard, 2);
+    EXPECT_FALSE(kept.connected());
+    ScopedConnection moved = std::move(kept);
+    moved.Disconnect();
+    EXPECT_FALSE(moved.connected());
+
+    // The other order still detaches: the event outlives its connection.
+    Event<int> ev;
+    {
+        ScopedConnection c = ev.Connect([&](int v) { heard += v; });
+        EXPECT_EQ(ev.count(), 1u);
+    }
+    EXPECT_EQ(ev.count(), 0u);
+}
+
 TEST(EventTest, HandlesExpireWithTheirTarget) {
     testing_support::ResetWorld();
     GameObject* go = Scene::Current().CreateGameObject("h");

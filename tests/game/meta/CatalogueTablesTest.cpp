@@ -1,9 +1,9 @@
 #include "engine/assets/Strings.h"
+#include "game/common/GameDataJson.h"
 #include "game/meta/CharacterThemes.h"
 #include "game/meta/Characters.h"
 #include "game/meta/HelmetThemes.h"
 #include "game/meta/Helmets.h"
-#include "game/startup/GameDataJson.h"
 #include "game/startup/TestDataDir.h"
 
 #include <gtest/gtest.h>

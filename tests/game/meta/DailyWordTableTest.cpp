@@ -1,5 +1,5 @@
+#include "game/common/GameDataJson.h"
 #include "game/meta/DailyWord.h"
-#include "game/startup/GameDataJson.h"
 #include "game/startup/TestDataDir.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ TEST_F(DailyWordTableTest, LadderReadsNamesAndPaysTheLastStepFromTheEndOn) {
     EXPECT_EQ(DailyWord::GetRewardForDay(1).type, DailyWordRewardType::Coins);
     EXPECT_EQ(DailyWord::GetRewardForDay(1).Amount, 5);
     EXPECT_EQ(DailyWord::GetRewardForDay(2).type, DailyWordRewardType::Chest);
-    EXPECT_EQ(DailyWord::GetRewardForDay(2).mysteryBoxType, Chest::Type::Super);
+    EXPECT_EQ(DailyWord::GetRewardForDay(2).mysteryBoxType, ChestType::Super);
     EXPECT_EQ(DailyWord::GetRewardForDay(2).Amount, 0);
     for (int day : {3, 5, 100})
         EXPECT_EQ(DailyWord::GetRewardForDay(day).type, DailyWordRewardType::Chest);
@@ -35,11 +35,11 @@ TEST_F(DailyWordTableTest, LadderReadsNamesAndPaysTheLastStepFromTheEndOn) {
     std::vector<DailyWord::DailyWordReward> again;
     ASSERT_TRUE(DailyWord::Parse(DailyWord::ToJson(DailyWord::REWARDS()), again));
     EXPECT_EQ(again.size(), 3u);
-    EXPECT_EQ(again[2].mysteryBoxType, Chest::Type::Super);
+    EXPECT_EQ(again[2].mysteryBoxType, ChestType::Super);
 }
 
 TEST_F(DailyWordTableTest, UnreadableLadderLeavesTheRewardsAsTheyWere) {
-    DailyWord::REWARDS() = {{DailyWordRewardType::Keys, 3, Chest::Type::Normal}};
+    DailyWord::REWARDS() = {{DailyWordRewardType::Keys, 3, ChestType::Normal}};
     EXPECT_FALSE(DailyWord::LoadFile());
     for (const char* text : {"", "{}", "[oops"}) {
         data.Write("Text/dailyword", text);

@@ -1,6 +1,6 @@
 #include "game/meta/SaveText.h"
 
-#include "game/meta/CatalogueTypes.h"
+#include "game/common/CatalogueTypes.h"
 #include "game/meta/DateTime.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/assets/Resources.h"
+#include "game/common/GameDataJson.h"
 #include "game/meta/Characters.h"
 #include "game/powerups/Chest.h"
-#include "game/startup/GameDataJson.h"
 #include "game/startup/TestDataDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "game/powerups/TasksData.h"
 
-#include "game/startup/GameDataJson.h"
+#include "game/common/GameDataJson.h"
 #include "game/startup/TestDataDir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "game/powerups/Upgrades.h"
 
 #include "engine/assets/Strings.h"
+#include "game/common/GameDataJson.h"
 #include "game/powerups/TasksData.h"
-#include "game/startup/GameDataJson.h"
 #include "game/startup/TestDataDir.h"
 
 #include <gtest/gtest.h>

@@ -70,11 +70,10 @@ TEST_F(CharacterTest, LeftSwipeOnTheLeftLaneStumblesOrEndsTheShield) {
     EXPECT_EQ(character->trackIndex, 0);
     EXPECT_EQ(character->trackMovement, 0);
 
-    RunAttachments& att = RunServices::attachments();
-    att.Add(att.shield);
+    fake.attachment.Add(AttachmentKind::shield);
     running->HandleSwipe(SwipeDir::Left);
     EXPECT_EQ(stumbles.count(), 1u);
-    EXPECT_EQ(att.shield.stop, RunStopFlag::Stop);
+    EXPECT_EQ(fake.attachment[AttachmentKind::shield].stop, StopFlag::Stop);
 }
 
 TEST_F(CharacterTest, DefaultJumpArc) {
@@ -229,8 +228,7 @@ TEST_F(ContactTest, LaneChangeIntoATrainSideBouncesBackAndStumblesThatSide) {
 
 TEST_F(ContactTest, ShieldJumpsOverALowTrain) {
     HoldSpeed(150.0f);
-    RunAttachments& att = RunServices::attachments();
-    att.Add(att.shield);
+    fake.attachment.Add(AttachmentKind::shield);
     EventRecorder<C::CriticalHitType> hits(character->OnCriticalHit);
     EventRecorder<> jumps(character->OnJump);
     engine::GameObject* train = Piece("StandingTrain", 1, character->z + 30.0f);
@@ -239,11 +237,11 @@ TEST_F(ContactTest, ShieldJumpsOverALowTrain) {
         Step(1);
     ASSERT_EQ(jumps.count(), 1u);
     EXPECT_TRUE(character->isJumping);
-    EXPECT_EQ(att.shield.stop, RunStopFlag::Stop);
+    EXPECT_EQ(fake.attachment[AttachmentKind::shield].stop, StopFlag::Stop);
     StepSeconds(1.5);
     EXPECT_EQ(hits.count(), 0u);
     EXPECT_FALSE(game->isDead);
-    EXPECT_FALSE(att.shield.isActive);
+    EXPECT_FALSE(fake.attachment.IsActive(AttachmentKind::shield));
     EXPECT_GT(character->z, train->transform().position().z + 200.0f);
 }
 
@@ -300,10 +298,23 @@ TEST_F(ContactTest, ATramcarStopIsToldOnceAndTheContactGoesOn) {
     Stumbles stumbles(character->OnStumble);
     engine::GameObject* bush = Piece("Bush", 1, character->z + 20.0f);
     ASSERT_NE(bush, nullptr);
-    auto* stop = bush->transform().Find("bush")->gameObject()->AddComponent<RunTramcarStop>();
+    auto* stop =
+        bush->transform().Find("bush")->gameObject()->AddComponent<testing_support::RecordingTramcarStop>();
     StepSeconds(0.5);
     EXPECT_EQ(stop->taken, 1);
     EXPECT_EQ(stumbles.count(), 1u);
+}
+
+TEST_F(ContactTest, APickupGetsTheCharactersEffectsObjectAndEndsTheContact) {
+    Stumbles stumbles(character->OnStumble);
+    engine::GameObject* bush = Piece("Bush", 1, character->z + 20.0f);
+    ASSERT_NE(bush, nullptr);
+    auto* pickup =
+        bush->transform().Find("bush")->gameObject()->AddComponent<testing_support::RecordingPickup>();
+    StepSeconds(0.5);
+    EXPECT_EQ(pickup->taken, 1);
+    EXPECT_EQ(pickup->particles, particles);
+    EXPECT_EQ(stumbles.count(), 0u);
 }
 
 TEST_F(ContactTest, RunningOffAnEdgeIntoTheCliffEndsTheRunByFalling) {
@@ -409,13 +420,12 @@ TEST_F(ShieldDisplaceTest, FreeLaneSearch) {
         character->trackIndexPosition = static_cast<float>(c.lane);
         character->OnTrackPiece = piece;
         game->currentSpeed = 150.0f;
-        RunAttachments& att = RunServices::attachments();
-        att.Add(att.shield);
+        fake.attachment.Add(AttachmentKind::shield);
         size_t hitIndex = 0;
         for (size_t i = 0; i < trains.size(); ++i)
             if (c.trainLanes[i] == c.lane) hitIndex = i;
         character->HandleShieldDisplace(*Part(trains[hitIndex], "train"));
-        EXPECT_EQ(att.shield.stop, RunStopFlag::Stop);
+        EXPECT_EQ(fake.attachment[AttachmentKind::shield].stop, StopFlag::Stop);
         if (c.wantLane < 0) {
             // Only the struck train goes; the piece can put it back when it is laid again.
             EXPECT_EQ(piece->hiddenObstacleCount(), 1u) << "from lane " << c.lane;
@@ -441,8 +451,7 @@ TEST_F(ShieldDisplaceTest, ObstaclesOutsideTheNextSecondDoNotBlock) {
     Hold(0.0f, 100.0f);
     character->OnTrackPiece = piece;
     game->currentSpeed = 150.0f;
-    RunAttachments& att = RunServices::attachments();
-    att.Add(att.shield);
+    fake.attachment.Add(AttachmentKind::shield);
     character->HandleShieldDisplace(*Part(hit, "train"));
     EXPECT_EQ(character->trackIndexTarget, 0);
 }

@@ -36,7 +36,7 @@ TEST_F(GameTest, SpeedCurveRampsOverTheBaseRamp) {
 }
 
 TEST_F(GameTest, MenuThenIntroThenRunning) {
-    EXPECT_TRUE(Called("ShowMainMenu"));
+    EXPECT_EQ(fake.screens.mainMenus, 1);
     EXPECT_TRUE(game->IsInTopMenu.Get());
     EXPECT_FALSE(game->IsInGame.Get());
     EXPECT_EQ(game->characterState(), nullptr);
@@ -174,13 +174,15 @@ TEST_F(GameTest, DeathFallsThenQueuesTheReviveOffer) {
     game->Die();
     EXPECT_TRUE(game->isDead);
     EXPECT_EQ(game->characterState(), nullptr);
-    EXPECT_TRUE(RunServices::stats().pausePowerups);
+    EXPECT_TRUE(fake.stats.pausePowerups);
     EXPECT_EQ(ended.count(), 1u);
-    EXPECT_TRUE(Called("Trains Autopilot"));
+    EXPECT_EQ(fake.trains.autopilots, 1);
     StepSeconds(0.4);
-    EXPECT_FALSE(Called("QueuePopup SaveMePopup"));
+    EXPECT_TRUE(fake.screens.popups.empty());
+    EXPECT_TRUE(fake.tasks.reports.empty());
     StepSeconds(0.2);
-    EXPECT_TRUE(Called("QueuePopup SaveMePopup"));
+    EXPECT_EQ(fake.screens.popups, std::vector<std::string>{"SaveMePopup"});
+    ASSERT_EQ(fake.tasks.Count(TaskTarget::TimeDeath), 1);
 
     game->Revive();
     EXPECT_FALSE(game->isDead);
@@ -191,23 +193,21 @@ TEST_F(GameTest, DeathFallsThenQueuesTheReviveOffer) {
 
 TEST_F(GameTest, HelmetAbsorbsTheCrash) {
     StartRun();
-    RunAttachments& att = RunServices::attachments();
-    att.Add(att.helmet);
+    fake.attachment.Add(AttachmentKind::helmet);
     game->Die();
     EXPECT_FALSE(game->isDead);
-    EXPECT_EQ(att.helmet.stop, RunStopFlag::Stop);
-    EXPECT_EQ(RunServices::stats().helmRemovals, 1);
+    EXPECT_EQ(fake.attachment[AttachmentKind::helmet].stop, StopFlag::Stop);
+    EXPECT_EQ(fake.stats.helmRemovals, 1);
     EXPECT_EQ(game->characterState(), running);
 }
 
 TEST_F(GameTest, ShieldStillDiesAndAborts) {
     StartRun();
-    RunAttachments& att = RunServices::attachments();
-    att.Add(att.shield);
+    fake.attachment.Add(AttachmentKind::shield);
     game->Die();
     EXPECT_TRUE(game->isDead);
-    EXPECT_EQ(att.shield.stop, RunStopFlag::Abort);
-    EXPECT_EQ(RunServices::stats().shieldRemovals, 1);
+    EXPECT_EQ(fake.attachment[AttachmentKind::shield].stop, StopFlag::Abort);
+    EXPECT_EQ(fake.stats.shieldRemovals, 1);
 }
 
 TEST_F(GameTest, DieStopsBackgroundSequences) {
@@ -255,7 +255,7 @@ TEST_F(GameTest, FlypackEntryPointsAreRefusedWhileThereIsNoFlypackState) {
         EXPECT_EQ(game->characterState(), running) << name;
     }
     EXPECT_EQ(turbo, 0);
-    EXPECT_EQ(RunServices::stats().flypackPickups, 0);
+    EXPECT_EQ(fake.stats.flypackPickups, 0);
     game->dieType = DieType::Hit;
     game->Die();
     EXPECT_TRUE(game->isDead);
@@ -270,19 +270,16 @@ TEST_F(GameTest, SkipReviveShowsGameOverOneFrameAfterTheMenu) {
     // When the game-over flow starts, the menu sequence must already have taken its first step.
     bool menuReadyAtGameOver = false;
     int gameOvers = 0;
-    auto link = RunServices::OnCall().Connect([&](const std::string& s) {
-        if (s != "GameOverTriggered") return;
+    int64_t menuFrame = -1, overFrame = -1;
+    fake.screens.onGameOver = [&] {
         ++gameOvers;
+        overFrame = engine::Time::frameCount();
         menuReadyAtGameOver = game->IsInTopMenu.Get() && track->pendingLayings() == 0 &&
                               std::none_of(track->activeTrackPieces.begin(), track->activeTrackPieces.end(),
                                            [](const TrackPiece* p) { return p->enabled(); });
-    });
-    int64_t menuFrame = -1, overFrame = -1;
+    };
     auto menuLink = game->IsInTopMenu.OnChange.Connect([&](const bool& v) {
         if (v) menuFrame = engine::Time::frameCount();
-    });
-    auto overLink = RunServices::OnCall().Connect([&](const std::string& s) {
-        if (s == "GameOverTriggered") overFrame = engine::Time::frameCount();
     });
     game->StartCoroutine(game->SkipRevive());
     StepSeconds(0.5);
@@ -310,7 +307,7 @@ TEST_F(GameTest, SecondStumbleWithinTheWindowKills) {
     StepSeconds(0.1);
     EXPECT_TRUE(game->isDead);
     EXPECT_EQ(game->dieType, DieType::Stumble);
-    EXPECT_TRUE(Called("CharacterRendering StumbleDeath"));
+    EXPECT_EQ(fake.rendering.stumbleDeaths, 1);
 }
 
 TEST_F(GameTest, StumbleWindowEndsAfterDecay) {
@@ -384,7 +381,7 @@ TEST_F(GameTest, SwipesReachTheStateUnlessBlocked) {
     EXPECT_EQ(character->trackIndexTarget, 0);
     // Escape (the back button on Android) asks before leaving.
     press(engine::KeyCode::Escape);
-    EXPECT_EQ(CountCalls("ExitPrompt"), 1);
+    EXPECT_EQ(fake.counters.exitPrompts, 1);
 }
 
 TEST_F(GameTest, OnlyTheFirstFingerSteersAndOnceAGesture) {
@@ -415,7 +412,7 @@ TEST_F(GameTest, ATouchReleaseSkipsTheWaitBeforeTheReviveOffer) {
     game->dieType = DieType::Hit;
     game->Die();
     StepSeconds(0.6); // past the half second in which nothing can be skipped
-    ASSERT_TRUE(Called("QueuePopup SaveMePopup"));
+    ASSERT_EQ(fake.screens.popups.size(), 1u);
     ASSERT_TRUE(game->currentThread.IsRunning());
     engine::Input::InjectTouchDown(0, {100, 100});
     Step(1);

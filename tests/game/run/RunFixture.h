@@ -3,8 +3,8 @@
 // Track (lanes 20 apart, left lane at x -20). The character and the obstacles come from the test
 // prefabs in data/Prefabs/Test; track, camera, running state and controller are built in the order
 // the main scene uses, and the character runs on a long ground piece. The track lays nothing unless
-// a test builds a course (CoursePiece) before the run starts. Records every call the run makes to
-// rooms that are not there yet (RunServices::OnCall).
+// a test builds a course (CoursePiece) before the run starts. The run's contracts outside its room
+// are the recording fake `fake`.
 
 #include "engine/anim/Animation.h"
 #include "engine/assets/LayerNames.h"
@@ -16,10 +16,11 @@
 #include "game/run/Character.h"
 #include "game/run/CharacterCamera.h"
 #include "game/run/Game.h"
-#include "game/run/RunSeams.h"
+#include "game/run/RunContracts.h"
 #include "game/run/Running.h"
 #include "game/track/Track.h"
 #include "game/track/TrackPiece.h"
+#include "support/RecordingContracts.h"
 #include "support/SceneFixture.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ protected:
 
     RunFixture() {
         engine::Input::Install();
+        Create("RunWiring")->AddComponent<RunWiring>()->contracts = fake.Contracts();
         scene().BeginConstruction();
         engine::GameObject* trackObject = Create("Track");
         Create("TrackLeft", trackObject)->transform().SetPosition(Vector3(-20.0f, 0.0f, 0.0f));
@@ -64,6 +66,7 @@ protected:
         ground = engine::Instantiate("Prefabs/Test/Ground");
         engine::GameObject* ch = engine::Instantiate("Prefabs/Test/Character");
         character = ch->GetComponent<Character>();
+        particles = ch->AddComponent<testing_support::RecordingPickupParticles>();
         mover = ch->GetComponent<engine::CharacterController>();
         anim = ch->GetComponentInChildren<engine::Animation>();
         anim->AddClip(Clip("introRun", 0.5f));
@@ -71,7 +74,6 @@ protected:
         anim->AddClip(Clip("run", 0.6f, engine::WrapMode::Loop));
         running = Create("Running")->AddComponent<Running>();
         game = Create("Game")->AddComponent<Game>();
-        callLink = RunServices::OnCall().Connect([this](const std::string& s) { calls.push_back(s); });
         Step(1); // scene start: the menu
     }
 
@@ -105,12 +107,6 @@ protected:
         game->currentSpeedInfo = {speed, speed, 200.0f};
         game->currentLevelSpeed = speed;
     }
-    bool Called(const std::string& s) const {
-        return std::find(calls.begin(), calls.end(), s) != calls.end();
-    }
-    int CountCalls(const std::string& s) const {
-        return static_cast<int>(std::count(calls.begin(), calls.end(), s));
-    }
 
     /// A test piece ("StandingTrain", "LowBarrier", ...) with its origin on `lane` at distance z.
     engine::GameObject* Piece(const std::string& name, int lane, float z,
@@ -141,8 +137,8 @@ protected:
     engine::Animation* anim = nullptr;
     Running* running = nullptr;
     Game* game = nullptr;
-    std::vector<std::string> calls;
-    engine::ScopedConnection callLink;
+    testing_support::RecordingContracts fake;
+    testing_support::RecordingPickupParticles* particles = nullptr;
 
 private:
     int pieceCount_ = 0;

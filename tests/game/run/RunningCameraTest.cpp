@@ -27,12 +27,11 @@ TEST_F(RunningTest, EnteringFromAHeightStartsTheFlypackTransitionOnlyInItsBand) 
 
 TEST_F(RunningTest, ARoofCountsOnceWhileAmongTheLastSix) {
     StartRun();
-    RunAttachments& att = RunServices::attachments();
-    att.Add(att.helmet);
+    fake.attachment.Add(AttachmentKind::helmet);
     std::vector<engine::Collider*> roofs;
     for (int i = 0; i < 7; ++i)
         roofs.push_back(Part(Piece("StandingTrain", 1, 1000.0f + 300.0f * i), "Roof"));
-    auto& grinded = RunServices::stats().grindedTrains;
+    const int& grinded = fake.stats.grindedTrains;
     running->LandedOnTrain(roofs[0]);
     running->LandedOnTrain(roofs[0]);
     EXPECT_EQ(grinded, 1);
@@ -46,14 +45,13 @@ TEST_F(RunningTest, ARoofCountsOnceWhileAmongTheLastSix) {
     EXPECT_EQ(running->GrindedTrains.size(), 6u);
     running->LandedOnTrain(roofs[0]);
     EXPECT_EQ(grinded, 8);
-    EXPECT_EQ(CountCalls("Mission LandOnTrainInRow 1"), 10);
+    EXPECT_EQ(fake.tasks.Count(TaskTarget::LandOnTrainInRow), 10);
 }
 
 TEST_F(RunningTest, UpARampOntoATrainRoofAndLandingOnItIsFoundByTheDownwardRay) {
     StartRun();
     HoldSpeed(150.0f);
-    RunAttachments& att = RunServices::attachments();
-    att.Add(att.helmet);
+    fake.attachment.Add(AttachmentKind::helmet);
     const float foot = character->z + 20.0f;
     Piece("Ramp", 1, foot);
     engine::GameObject* train = Piece("StandingTrain", 1, foot + 96.8246f);
@@ -70,7 +68,7 @@ TEST_F(RunningTest, UpARampOntoATrainRoofAndLandingOnItIsFoundByTheDownwardRay) 
     for (int i = 0; i < 90 && (character->isJumping || character->height() > 25.5f); ++i)
         Step(1);
     EXPECT_EQ(running->currentRunPosition, Running::RunPositions::stone);
-    EXPECT_EQ(RunServices::stats().grindedTrains, 1);
+    EXPECT_EQ(fake.stats.grindedTrains, 1);
     // Off the end of the train and back on the ground.
     StepSeconds(1.5);
     EXPECT_NEAR(character->height(), 0.0f, 0.3f);

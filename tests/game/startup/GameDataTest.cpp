@@ -2,6 +2,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/Strings.h"
+#include "game/common/GameDataJson.h"
 #include "game/meta/CharacterThemes.h"
 #include "game/meta/Characters.h"
 #include "game/meta/DailyWord.h"
@@ -10,7 +11,6 @@
 #include "game/powerups/Chest.h"
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
-#include "game/startup/GameDataJson.h"
 #include "game/startup/TestDataDir.h"
 #include "support/SceneFixture.h"
 

@@ -1,4 +1,4 @@
-#include "game/startup/Layers.h"
+#include "game/common/Layers.h"
 
 #include "engine/assets/LayerNames.h"
 #include "engine/core/Log.h"

@@ -1,4 +1,4 @@
-#include "game/startup/GameDataJson.h"
+#include "game/common/GameDataJson.h"
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/Enum.h"
 #include "engine/core/Log.h"
-#include "game/meta/CatalogueTypes.h"
+#include "game/common/CatalogueTypes.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>

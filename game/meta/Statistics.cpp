@@ -1,4 +1,4 @@
-#include "game/powerups/Statistics.h"
+#include "game/meta/Statistics.h"
 
 #include "engine/core/Log.h"
 #include "game/meta/SaveText.h"

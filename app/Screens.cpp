@@ -1,0 +1,115 @@
+#include "app/Screens.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Preferences.h"
+#include "engine/platform/Report.h"
+#include "game/meta/IngameScreen.h"
+#include "game/meta/MenuScreens.h"
+#include "game/meta/PlayerInfo.h"
+#include "game/meta/UIScreenController.h"
+#include "game/run/Game.h"
+
+namespace app {
+namespace {
+
+/// The run controller as the screens see it.
+class GameRunControl final : public game::UIRunControl {
+public:
+    bool HasRunController() const override { return game::Game::Instance() != nullptr; }
+    bool IsInGame() const override {
+        const game::Game* g = game::Game::Instance();
+        return g && g->IsInGame.Get();
+    }
+    bool IsPausedByPlayer() const override {
+        const game::Game* g = game::Game::Instance();
+        return g && g->isPaused();
+    }
+    void TriggerPause(bool pause) override {
+        if (game::Game* g = game::Game::Instance()) g->TriggerPause(pause, false);
+    }
+    void StartNewRun() override {
+        if (game::Game* g = game::Game::Instance()) g->StartNewRun();
+    }
+    void ReturnToTopMenu() override {
+        if (game::Game* g = game::Game::Instance()) g->StartTopMenu();
+    }
+};
+
+GameRunControl g_run;
+bool g_valid = true;
+engine::ScopedConnection g_settingsLink;
+
+void ApplySound() {
+    // The master volume follows the sound switch; the music and effects volumes are read by the
+    // sound manager when it exists.
+    engine::AudioListener::SetVolume(engine::Preferences::GetInt(game::SettingsPopup::kSound, 1) ? 1.0f
+                                                                                                 : 0.0f);
+}
+
+void OpenForHarness(game::UIScreenController& c, const std::string& name) {
+    if (name.empty() || name == "FrontUI") return;
+    if (!c.IsKnown(name)) {
+        engine::Log::Error("--screen: no screen or popup named \"", name, "\"");
+        g_valid = false;
+        return;
+    }
+    if (name == "IngameUI" || name == "PauseUI") {
+        g_run.StartNewRun();
+        c.PushScreen("IngameUI");
+        if (name == "PauseUI") c.PushScreen("PauseUI");
+    } else if (c.IsPopupName(name)) {
+        c.QueuePopup(name);
+    } else {
+        c.PushScreen(name);
+    }
+}
+
+} // namespace
+
+bool ScreenRequestValid() {
+    return g_valid;
+}
+
+void InstallScreens(const std::string& screen) {
+    g_valid = true;
+    engine::Report::AddSection("screens", [] {
+        nlohmann::json j = nlohmann::json::array();
+        if (auto* c = game::UIScreenController::Instance())
+            for (const auto& n : c->shownScreens())
+                j.push_back(n);
+        return j;
+    });
+    engine::Report::AddSection("popups", [] {
+        nlohmann::json j = nlohmann::json::array();
+        if (auto* c = game::UIScreenController::Instance())
+            for (const auto& n : c->shownPopups())
+                j.push_back(n);
+        return j;
+    });
+    game::HudSources& hud = game::IngameScreen::sources();
+    hud.scoreMultiplier = [] {
+        return game::PlayerInfo::Exists() ? game::PlayerInfo::Instance().scoreMultiplier() : 1;
+    };
+    hud.doubleScore = [] { return game::PlayerInfo::Exists() && game::PlayerInfo::Instance().doubleScore(); };
+    g_settingsLink = game::SettingsPopup::OnSettingsChanged().Connect([] { ApplySound(); });
+    // The controller arrives with the main scene; wire it before its first Start.
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.screens", [screen] {
+        game::UIScreenController* c = game::UIScreenController::Instance();
+        if (!c || !game::Game::Instance()) return;
+        c->run = &g_run;
+        engine::Engine::RemoveSystem("boot.screens");
+        if (!screen.empty()) {
+            // One frame later, once the menu is up, as a player would get there.
+            engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.screen.open", [screen] {
+                game::UIScreenController* ctl = game::UIScreenController::Instance();
+                if (!ctl || ctl->GetTopScreenName().empty()) return;
+                engine::Engine::RemoveSystem("boot.screen.open");
+                OpenForHarness(*ctl, screen);
+            });
+        }
+    });
+}
+
+} // namespace app

@@ -1,0 +1,17 @@
+#pragma once
+// Connects the screen manager in the main scene to the run controller and the profile (the
+// composition root's part for the screens), and opens a screen for the harness (`--screen NAME`).
+
+#include <string>
+
+namespace app {
+
+/// Once the main scene's screen controller exists: wires it; then, with a non-empty `screen`,
+/// opens that screen or popup with what it needs (a run in progress for "IngameUI" and "PauseUI").
+/// Returns false when `screen` names nothing the game can show (checked once the scene is in).
+void InstallScreens(const std::string& screen);
+
+/// False once the named screen turned out not to exist (the harness exits with status 2).
+bool ScreenRequestValid();
+
+} // namespace app

@@ -1,0 +1,277 @@
+#include "game/meta/MenuScreens.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Strings.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Preferences.h"
+#include "engine/ui/UIProgressBar.h"
+#include "engine/ui/UIScrollList.h"
+#include "engine/ui/UIStyle.h"
+#include "engine/ui/UITween.h"
+#include "game/meta/PlayerInfo.h"
+#include "game/meta/UIScreenController.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+namespace {
+
+engine::UILabel* FindLabel(const UIBaseScreen& s, const char* path) {
+    engine::Transform* t = s.gameObject()->transform().Find(path);
+    return t ? t->gameObject()->GetComponent<engine::UILabel>() : nullptr;
+}
+
+void SetNumber(const UIBaseScreen& s, const char* path, long long v) {
+    if (engine::UILabel* l = FindLabel(s, path)) l->SetText(std::to_string(v));
+}
+
+} // namespace
+
+// ---- FrontScreen ----
+
+void FrontScreen::Init() {
+    if (engine::UIButton* b = FindButton("TapArea")) b->onClick.Add([this] { StartRun(); });
+    if (engine::UIButton* b = FindButton("Bottom/Play")) b->onClick.Add([this] { StartRun(); });
+}
+
+void FrontScreen::Show() {
+    UIBaseScreen::Show();
+    Refresh();
+}
+
+void FrontScreen::Refresh() {
+    if (!PlayerInfo::Exists()) return;
+    const PlayerInfo& p = PlayerInfo::Instance();
+    SetNumber(*this, "Top/BestBox/Best", p.highestScore());
+    SetNumber(*this, "Top/CoinBox/Coins", p.amountOfCoins());
+    SetNumber(*this, "Top/KeyBox/Keys", p.amountOfKeys());
+}
+
+void FrontScreen::Update() {
+    // Only while this is the screen in front: a popup over the menu takes the keys.
+    if (!controller() || controller()->GetTopScreenName() != "FrontUI" || !controller()->IsPopupQueueEmpty())
+        return;
+    using engine::Input;
+    // Alt+Enter belongs to the window (full screen), not to the game.
+    const bool alt = Input::GetKey(engine::KeyCode::LeftAlt) || Input::GetKey(engine::KeyCode::RightAlt);
+    if (Input::GetKeyDown(engine::KeyCode::Space) || (!alt && Input::GetKeyDown(engine::KeyCode::Return)))
+        StartRun();
+}
+
+void FrontScreen::StartRun() {
+    UIScreenController* c = controller();
+    if (!c || !c->run || !c->run->HasRunController() || c->run->IsInGame()) return;
+    c->run->StartNewRun();
+    c->PushScreen("IngameUI");
+}
+
+// ---- PauseScreen ----
+
+void PauseScreen::Init() {
+    resume_ = FindButton("Panel/Resume");
+    if (!resume_) {
+        engine::Log::Error("Resume button Helper not set in Pause Screen.");
+        return;
+    }
+    resume_->key = "PAUSE_UI_RESUME";
+    resume_->onClick.Add([this] {
+        if (controller()) controller()->BackToPrevious();
+    });
+    if (engine::UIButton* menu = FindButton("Panel/Menu"))
+        menu->onClick.Add([this] {
+            if (controller()) controller()->GoToMainMenuFromGame();
+        });
+}
+
+void PauseScreen::Show() {
+    UIBaseScreen::Show();
+    UIScreenController* c = controller();
+    if (c && c->run && c->run->HasRunController()) c->run->TriggerPause(true);
+    if (resume_)
+        resume_->interactable = true;
+    else
+        engine::Log::Error("Resume button Helper not set in Pause Screen.");
+}
+
+// ---- SettingsPopup ----
+
+engine::Event<>& SettingsPopup::OnSettingsChanged() {
+    static engine::Event<> e;
+    return e;
+}
+
+namespace {
+struct Toggle {
+    const char* button;
+    const char* key;
+    int fallback;
+};
+const Toggle kToggles[] = {{"Panel/Sound/Toggle", SettingsPopup::kSound, 1},
+                           {"Panel/Shake/Toggle", SettingsPopup::kReducedShake, 0},
+                           {"Panel/Fov/Toggle", SettingsPopup::kReducedFovPulse, 0},
+                           {"Panel/LeftHanded/Toggle", SettingsPopup::kLeftHanded, 0}};
+struct Volume {
+    const char* row;
+    const char* key;
+};
+const Volume kVolumes[] = {{"Panel/Music", SettingsPopup::kMusicVolume},
+                           {"Panel/Effects", SettingsPopup::kEffectsVolume}};
+} // namespace
+
+void SettingsPopup::Init() {
+    for (const Toggle& t : kToggles)
+        if (engine::UIButton* b = FindButton(t.button)) {
+            const Toggle tog = t;
+            b->onClick.Add([this, tog] {
+                engine::Preferences::SetInt(tog.key,
+                                            engine::Preferences::GetInt(tog.key, tog.fallback) ? 0 : 1);
+                Refresh();
+                OnSettingsChanged().Invoke();
+            });
+        }
+    for (const Volume& v : kVolumes) {
+        const std::string row = v.row;
+        const std::string key = v.key;
+        for (int dir : {-1, 1})
+            if (engine::UIButton* b = FindButton(row + (dir < 0 ? "/Less" : "/More"))) {
+                b->onClick.Add([this, key, dir] {
+                    const float now = engine::Preferences::GetFloat(key, 1.0f);
+                    const float next = std::clamp(
+                        std::round((now + 0.1f * static_cast<float>(dir)) * 10.0f) / 10.0f, 0.0f, 1.0f);
+                    engine::Preferences::SetFloat(key, next);
+                    Refresh();
+                    OnSettingsChanged().Invoke();
+                });
+            }
+    }
+}
+
+void SettingsPopup::Show() {
+    UIBaseScreen::Show();
+    Refresh();
+}
+
+void SettingsPopup::Refresh() {
+    for (const Toggle& t : kToggles)
+        if (engine::Transform* tr = gameObject()->transform().Find(t.button))
+            if (auto* b = tr->gameObject()->GetComponent<engine::UIButton>()) {
+                const bool on = engine::Preferences::GetInt(t.key, t.fallback) != 0;
+                b->key = on ? "SETTINGS_ON" : "SETTINGS_OFF";
+                b->color = engine::UIStyle::PaletteColor(on ? "good" : "muted", b->color);
+            }
+    for (const Volume& v : kVolumes)
+        if (engine::Transform* tr = gameObject()->transform().Find(std::string(v.row) + "/Bar"))
+            if (auto* bar = tr->gameObject()->GetComponent<engine::UIProgressBar>())
+                bar->value = engine::Preferences::GetFloat(v.key, 1.0f);
+}
+
+// ---- AwardsScreen ----
+
+namespace {
+struct AwardRow {
+    const char* key;
+    Stat stat;
+};
+const AwardRow kAwardRows[] = {
+    {"AWARDS_GOLD_MEDALS", Stat::TopRunRank1},
+    {"AWARDS_SILVER_MEDALS", Stat::TopRunRank2},
+    {"AWARDS_BRONZE_MEDALS", Stat::TopRunRank3},
+    {"AWARDS_TASKS_COMPLETED", Stat::TaskCompleted},
+    {"AWARDS_TASK_SETS_COMPLETED", Stat::TaskSetCompleted},
+    {"AWARDS_CHESTS_OPENED", Stat::ChestesOpened},
+    {"AWARDS_KEYS_COLLECTED", Stat::KeysCollected},
+    {"AWARDS_POWERUPS_PICKED", Stat::PickupPowerup},
+    {"AWARDS_CHARACTERS_OWNED", Stat::OwnCharacters},
+    {"AWARDS_WORD_CHALLENGES", Stat::WordyWeekendChallengesCompleted},
+};
+} // namespace
+
+void AwardsScreen::Show() {
+    UIBaseScreen::Show();
+    engine::Transform* listT = gameObject()->transform().Find("Panel/List");
+    if (!listT) return;
+    if (listT->childCount() == 0) {
+        // One row per statistic: the name on the left, the count on the right.
+        for (const AwardRow& r : kAwardRows) {
+            engine::GameObject* row = engine::Scene::Current().CreateGameObject("Row", listT);
+            auto* bg = row->AddComponent<engine::UIPanel>();
+            bg->size = {0.0f, 52.0f};
+            bg->radius = 12.0f;
+            bg->color = engine::UIStyle::PaletteColor("panelLight", engine::Color(1, 1, 1, 0.1f));
+            auto* name = engine::Scene::Current()
+                             .CreateGameObject("Name", &row->transform())
+                             ->AddComponent<engine::UILabel>();
+            name->anchorMin = {0.0f, 0.0f};
+            name->anchorMax = {0.75f, 1.0f};
+            name->size = {-24.0f, -8.0f};
+            name->position = {8.0f, 0.0f};
+            name->align = engine::TextAlign::Left;
+            name->textSize = 22.0f;
+            name->SetKey(r.key);
+            auto* value = engine::Scene::Current()
+                              .CreateGameObject("Value", &row->transform())
+                              ->AddComponent<engine::UILabel>();
+            value->anchorMin = {0.75f, 0.0f};
+            value->anchorMax = {1.0f, 1.0f};
+            value->size = {-20.0f, -8.0f};
+            value->position = {-4.0f, 0.0f};
+            value->align = engine::TextAlign::Right;
+            value->textSize = 24.0f;
+            value->color = engine::UIStyle::PaletteColor("accent", engine::Colors::yellow);
+        }
+    }
+    const bool have = PlayerInfo::Exists();
+    for (int i = 0; i < listT->childCount() && i < static_cast<int>(std::size(kAwardRows)); ++i)
+        if (engine::Transform* v = listT->GetChild(i)->Find("Value"))
+            if (auto* l = v->gameObject()->GetComponent<engine::UILabel>())
+                l->SetText(std::to_string(have ? PlayerInfo::Instance().stats().Get(kAwardRows[i].stat) : 0));
+    SetNumber(*this, "Panel/BestBox/Best", have ? PlayerInfo::Instance().highestScore() : 0);
+}
+
+// ---- EXITPopup ----
+
+void EXITPopup::Init() {
+    if (engine::UIButton* b = FindButton("Panel/Exit"))
+        b->onClick.Add([this] {
+            if (!controller()) return;
+            controller()->ClosePopup(*this);
+            if (PlayerInfo::Exists()) PlayerInfo::Instance().SaveIfDirty();
+            controller()->OnQuitRequested.Invoke();
+            engine::Application::RequestQuit();
+        });
+    if (engine::UIButton* b = FindButton("Panel/Close"))
+        b->onClick.Add([this] {
+            if (!controller()) return;
+            controller()->ClosePopup(*this);
+            if (controller()->GetTopScreenName() == "IngameUI") {
+                engine::Time::SetTimeScale(1.0f);
+                controller()->PushScreen("PauseUI");
+            }
+        });
+}
+
+void EXITPopup::Show() {
+    UIBaseScreen::Show();
+    if (controller() && controller()->GetTopScreenName() == "IngameUI") engine::Time::SetTimeScale(0.0f);
+    if (auto* w = GetComponent<engine::UIWidget>()) engine::UITween::Alpha(*w, 0.0f, 1.0f, 0.2f);
+}
+
+namespace {
+const bool kRegistered = [] {
+    engine::ComponentRegistry::Declare<FrontScreen>("FrontScreen");
+    engine::ComponentRegistry::Declare<PauseScreen>("PauseScreen");
+    engine::ComponentRegistry::Declare<SettingsPopup>("SettingsPopup");
+    engine::ComponentRegistry::Declare<AwardsScreen>("AwardsScreen");
+    engine::ComponentRegistry::Declare<EXITPopup>("EXITPopup");
+    return true;
+}();
+} // namespace
+
+} // namespace game

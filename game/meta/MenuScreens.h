@@ -1,0 +1,75 @@
+#pragma once
+// The menu screens and popups other than the HUD: the main menu ("FrontUI"), the pause screen
+// ("PauseUI"), the settings popup ("SettingsPopup"), the player's statistics and medals
+// ("AwardsScreen") and the exit confirmation ("EXITPopup"). Each is the root component of its
+// data file; the buttons are found by their object names.
+
+#include "engine/ui/UILabel.h"
+#include "game/meta/UIBaseScreen.h"
+
+#include <string>
+
+namespace game {
+
+/// The main menu: a tap anywhere (or Space / Enter) starts a run; best score, coins and keys.
+class FrontScreen : public UIBaseScreen {
+public:
+    void Init() override;
+    void Show() override;
+    void Update() override;
+    void StartRun();
+    const char* TypeName() const override { return "FrontScreen"; }
+
+private:
+    void Refresh();
+};
+
+/// The pause screen: pauses the run while shown; resume goes back to the HUD (which counts down).
+class PauseScreen : public UIBaseScreen {
+public:
+    void Init() override;
+    void Show() override;
+    const char* TypeName() const override { return "PauseScreen"; }
+
+private:
+    engine::UIButton* resume_ = nullptr;
+};
+
+/// Settings, kept in the preference store: the sound switch "OPTION_SOUND", music and effects
+/// volumes, reduced camera shake and field-of-view pulses, a left-handed HUD, and the key bindings.
+class SettingsPopup : public UIBaseScreen {
+public:
+    static constexpr const char* kSound = "OPTION_SOUND";
+    static constexpr const char* kMusicVolume = "OPTION_MUSIC_VOLUME";
+    static constexpr const char* kEffectsVolume = "OPTION_EFFECTS_VOLUME";
+    static constexpr const char* kReducedShake = "OPTION_REDUCED_SHAKE";
+    static constexpr const char* kReducedFovPulse = "OPTION_REDUCED_FOV_PULSE";
+    static constexpr const char* kLeftHanded = "OPTION_LEFT_HANDED";
+
+    void Init() override;
+    void Show() override;
+    /// Told after every change (sound volume applied at once by the composition root).
+    static engine::Event<>& OnSettingsChanged();
+    const char* TypeName() const override { return "SettingsPopup"; }
+
+private:
+    void Refresh();
+};
+
+/// The player's lifetime statistics and medals, as the profile keeps them.
+class AwardsScreen : public UIBaseScreen {
+public:
+    void Show() override;
+    const char* TypeName() const override { return "AwardsScreen"; }
+};
+
+/// "Exit the game?": stops game time over the HUD; Exit quits, Close returns (to the pause screen
+/// when a run is on).
+class EXITPopup : public UIBaseScreen {
+public:
+    void Init() override;
+    void Show() override;
+    const char* TypeName() const override { return "EXITPopup"; }
+};
+
+} // namespace game

@@ -1,0 +1,281 @@
+#include "game/meta/UIScreenController.h"
+
+#include "engine/assets/Resources.h"
+#include "engine/assets/Strings.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UISystem.h"
+#include "game/meta/IngameScreen.h"
+#include "game/meta/PlayerInfo.h"
+#include "support/SceneFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::UIScreenController;
+
+/// Records what the screens ask of the run.
+class FakeRun final : public game::UIRunControl {
+public:
+    bool inGame = true;
+    bool paused = false;
+    std::vector<std::string> calls;
+    bool HasRunController() const override { return true; }
+    bool IsInGame() const override { return inGame; }
+    bool IsPausedByPlayer() const override { return paused; }
+    void TriggerPause(bool p) override {
+        paused = p;
+        engine::Time::SetTimeScale(p ? 0.0f : 1.0f);
+        calls.push_back(p ? "pause" : "unpause");
+    }
+    void StartNewRun() override { calls.push_back("start"); }
+    void ReturnToTopMenu() override { calls.push_back("menu"); }
+};
+
+// The real screens, plus a stand-in celebration popup (that popup comes with a later feature).
+class ScreensFixture : public testing_support::SceneFixture {
+protected:
+    ScreensFixture() {
+        engine::Input::Install();
+        const fs::path real = RAILWILD_TEST_DATA_DIR;
+        dir_ = fs::temp_directory_path() / ("rw-ui-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data/UI/Popups");
+        for (const char* sub : {"Text", "Settings", "Prefabs"})
+            fs::create_directory_symlink(real / sub, dir_ / "data" / sub);
+        fs::create_directory_symlink(real / "UI/Screens", dir_ / "data/UI/Screens");
+        fs::copy_file(real / "UI/Style.json", dir_ / "data/UI/Style.json");
+        for (const auto& e : fs::directory_iterator(real / "UI/Popups"))
+            fs::copy_file(e.path(), dir_ / "data/UI/Popups" / e.path().filename());
+        std::ofstream(dir_ / "data/UI/Popups/CelebrationPopup.json")
+            << R"({"name": "CelebrationPopup", "components": [{"type": "UIPanel", "stretch": 0}]})";
+        engine::Resources::SetDataDir((dir_ / "data").string());
+        engine::Resources::SetSaveDir((dir_ / "save").string());
+        controller = Create("UIRoot")->AddComponent<UIScreenController>();
+        controller->run = &run;
+        Step(); // Start shows the main menu
+    }
+    ~ScreensFixture() override {
+        engine::Resources::SetDataDir(RAILWILD_TEST_DATA_DIR);
+        fs::remove_all(dir_);
+    }
+    void PressEscape() {
+        engine::Input::InjectKey(engine::KeyCode::Escape, true);
+        Step();
+        engine::Input::InjectKey(engine::KeyCode::Escape, false);
+        Step();
+    }
+    FakeRun run;
+    UIScreenController* controller = nullptr;
+
+private:
+    fs::path dir_;
+};
+
+using Stack = std::vector<std::string>;
+
+TEST_F(ScreensFixture, ScreensLowerInTheStackArePoppedToNotPushedAgain) {
+    EXPECT_EQ(controller->screenStack(), Stack{"FrontUI"});
+    controller->PushScreen("AwardsScreen");
+    controller->PushScreen("IngameUI");
+    EXPECT_EQ(controller->screenStack(), (Stack{"FrontUI", "AwardsScreen", "IngameUI"}));
+    EXPECT_FALSE(controller->GetScreenFromCache("AwardsScreen")->isActive());
+    controller->PushScreen("FrontUI");
+    EXPECT_EQ(controller->screenStack(), Stack{"FrontUI"});
+    EXPECT_FALSE(controller->GetScreenFromCache("IngameUI")->isActive());
+    EXPECT_TRUE(controller->GetScreenFromCache("FrontUI")->isActive());
+
+    // Back from the only screen: logged, nothing changes.
+    controller->BackToPrevious();
+    EXPECT_TRUE(log.Has("Tried to remove the only screen in the stack. You dun goofed."));
+    EXPECT_EQ(controller->screenStack(), Stack{"FrontUI"});
+    // A name with no file cannot be shown and leaves the stack alone.
+    controller->PushScreen("LeaderhelmUI");
+    EXPECT_EQ(controller->screenStack(), Stack{"FrontUI"});
+}
+
+TEST_F(ScreensFixture, QueuedPopupsWaitPushedOnesShowAtOnce) {
+    controller->QueuePopup("SettingsPopup");
+    controller->QueuePopup("EXITPopup");
+    EXPECT_EQ(controller->GetCurrentPopupName(), "SettingsPopup");
+    EXPECT_FALSE(controller->GetScreenFromCache("EXITPopup")->isActive());
+    controller->ClosePopup("SettingsPopup");
+    EXPECT_EQ(controller->GetCurrentPopupName(), "EXITPopup");
+    EXPECT_TRUE(controller->GetScreenFromCache("EXITPopup")->isActive());
+
+    controller->PushPopup("SettingsPopup");
+    EXPECT_EQ(controller->GetCurrentPopupName(), "SettingsPopup");
+    EXPECT_TRUE(controller->GetScreenFromCache("SettingsPopup")->isActive());
+    EXPECT_FALSE(controller->GetScreenFromCache("EXITPopup")->isActive()); // waits hidden
+
+    controller->SaveAndDelayPopups();
+    EXPECT_EQ(controller->popupQueue(), Stack{"SettingsPopup"});
+    controller->RequeueDelayedPopups();
+    EXPECT_EQ(controller->popupQueue(), (Stack{"SettingsPopup", "EXITPopup"}));
+    controller->QueueChest();
+    controller->QueueChest(); // queued once
+    EXPECT_EQ(controller->popupQueue(), (Stack{"SettingsPopup", "EXITPopup", "CelebrationPopup"}));
+    EXPECT_EQ(controller->shownPopups(), (Stack{"SettingsPopup", "EXITPopup", "SettingsPopup"}));
+}
+
+TEST_F(ScreensFixture, BackKeyActsOnTheTopmostScreenButNotOverTheCelebration) {
+    PressEscape(); // the main menu asks before leaving
+    EXPECT_EQ(controller->GetCurrentPopupName(), "EXITPopup");
+    PressEscape(); // the popup's back closes it
+    EXPECT_TRUE(controller->IsPopupQueueEmpty());
+
+    controller->QueueChest();
+    EXPECT_EQ(controller->GetCurrentPopupName(), "CelebrationPopup");
+    PressEscape();
+    EXPECT_EQ(controller->GetCurrentPopupName(), "CelebrationPopup");
+    EXPECT_EQ(controller->screenStack(), Stack{"FrontUI"});
+    controller->CloseActivePopups();
+
+    controller->PushScreen("IngameUI");
+    PressEscape(); // the HUD's back pauses
+    EXPECT_EQ(controller->GetTopScreenName(), "PauseUI");
+    EXPECT_TRUE(run.paused);
+    PressEscape(); // and the pause screen's goes back to the run, which counts down first
+    EXPECT_EQ(controller->GetTopScreenName(), "IngameUI");
+    EXPECT_TRUE(run.paused);
+}
+
+TEST_F(ScreensFixture, LosingFocusSavesTheProfileAndPausesARun) {
+    game::PlayerInfo& profile = game::PlayerInfo::Instance();
+    profile.SetAmountOfCoins(123);
+    ASSERT_TRUE(profile.dirty());
+    controller->PushScreen("IngameUI");
+    engine::Application::SetFocus(false);
+    EXPECT_FALSE(profile.dirty());
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    Step();
+    EXPECT_EQ(controller->GetTopScreenName(), "PauseUI");
+    engine::Application::SetFocus(true);
+    Step();
+}
+
+// ---- HUD ----
+
+TEST(IngameScreenScore, PadsToSixDigits) {
+    const std::pair<int, const char*> cases[] = {{0, "000000"},     {7, "000007"},      {42, "000042"},
+                                                 {99999, "099999"}, {123456, "123456"}, {9876543, "9876543"}};
+    for (const auto& [score, text] : cases)
+        EXPECT_EQ(game::IngameScreen::PadScore(score), text) << score;
+}
+
+class HudFixture : public ScreensFixture {
+protected:
+    HudFixture() {
+        run.paused = true; // the player paused; coming back counts down
+        controller->PushScreen("IngameUI");
+        hud = static_cast<game::IngameScreen*>(controller->GetScreenFromCache("IngameUI"));
+    }
+    ~HudFixture() override { game::IngameScreen::sources() = {}; }
+    game::IngameScreen* hud = nullptr;
+};
+
+TEST_F(HudFixture, CountdownRunsOnRealTimeAndFreezesWithoutFocus) {
+    engine::Time::SetTimeScale(0.0f);
+    ASSERT_TRUE(hud->_countingDown);
+    // Not a run in progress for the controller, so losing focus only freezes the count (with a run,
+    // the pause screen comes up instead: LosingFocusSavesTheProfileAndPausesARun).
+    run.inGame = false;
+    std::vector<std::string> numbers;
+    double unpausedAt = -1.0;
+    for (int frame = 0; frame < 150 && unpausedAt < 0.0; ++frame) {
+        if (frame == 30) engine::Application::SetFocus(false);
+        if (frame == 60) engine::Application::SetFocus(true);
+        Step();
+        const std::string n = hud->countdownLabel->shownText();
+        if (hud->_countingDown && (numbers.empty() || numbers.back() != n)) numbers.push_back(n);
+        if (!run.paused) unpausedAt = frame;
+    }
+    EXPECT_EQ(numbers, (Stack{"3", "2", "1"}));
+    // 3 / 1.75 s of counting is about 103 frames, plus the 30 frozen ones.
+    EXPECT_NEAR(unpausedAt, 103 + 30, 3);
+}
+
+TEST_F(HudFixture, DoubleScoreStopsTheMultiplierColourCycle) {
+    bool doubled = false;
+    game::IngameScreen::sources().scoreBonusActive = [] { return true; };
+    game::IngameScreen::sources().doubleScore = [&] { return doubled; };
+    Step(10);
+    EXPECT_NE(hud->multiplierLabel->color, game::IngameScreen::MULTIPLIER_LABEL_ORIGINAL_COLOR);
+    doubled = true;
+    hud->Hide();
+    hud->Show();
+    const engine::Color before = hud->multiplierLabel->color;
+    Step(10);
+    EXPECT_EQ(hud->multiplierLabel->color, before);
+}
+
+TEST_F(HudFixture, RunningPowerupsGetOneSlotEachNewestFirst) {
+    std::vector<game::HudPowerup> list = {{game::PropType::coinmagnet, 5, 10},
+                                          {game::PropType::doubleMultiplier, 8, 10},
+                                          {game::PropType::supershoes, 9, 10}};
+    game::IngameScreen::sources().powerups = [&] { return list; };
+    Step();
+    EXPECT_EQ(hud->ShownSlots(),
+              (std::vector<game::PropType>{game::PropType::supershoes, game::PropType::doubleMultiplier,
+                                           game::PropType::coinmagnet}));
+    list.erase(list.begin() + 1);
+    Step();
+    EXPECT_EQ(hud->ShownSlots(),
+              (std::vector<game::PropType>{game::PropType::supershoes, game::PropType::coinmagnet}));
+}
+
+// ---- What each screen draws ----
+
+TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
+    for (const char* name :
+         {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "EXITPopup"}) {
+        SCOPED_TRACE(name);
+        controller->CloseActivePopups();
+        controller->ShowMainMenu();
+        if (controller->IsPopupName(name))
+            controller->QueuePopup(name);
+        else
+            controller->PushScreen(name);
+        Step();
+        engine::Canvas2D canvas;
+        engine::UISystem::Get().Draw(canvas);
+        for (const auto& e : engine::UISystem::Get().entries()) {
+            std::string shown, key;
+            engine::Rect bounds;
+            if (auto* l = dynamic_cast<engine::UILabel*>(e.widget)) {
+                shown = l->shownText();
+                key = l->key;
+                bounds = l->drawnBounds();
+            } else if (auto* b = dynamic_cast<engine::UIButton*>(e.widget)) {
+                shown = b->caption();
+                key = b->key;
+                bounds = b->captionBounds();
+            } else {
+                continue;
+            }
+            SCOPED_TRACE(e.widget->gameObject()->name + ": " + shown);
+            if (!key.empty()) EXPECT_TRUE(engine::Strings::Has(key)) << "raw key " << key;
+            if (bounds.width <= 0.0f) continue;
+            // Inside the nearest panel around it (a label's own box is allowed to be the panel).
+            for (engine::Transform* t = e.widget->transform().parent(); t; t = t->parent()) {
+                auto* p = t->gameObject()->GetComponent<engine::UIPanel>();
+                if (!p || !p->drawBackground) continue;
+                const engine::Rect r = p->screenRect();
+                EXPECT_GE(bounds.x, r.x - 1);
+                EXPECT_LE(bounds.xMax(), r.xMax() + 1);
+                EXPECT_GE(bounds.y, r.y - 1);
+                EXPECT_LE(bounds.yMax(), r.yMax() + 1);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace

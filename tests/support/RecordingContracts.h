@@ -1,0 +1,252 @@
+#pragma once
+// One recording implementation of every contract the run core reaches outside its room: each part
+// counts or lists what it was told, and the attachments and statistics keep the little state the
+// run reads back. Contracts() wires them as a set; put it into the scene (RunWiring) before the run
+// controller is created.
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+#include "game/common/IPickup.h"
+#include "game/run/RunContracts.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+/// A pickup that counts its pickups and remembers the effects object it was handed.
+class RecordingPickup final : public game::IPickup {
+public:
+    int taken = 0;
+    game::IPickupParticles* particles = nullptr;
+    void NotifyPickup(game::IPickupParticles& p) override {
+        ++taken;
+        particles = &p;
+    }
+    const char* TypeName() const override { return "RecordingPickup"; }
+};
+
+class RecordingTramcarStop final : public game::ITramcarPickup {
+public:
+    int taken = 0;
+    void NotifyTake() override { ++taken; }
+    const char* TypeName() const override { return "RecordingTramcarStop"; }
+};
+
+/// A pickup-effects object to put on the character.
+class RecordingPickupParticles final : public engine::Component, public game::IPickupParticles {
+public:
+    int coins = 0, powerUps = 0, offsetResets = 0;
+    void PickedupCoin(float) override { ++coins; }
+    void PickedupPowerUp() override { ++powerUps; }
+    void PickedupDefaultPowerUp() override { ++powerUps; }
+    void ResetCoinEffectOffset() override { ++offsetResets; }
+    const char* TypeName() const override { return "RecordingPickupParticles"; }
+};
+
+class RecordingContracts {
+public:
+    struct Stats final : game::IGameStats {
+        int resets = 0, clears = 0, helmRemovals = 0, shieldRemovals = 0;
+        int grindedTrains = 0, flypackPickups = 0;
+        float meters = 0.0f, duration = 0.0f, timersStepped = 0.0f;
+        float laneUnits[3] = {0, 0, 0};
+        float surfaceUnits[4] = {0, 0, 0, 0};
+        bool pausePowerups = false, characterDay = true;
+        void Reset() override { ++resets; }
+        void ClearPowerups() override { ++clears; }
+        void UpdatePowerupTimes(float dt) override { timersStepped += dt; }
+        void RemoveHoverHelmPowerup() override { ++helmRemovals; }
+        void RemoveShieldPowerup() override { ++shieldRemovals; }
+        void SetMeters(float m) override { meters = m; }
+        void SetDuration(float s) override { duration = s; }
+        void SetPausePowerups(bool p) override { pausePowerups = p; }
+        void SetCharacterDayEventActivated(bool a) override { characterDay = a; }
+        void AddGrindedTrains(int n) override { grindedTrains += n; }
+        void AddFlypackPickups(int n) override { flypackPickups += n; }
+        void AddMetersRunOnLane(int lane, float u) override { laneUnits[lane] += u; }
+        void AddMetersRunOn(game::RunSurface s, float u) override { surfaceUnits[static_cast<int>(s)] += u; }
+        void CalculateScore() override { ++scoringSteps; }
+        void PickedUpCoin() override { ++coinsTaken; }
+        int scoringSteps = 0, coinsTaken = 0;
+        int GetScore() const override { return 0; }
+        int GetCoins() const override { return 0; }
+        int GetScoreMultiplier() const override { return 1; }
+        float GetMeters() const override { return meters; }
+    };
+
+    /// Attachments that run until asked to stop; the step ends those with a stop request (the flag
+    /// stays readable).
+    struct Attachments final : game::ICharacterAttachmentCollection {
+        struct Slot {
+            bool active = false;
+            game::StopFlag stop = game::StopFlag::None;
+        };
+        std::array<Slot, 5> slots{};
+        int updates = 0, adds = 0, helmetMenuResets = 0;
+        Slot& operator[](game::AttachmentKind k) { return slots[static_cast<size_t>(k)]; }
+        void Update() override {
+            ++updates;
+            for (Slot& s : slots)
+                if (s.active && s.stop != game::StopFlag::None) s.active = false;
+        }
+        void StopAll() override {
+            for (Slot& s : slots)
+                if (s.active) s.stop = game::StopFlag::Stop;
+        }
+        void StopAllForMenu() override { StopAll(); }
+        bool IsActive(game::AttachmentKind k) const override { return slots[static_cast<size_t>(k)].active; }
+        void Add(game::AttachmentKind k) override {
+            ++adds;
+            (*this)[k] = {true, game::StopFlag::None};
+        }
+        void RequestStop(game::AttachmentKind k, game::StopFlag f) override { (*this)[k].stop = f; }
+        void ResetHelmetForMenu() override {
+            ++helmetMenuResets;
+            (*this)[game::AttachmentKind::helmet].active = false;
+        }
+    };
+
+    struct Tasks final : game::ITasksManager {
+        std::vector<std::pair<game::TaskTarget, int>> reports;
+        std::vector<game::TaskTarget> cleared;
+        int groundings = 0;
+        void PlayerDidThis(game::TaskTarget t, int magnitude, int) override {
+            reports.emplace_back(t, magnitude);
+        }
+        void RemoveProgressForThis(game::TaskTarget t) override { cleared.push_back(t); }
+        void OnChangeIsCharacterOnGround(const engine::Transform&) override { ++groundings; }
+        bool HasActiveTarget(game::TaskTarget) const override { return false; }
+        int Count(game::TaskTarget t) const {
+            return static_cast<int>(
+                std::count_if(reports.begin(), reports.end(), [t](const auto& r) { return r.first == t; }));
+        }
+    };
+
+    struct Screens final : game::IUIScreenController {
+        int mainMenus = 0, gameOvers = 0, getBtnResets = 0;
+        std::vector<std::string> popups;
+        /// Called at each game-over, after it was counted.
+        std::function<void()> onGameOver;
+        void ShowMainMenu() override { ++mainMenus; }
+        void QueuePopup(const std::string& name) override { popups.push_back(name); }
+        void GameOverTriggered() override {
+            ++gameOvers;
+            if (onGameOver) onGameOver();
+        }
+        void ResetGetBtnPressed() override { ++getBtnResets; }
+    };
+
+    struct Sound final : game::ISoundManager {
+        std::vector<std::pair<game::LoopType, bool>> loops; ///< (selected loop, stop) per change
+        game::LoopType selected = game::LoopType::none;
+        std::vector<bool> dieSounds; ///< female?
+        int soundOptionApplied = 0;
+        void SetLoopState(game::LoopType l) override { selected = l; }
+        void BackgroundSoundChange(bool stop) override { loops.emplace_back(selected, stop); }
+        void PlayDieSound(bool female) override { dieSounds.push_back(female); }
+        void ApplySoundOption() override { ++soundOptionApplied; }
+        int clipsPlayed = 0;
+        game::SoundInfo* PlayAudioClip(const game::AudioClipInfo&) override {
+            ++clipsPlayed;
+            return nullptr;
+        }
+    };
+
+    struct Rendering final : game::ICharacterRendering {
+        int resets = 0, stumbleEffects = 0, stumbleDeaths = 0, blobShadows = 0;
+        void ResetEffects() override { ++resets; }
+        void PlayStumbleEffect() override { ++stumbleEffects; }
+        void StumbleDeath() override { ++stumbleDeaths; }
+        void ShowBlobShadow() override { ++blobShadows; }
+    };
+
+    struct Coins final : game::ICoinPool {
+        int flypackCoinReleases = 0;
+        void ReleaseFlypackCoins() override { ++flypackCoinReleases; }
+    };
+    struct Trains final : game::IMovingTrains {
+        int autopilots = 0;
+        void ActivateAutoPilot() override { ++autopilots; }
+    };
+
+    struct Counters final : game::ISky,
+                            game::ISpawnUpgradeManager,
+                            game::IMenuAnimation,
+                            game::IPublisherSdk {
+        int skyInits = 0, spawnRestarts = 0, menuIdleStarts = 0, menuIdleStops = 0, exitPrompts = 0;
+        void Init() override { ++skyInits; }
+        void Restart() override { ++spawnRestarts; }
+        void StartMenuIdle() override { ++menuIdleStarts; }
+        void StopMenuIdle() override { ++menuIdleStops; }
+        void OnExit() override { ++exitPrompts; }
+    };
+
+    struct Ads final : game::ISaveMeButton, game::IFreeRewardManager {
+        int revivesGranted = 0, gameovers = 0;
+        std::vector<game::FreeRewardType> freeRewards;
+        void ReviveGameSuc() override { ++revivesGranted; }
+        void Gameover() override { ++gameovers; }
+        void RewardedVideoWatched(game::FreeRewardType t) override { freeRewards.push_back(t); }
+    };
+
+    struct Profile final : game::IPlayerProfile {
+        int helmets = 0;
+        std::string model = "Characters/zeno";
+        int theme = 0;
+        bool girl = false;
+        int GetUpgradeAmount(game::PropType t) const override {
+            return t == game::PropType::helmet ? helmets : 0;
+        }
+        std::string CurrentCharacterModelName() const override { return model; }
+        int CurrentThemeIndex() const override { return theme; }
+        bool IsGirl() const override { return girl; }
+        std::optional<bool> TutorialCompleted() const override { return std::nullopt; }
+    };
+
+    struct Revive final : game::IRevive {
+        engine::Event<> onRevive;
+        engine::Event<>& OnRevive() override { return onRevive; }
+    };
+
+    Stats stats;
+    Attachments attachment;
+    Tasks tasks;
+    Screens screens;
+    Sound sound;
+    Rendering rendering;
+    Coins coins;
+    Trains trains;
+    Counters counters;
+    Ads ads;
+    Profile profile;
+    Revive revive;
+
+    game::RunContracts Contracts() {
+        game::RunContracts c;
+        c.stats = &stats;
+        c.attachment = &attachment;
+        c.tasks = &tasks;
+        c.sound = &sound;
+        c.sky = &counters;
+        c.characterRendering = &rendering;
+        c.menuAnimation = &counters;
+        c.coins = &coins;
+        c.trains = &trains;
+        c.spawning = &counters;
+        c.screens = &screens;
+        c.revive = &revive;
+        c.saveMe = &ads;
+        c.freeRewards = &ads;
+        c.sdk = &counters;
+        c.profile = &profile;
+        return c;
+    }
+};
+
+} // namespace testing_support
