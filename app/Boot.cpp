@@ -28,6 +28,8 @@
 #include "game/startup/PublisherSdkBridge.h"
 #include "game/track/Track.h"
 
+#include <nlohmann/json.hpp>
+
 namespace app {
 namespace {
 int64_t g_bootFrame = 0;

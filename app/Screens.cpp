@@ -11,6 +11,8 @@
 #include "game/meta/UIScreenController.h"
 #include "game/run/Game.h"
 
+#include <nlohmann/json.hpp>
+
 namespace app {
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/core/GameObject.h"
 
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace engine {

@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include "engine/platform/StridedSamples.h"
 
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

@@ -572,16 +572,41 @@ float CatalogueNeeds::LongestFlight(const std::map<PropType, Upgrade>& upgrades,
     return std::max(headstart, flypack);
 }
 
+float PieceBuilder::FirstObstacleZ(const PieceDef& def) {
+    float first = def.zSize;
+    for (size_t row = 0; row < def.rows.size(); ++row) {
+        for (char cell : def.rows[row]) {
+            float z = static_cast<float>(row) * def.rowLength;
+            if (cell == '/')
+                z = static_cast<float>(row + 1) * def.rowLength - ObstacleSizes::kRampRun; // the slope's foot
+            else if (cell != 'B' && cell != 'j' && cell != 'r' && cell != 'T')
+                continue;
+            first = std::min(first, std::max(z, 0.0f));
+        }
+    }
+    return first;
+}
+
 std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& defs,
                                                 const CatalogueNeeds& needs) {
     std::vector<std::string> missing;
     auto drawable = [](const PieceDef& d) { return d.probability > 0; };
 
-    const bool start = std::any_of(defs.begin(), defs.end(), [&](const PieceDef& d) {
+    auto opensARun = [&](const PieceDef& d) {
         return d.pieceType == PieceType::ZStaight && d.envType == EnvType::Forest && !d.isNative &&
                d.zMinimum <= 0.0f && drawable(d);
-    });
+    };
+    const bool start = std::any_of(defs.begin(), defs.end(), opensARun);
     if (!start) missing.push_back("no non-native Forest ZStaight piece with zMinimum <= 0 to start a run");
+    // A new run must not open on an obstacle the runner cannot yet have seen.
+    for (const PieceDef& d : defs) {
+        if (!opensARun(d)) continue;
+        const float first = FirstObstacleZ(d);
+        if (first < needs.openingClear)
+            missing.push_back(d.name + " can start a run but has an obstacle " +
+                              std::to_string(static_cast<int>(first)) + " units in; the first " +
+                              std::to_string(static_cast<int>(needs.openingClear)) + " must be clear");
+    }
     // A run collects coins from its first piece on.
     for (const PieceDef& d : defs)
         if (d.pieceType == PieceType::ZStaight && d.envType == EnvType::Forest && !d.isNative &&
@@ -602,18 +627,24 @@ std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& def
 
     for (const EnvData& env : TrackDatas::envsList()) {
         const std::string name = env.flag;
-        float straights = 0.0f, longest = 0.0f, flight = 0.0f;
-        bool entry = false, landing = false;
+        float straights = 0.0f, longest = 0.0f, flight = 0.0f, longestFlightPiece = 0.0f;
+        bool entry = false;
+        int landings = 0;
         for (const PieceDef& d : defs) {
             if (d.envType != env.envType) continue;
-            // Only pieces eligible from the start of a stretch count: the others join later.
-            if (d.pieceType == PieceType::ZStaight && drawable(d) && d.zMinimum <= 0.0f) {
+            // Only pieces eligible from the start of a stretch count: the others join later, and a
+            // piece with a closing window (the openings) drops out.
+            if (d.pieceType == PieceType::ZStaight && drawable(d) && d.zMinimum <= 0.0f &&
+                !d.zMaximumActive) {
                 straights += d.zSize;
                 longest = std::max(longest, d.zSize);
                 entry = true;
             }
-            if (d.pieceType == PieceType::Jetpack) flight += d.zSize;
-            if (d.pieceType == PieceType::JetpackLanding && drawable(d)) landing = true;
+            if (d.pieceType == PieceType::Jetpack) {
+                flight += d.zSize;
+                longestFlightPiece = std::max(longestFlightPiece, d.zSize);
+            }
+            if (d.pieceType == PieceType::JetpackLanding && drawable(d)) ++landings;
         }
         if (!entry)
             missing.push_back("no " + name +
@@ -622,11 +653,23 @@ std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& def
             missing.push_back(name + " ZStaight pieces cover " + std::to_string(static_cast<int>(straights)) +
                               " units from the start of a stretch; laying needs at least " +
                               std::to_string(static_cast<int>(needs.laidCourse + longest)));
-        if (!landing) missing.push_back("no JetpackLanding piece for " + name);
-        if (flight < needs.longestFlight)
+        if (landings == 0)
+            missing.push_back("no JetpackLanding piece for " + name);
+        else if (landings < needs.landingPieces)
+            missing.push_back(name + " has " + std::to_string(landings) +
+                              " JetpackLanding piece; two flights in a row need " +
+                              std::to_string(needs.landingPieces));
+        // A second flight right after a landing finds the first one's pieces still laid behind the
+        // runner: up to stillLaidBehind units of them, plus the one piece that reaches past it.
+        const float flightNeed = needs.longestFlight + needs.stillLaidBehind + longestFlightPiece;
+        if (needs.longestFlight > 0.0f && flight < flightNeed)
             missing.push_back(name + " Jetpack pieces cover " + std::to_string(static_cast<int>(flight)) +
-                              " units; the longest flight needs " +
-                              std::to_string(static_cast<int>(needs.longestFlight)));
+                              " units; two flights in a row need " +
+                              std::to_string(static_cast<int>(flightNeed)) + " (the longest flight " +
+                              std::to_string(static_cast<int>(needs.longestFlight)) + ", " +
+                              std::to_string(static_cast<int>(needs.stillLaidBehind)) +
+                              " still laid behind, the longest flight piece " +
+                              std::to_string(static_cast<int>(longestFlightPiece)) + ")");
     }
 
     const bool tutorial = std::any_of(defs.begin(), defs.end(), [](const PieceDef& d) {

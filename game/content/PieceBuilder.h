@@ -99,6 +99,14 @@ struct CatalogueNeeds {
     float longestFlight = 0.0f;
     /// Laid course that must exist at once in one environment: behind (recycling) plus ahead.
     float laidCourse = 2700.0f;
+    /// Course that stays laid behind the runner until it is recycled: the flight pieces of one
+    /// flight are still laid (and cannot be drawn) when a second flight starts after its landing.
+    float stillLaidBehind = 2000.0f;
+    /// Landing pieces per environment: the last flight's landing piece may still be laid.
+    int landingPieces = 2;
+    /// Obstacle-free units at the start of every piece a run can start on: two seconds at the
+    /// starting speed (150) after the intro, and a little for the runner's reach.
+    float openingClear = 320.0f;
 
     /// The planned length of the longest flight at the top tier of the upgrade table: a headstart
     /// flies duration x its speed; a flypack (its duration + the rise) x level speed x speedup.
@@ -125,6 +133,9 @@ public:
     /// Builds every piece into the scene, parked at y = -1000, under `parent` (or at the root).
     static std::vector<engine::GameObject*> Instantiate(const std::vector<PieceDef>& defs,
                                                         engine::Transform* parent = nullptr);
+    /// Distance from the piece's start to its first obstacle (a ramp counts from its slope's
+    /// foot); the piece's length when it has none.
+    static float FirstObstacleZ(const PieceDef& def);
     /// What the catalogue lacks for the selection rules; empty when it is complete.
     static std::vector<std::string> Validate(const std::vector<PieceDef>& defs, const CatalogueNeeds& needs);
 

@@ -15,6 +15,9 @@
 #include "game/run/Game.h"
 #include "game/track/CoinPool.h"
 #include "game/track/TrackActivators.h"
+#include "game/track/TrackPiece.h"
+
+#include <cmath>
 
 namespace game {
 
@@ -29,22 +32,51 @@ void PieceCatalogue::Awake() {
     if (piecesBuilt == 0) engine::Log::Error("The piece catalogue built no pieces; the track cannot be laid");
 }
 
-void MenuStage::Awake() {
+namespace {
+// A stretch of dressed forest track under `parent`, starting `z` units along it; never laid, so it
+// is shown and hidden by the stage itself.
+engine::Component* StageStretch(engine::GameObject& parent, const char* name, float z, float length) {
+    if (length <= 0.0f) return nullptr;
+    engine::GameObject* go = parent.scene().CreateGameObject(name, &parent.transform());
+    go->transform().SetLocalPosition({0.0f, 0.0f, z});
     PieceDef def;
-    def.name = "MenuStage";
+    def.name = name;
     def.envType = EnvType::Forest;
     def.zSize = length;
-    engine::MeshRenderer* merged = PieceArt::Dress(*gameObject(), def);
-    if (!merged) return;
-    // The art parks itself until a piece is laid; the stage is never laid, so it shows on its own.
-    if (auto* activator = merged->GetComponent<RendererActivator>()) gameObject()->scene().Destroy(activator);
-    renderer_ = merged;
+    engine::MeshRenderer* merged = PieceArt::Dress(*go, def);
+    if (!merged) return nullptr;
+    if (auto* activator = merged->GetComponent<RendererActivator>()) go->scene().Destroy(activator);
+    return merged;
 }
 
-void MenuStage::Update() {
-    if (!renderer_) return;
+// A length read from scene data: out-of-range values would dress millions of sleepers.
+float CheckedLength(const char* field, float value, float fallback) {
+    if (std::isfinite(value) && value >= 0.0f && value <= MenuStage::kMaxLength) return value;
+    engine::Log::Warning("MenuStage: \"", field, "\" ", value, " is outside 0..", MenuStage::kMaxLength,
+                         "; using ", fallback);
+    return fallback;
+}
+} // namespace
+
+void MenuStage::Awake() {
+    length = CheckedLength("length", length, 400.0f);
+    behind = CheckedLength("behind", behind, 200.0f);
+    ahead_ = StageStretch(*gameObject(), "Ahead", 0.0f, length);
+    behind_ = StageStretch(*gameObject(), "Behind", -behind, behind);
+}
+
+void MenuStage::LateUpdate() {
     Game* game = Game::Instance();
-    renderer_->SetEnabled(game && game->IsInTopMenu.Get());
+    const bool menu = !game || game->IsInTopMenu.Get();
+    // The hand-over: the stage stays until the run's first piece is laid and on.
+    bool courseOn = false;
+    if (Track* track = Track::Instance())
+        courseOn = !track->activeTrackPieces.empty() && track->activeTrackPieces.front()->enabled();
+    if (ahead_) ahead_->SetEnabled(menu || !courseOn);
+    // Past this the camera no longer sees the start of the course.
+    const Character* c = game ? game->character() : nullptr;
+    const bool nearStart = !c || c->z < behind + 200.0f;
+    if (behind_) behind_->SetEnabled(menu || nearStart);
 }
 
 void CharacterLook::Awake() {
@@ -60,7 +92,9 @@ void CharacterLook::Awake() {
 namespace {
 const bool kRegistered = [] {
     engine::ComponentRegistry::Declare<PieceCatalogue>("PieceCatalogue");
-    engine::ComponentRegistry::Declare<MenuStage>("MenuStage").Field("length", &MenuStage::length);
+    engine::ComponentRegistry::Declare<MenuStage>("MenuStage")
+        .Field("length", &MenuStage::length)
+        .Field("behind", &MenuStage::behind);
     engine::ComponentRegistry::Declare<CharacterLook>("CharacterLook")
         .Field("character", &CharacterLook::character);
     engine::ComponentRegistry::Declare<CharacterAnimator>("CharacterAnimator");

@@ -24,17 +24,23 @@ public:
     const char* TypeName() const override { return "PieceCatalogue"; }
 };
 
-/// The ground the menu shows under the runner: a stretch of forest track, drawn only while the game
-/// is on its menu (the laid course takes over during runs).
+/// The ground the menu shows under the runner: a stretch of forest track from the object's z on,
+/// drawn while the game is on its menu and until a run's laid course is on (the hand-over), and a
+/// run-up of `behind` units before it, drawn in the menu and while a run is near its start (the
+/// course starts at z 0, and the camera sees behind the runner).
 class MenuStage : public engine::Behaviour {
 public:
+    static constexpr float kMaxLength = 4000.0f;
     float length = 400.0f;
+    float behind = 200.0f;
     void Awake() override;
-    void Update() override;
+    /// After every update, so the stage is right for the frame that is drawn whatever ran first.
+    void LateUpdate() override;
     const char* TypeName() const override { return "MenuStage"; }
 
 private:
-    engine::Component* renderer_ = nullptr;
+    engine::Component* ahead_ = nullptr;
+    engine::Component* behind_ = nullptr;
 };
 
 /// Builds the runner's model on this object when it wakes (the character's "Model" child).

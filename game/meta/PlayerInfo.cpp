@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-// Sections: instance and settings / construction and fresh profile / saving / loading /
+// Sections: instance and settings / the saved keys / construction and fresh profile / saving / loading /
 // currencies and scores / power-ups / characters and helmets / missions / reward queue / daily word
 
 namespace game {
@@ -75,6 +75,305 @@ void PlayerInfo::SetMultiplierBonusSource(std::function<int()> source) {
     TheBonusSource() = std::move(source);
 }
 
+// ---- The saved keys ----
+
+namespace {
+
+// Codecs: Write gives a value's text; Read replaces the value when the text parses and leaves it
+// (holding the key's value when missing) when it does not. The forms are in docs/save-format.md.
+namespace codec {
+struct Int32 {
+    using T = int32_t;
+    static std::string Write(T v) { return std::to_string(v); }
+    static void Read(std::string_view s, T& v) { v = st::ParseInt32(s).value_or(v); }
+};
+struct Int64 {
+    using T = int64_t;
+    static std::string Write(T v) { return std::to_string(v); }
+    static void Read(std::string_view s, T& v) { v = st::ParseInt64(s).value_or(v); }
+};
+struct Bool {
+    using T = bool;
+    static std::string Write(T v) { return st::FormatBool(v); }
+    static void Read(std::string_view s, T& v) { v = st::ParseBool(s).value_or(v); }
+};
+struct Text {
+    using T = std::string;
+    static std::string Write(const T& v) { return v; }
+    static void Read(std::string_view s, T& v) { v = s; }
+};
+struct Date {
+    using T = DateTime;
+    static std::string Write(T v) { return v.ToInvariantString(); }
+    static void Read(std::string_view s, T& v) { v = DateTime::Parse(s).value_or(v); }
+};
+/// A date as its 100 ns ticks; a count outside the calendar reads as ticks 0.
+struct Ticks {
+    using T = DateTime;
+    static std::string Write(T v) { return std::to_string(v.ticks); }
+    static void Read(std::string_view s, T& v) {
+        if (const auto t = st::ParseInt64(s)) v = DateTime{*t >= 0 && *t <= DateTime::kMaxTicks ? *t : 0};
+    }
+};
+struct Mask {
+    using T = engine::IntMask;
+    static std::string Write(T v) { return std::to_string(v.value); }
+    static void Read(std::string_view s, T& v) {
+        if (const auto i = st::ParseInt32(s)) v = engine::IntMask(*i);
+    }
+};
+struct Helm {
+    using T = HelmType;
+    static std::string Write(T v) { return std::string(engine::EnumName(v)); }
+    static void Read(std::string_view s, T& v) { v = st::ParseEnumExact<HelmType>(s).value_or(v); }
+};
+struct IntList {
+    using T = std::vector<int32_t>;
+    static std::string Write(const T& v) { return st::FormatIntList(v); }
+    static void Read(std::string_view s, T& v) {
+        if (auto list = st::ParseIntList(s)) v = std::move(*list);
+    }
+};
+/// Into an array of fixed length: zeroed, then the first entries copied.
+struct FixedIntList {
+    using T = std::vector<int32_t>;
+    static std::string Write(const T& v) { return st::FormatIntList(v); }
+    static void Read(std::string_view s, T& v) { st::ParseIntListInto(s, v); }
+};
+template <class E> struct EnumBoolMap {
+    using T = std::map<E, bool>;
+    static std::string Write(const T& v) { return st::FormatEnumBoolMap(v); }
+    static void Read(std::string_view s, T& v) { v = st::ParseEnumBoolMap<E>(s); }
+};
+template <class E> struct EnumIntMap {
+    using T = std::map<E, int32_t>;
+    static std::string Write(const T& v) { return st::FormatEnumIntMap(v); }
+    static void Read(std::string_view s, T& v) { v = st::ParseEnumIntMap<E>(s); }
+};
+template <class E> struct EnumIntListMap {
+    using T = std::map<E, std::vector<int32_t>>;
+    static std::string Write(const T& v) { return st::FormatEnumIntListMap(v); }
+    static void Read(std::string_view s, T& v) { v = st::ParseEnumIntListMap<E>(s); }
+};
+struct TopRuns {
+    using T = std::vector<TopRun>;
+    static std::string Write(const T& v) { return TopRun::ListToString(v); }
+    static void Read(std::string_view s, T& v) { v = TopRun::ParseList(s); }
+};
+/// The reward queue. A malformed reward fails the whole load, so Valid runs before anything changes.
+struct Rewards {
+    using T = std::vector<CelebrationReward>;
+    static std::string Write(const T& v) {
+        std::string out;
+        for (const auto& r : v) {
+            if (!out.empty()) out += ';';
+            out += r.ToString();
+        }
+        return out;
+    }
+    static bool Parse(std::string_view s, T* out) {
+        for (std::string_view item : st::Split(s, ';')) {
+            if (item.empty()) continue;
+            CelebrationReward r;
+            if (!r.Parse(item)) return false;
+            if (out) out->push_back(r);
+        }
+        return true;
+    }
+    static bool Valid(std::string_view s) { return Parse(s, nullptr); }
+    static void Read(std::string_view s, T& v) {
+        v.clear();
+        Parse(s, &v);
+    }
+};
+/// Objects that read their own text in place (a missing key reads as the empty text), so whatever
+/// listens to them stays connected across a load.
+template <class O> struct InPlace {
+    using T = O;
+    static constexpr bool kInPlace = true;
+    static std::string Write(const T& v) { return v.ToString(); }
+    static void Read(std::string_view s, T& v) {
+        v.Parse(s);
+        v.dirty = false;
+    }
+};
+} // namespace codec
+
+struct LoadContext {
+    DateTime now;
+};
+
+template <class C>
+concept InPlaceCodec = requires {
+    C::kInPlace;
+};
+template <class C>
+concept ValidatedCodec = requires(std::string_view s) {
+    C::Valid(s);
+};
+
+} // namespace
+
+/// One saved key: its member, how its text is written and read, and its value when a file lacks
+/// it or holds text that does not parse. The fresh value is the member's initialiser in the header.
+struct PlayerInfo::Schema {
+    struct Field {
+        Key key;
+        std::function<std::optional<std::string>(const PlayerInfo&)> write; // nullopt: left out
+        std::function<void(PlayerInfo&, const std::string* text, const LoadContext&)> read;
+        std::function<void(PlayerInfo&, PlayerInfo& fresh)> reset;
+        std::function<bool(const std::string& text)> valid; // empty: every text loads
+    };
+
+    /// `Access` returns the member of a profile by reference. `missing` is a value or a function of
+    /// (profile being loaded, context); `store`, when given, takes the loaded value instead of a
+    /// plain assignment (to clamp or notify); `when` leaves the key out of saves while false.
+    template <class C, class Access, class Missing = typename C::T, class Store = std::nullptr_t,
+              class When = std::nullptr_t>
+    static Field Make(Key key, Access member, Missing missing = {}, Store store = nullptr,
+                      When when = nullptr) {
+        using T = typename C::T;
+        Field f;
+        f.key = key;
+        f.write = [member, when](const PlayerInfo& p) -> std::optional<std::string> {
+            // Only read here; the accessors are shared with loading, hence non-const.
+            PlayerInfo& q = const_cast<PlayerInfo&>(p);
+            if constexpr (!std::is_same_v<When, std::nullptr_t>)
+                if (!when(p)) return std::nullopt;
+            return C::Write(member(q));
+        };
+        f.read = [member, missing, store](PlayerInfo& p, const std::string* text, const LoadContext& ctx) {
+            if constexpr (InPlaceCodec<C>) {
+                C::Read(text ? std::string_view(*text) : std::string_view(), member(p));
+            } else {
+                T value;
+                if constexpr (std::is_invocable_v<Missing, const PlayerInfo&, const LoadContext&>)
+                    value = missing(p, ctx);
+                else
+                    value = missing;
+                if (text) C::Read(*text, value);
+                if constexpr (std::is_same_v<Store, std::nullptr_t>)
+                    member(p) = std::move(value);
+                else
+                    store(p, std::move(value));
+            }
+        };
+        f.reset = [member](PlayerInfo& p, PlayerInfo& fresh) { member(p) = member(fresh); };
+        if constexpr (ValidatedCodec<C>) f.valid = [](const std::string& text) { return C::Valid(text); };
+        return f;
+    }
+
+    /// In the order of the keys, which is the order they are written in.
+    static const std::vector<Field>& Fields();
+};
+
+#define RW_MEMBER(expr)                                                                                      \
+    [](PlayerInfo & p) -> auto& {                                                                            \
+        return p.expr;                                                                                       \
+    }
+
+const std::vector<PlayerInfo::Schema::Field>& PlayerInfo::Schema::Fields() {
+    using namespace codec;
+    using S = Schema;
+    static const std::vector<Field> fields = {
+        S::Make<Int32>(Key::AmountOfCoins, RW_MEMBER(amountOfCoins_), 0,
+                       [](PlayerInfo& p, int32_t v) { p.SetAmountOfCoins(v); }),
+        S::Make<Int32>(Key::HighestScore, RW_MEMBER(highestScore_)),
+        S::Make<Text>(Key::DailyWord, RW_MEMBER(dailyWord_)),
+        S::Make<Mask>(Key::DailyWordUnlockMask, RW_MEMBER(dailyWordUnlockedMask_)),
+        S::Make<Date>(Key::DailyWordExpireTime, RW_MEMBER(dailyWordExpireTime_),
+                      [](const PlayerInfo&, const LoadContext& c) { return c.now; }),
+        S::Make<Bool>(Key::DailyWordPayedOut, RW_MEMBER(dailyWordPayedOut_)),
+        S::Make<Int32>(Key::CurrentCharacter, RW_MEMBER(currentCharacter_)),
+        S::Make<Int32>(Key::CurrentMissionSet, RW_MEMBER(currentTaskSet_), -1),
+        S::Make<IntList>(Key::CurrentMissionSetProgress, RW_MEMBER(currentTaskProgress_),
+                         std::vector<int32_t>{}, nullptr,
+                         [](const PlayerInfo& p) { return p.currentTaskSet_ >= 0; }),
+        S::Make<FixedIntList>(Key::CollectedCharacterTokens, RW_MEMBER(collectedCharacterTokens_),
+                              [](const PlayerInfo& p, const LoadContext&) {
+                                  return std::vector<int32_t>(p.collectedCharacterTokens_.size(), 0);
+                              }),
+        S::Make<Int32>(Key::AmountOfMysteryBoxesOpened, RW_MEMBER(amountOfChestesOpened_)),
+        S::Make<Bool>(Key::TutorialCompleted, RW_MEMBER(tutorialCompleted_)),
+        S::Make<TopRuns>(Key::PendingTopRunList, RW_MEMBER(topRunData_._pendingTopRun)),
+        S::Make<Text>(Key::TopRunWeekString, RW_MEMBER(topRunData_.weekstring)),
+        S::Make<FixedIntList>(Key::AchievementProgress, RW_MEMBER(achievementProgress_),
+                              [](const PlayerInfo& p, const LoadContext&) {
+                                  return std::vector<int32_t>(p.achievementProgress_.size(), 0);
+                              }),
+        S::Make<Bool>(Key::DoubleCoins, RW_MEMBER(hasDoubleCoins_)),
+        S::Make<Int32>(Key::DailyWordInRow, RW_MEMBER(dailyWordInRow_)),
+        S::Make<Int32>(Key::MissionCompletedSum, RW_MEMBER(taskCompletedSum_)),
+        S::Make<Int32>(Key::NumberOfRunsSinceLastGuideline, RW_MEMBER(numberOfRunsSinceLastGuideline_)),
+        S::Make<Bool>(Key::HasShownHelmetPopup, RW_MEMBER(hasShownHelmetPopup_)),
+        S::Make<Int32>(Key::WeeklyHighestScore, RW_MEMBER(weeklyHighestScore_)),
+        S::Make<Bool>(Key::HasShownPlayerMenuPopup, RW_MEMBER(hasShownPlayerMenuPopup_)),
+        S::Make<Bool>(Key::ShouldShownPlayerMenuPopup, RW_MEMBER(shouldShowPlayerMenuPopup_)),
+        S::Make<Bool>(Key::HasShownHelmetCustomizationPopup, RW_MEMBER(hasShownHelmetCustmoizationPopup_)),
+        S::Make<Bool>(Key::HasShownTurboHeadstartIntroductionPopup,
+                      RW_MEMBER(hasShownTurboHeadstartIntroductionPopup_)),
+        S::Make<Bool>(Key::ShouldShowHelmetPopup, RW_MEMBER(shouldShowHelmetPopup_)),
+        // Fresh profiles show it (the initialiser is true); files without the key do not.
+        S::Make<Bool>(Key::ShouldShowDuelsBreadcrumb, RW_MEMBER(shouldShowDuelsBreadcrumb_), false),
+        S::Make<Bool>(Key::HasShownMission1Popup, RW_MEMBER(hasShownTask1Popup_)),
+        S::Make<Bool>(Key::ShouldShowMission1Popup, RW_MEMBER(shouldShowTask1Popup_)),
+        S::Make<Bool>(Key::HasShownMission2Popup, RW_MEMBER(hasShownTask2Popup_)),
+        S::Make<Bool>(Key::ShouldShowMission2Popup, RW_MEMBER(shouldShowTask2Popup_)),
+        S::Make<Int32>(Key::DailyWordLastPayoutDayOfYear, RW_MEMBER(dailyWordLastPayoutDayOfYear_)),
+        S::Make<Int32>(Key::AmountOfSuperMysteryBoxesOpened, RW_MEMBER(amountOfSuperChestesOpened_)),
+        S::Make<EnumBoolMap<HelmType>>(Key::HasHelmetsBeenSeen, RW_MEMBER(hasHelmetBeenSeen_)),
+        S::Make<EnumBoolMap<HelmType>>(Key::UnlockedHelmetTypes, RW_MEMBER(helmetUnlockStatus_)),
+        S::Make<Helm>(Key::CurrentHelmet, RW_MEMBER(currentHelmet_), HelmType::normal),
+        S::Make<Helm>(Key::PreviousHelmet, RW_MEMBER(previousHelmet_), HelmType::normal),
+        S::Make<Int32>(Key::BreadCrumbsShownOnFrontPage, RW_MEMBER(numberOfBreadCrumbsShownOnFrontPage_)),
+        S::Make<Int32>(Key::UnreportedGames, RW_MEMBER(unreportedGames_)),
+        S::Make<Ticks>(Key::UnreportedGamesTimestamp, RW_MEMBER(unreportedGamesTimestamp_),
+                       DateTime::MinValue()),
+        S::Make<EnumBoolMap<CharacterType>>(Key::HasCharacterBeenSeen, RW_MEMBER(hasCharacterBeenSeen_)),
+        S::Make<Bool>(Key::NeverAskForRating, RW_MEMBER(neverAskForRating_)),
+        S::Make<Text>(Key::LastVersionRated, RW_MEMBER(lastVersionRated_)),
+        S::Make<Text>(Key::Country, RW_MEMBER(topRunData_.country), std::string("CN")),
+        S::Make<Int32>(Key::AmountOfKeys, RW_MEMBER(amountOfKeys_), 5,
+                       [](PlayerInfo& p, int32_t v) { p.SetAmountOfKeys(v); }),
+        S::Make<Bool>(Key::HasFirstMBKey, RW_MEMBER(hasReceivedFirstMBKey_)),
+        S::Make<Bool>(Key::HasFirstSMBKey, RW_MEMBER(hasReceivedFirstSMBKey_)),
+        S::Make<Int32>(Key::PendingTopRunBronzeMedal, RW_MEMBER(topRunData_.hasBronzeMedal)),
+        S::Make<Int32>(Key::PendingTopRunGoldMedal, RW_MEMBER(topRunData_.hasGoldMedal)),
+        S::Make<Int32>(Key::PendingTopRunSliverMedal, RW_MEMBER(topRunData_.hasSliverMedal)),
+        S::Make<Text>(Key::LastPlayDate, RW_MEMBER(lastPlayDate_)),
+        S::Make<Bool>(Key::HasShownKeysPopup, RW_MEMBER(hasShownKeysPopup_)),
+        S::Make<EnumIntListMap<CharacterType>>(Key::CharacterThemesUnlocked,
+                                               RW_MEMBER(characterThemesUnlocked_)),
+        S::Make<EnumIntMap<CharacterType>>(Key::CharacterLastSelectedThemes, RW_MEMBER(lastSelectedThemes_)),
+        S::Make<EnumIntListMap<CharacterType>>(Key::CharacterThemesSeen, RW_MEMBER(characterThemesSeen_)),
+        S::Make<Rewards>(Key::PendingRewards, RW_MEMBER(pendingRewards_)),
+        S::Make<Bool>(Key::RemoteNotificationsEnabled, RW_MEMBER(remoteNotificationsEnabled_), true),
+        S::Make<Int64>(Key::LastEventID, RW_MEMBER(lastEventID_)),
+        S::Make<Text>(Key::LastEventItemID, RW_MEMBER(lastEventItemID_)),
+        S::Make<Date>(Key::DailyInterstitialExpireTime, RW_MEMBER(dailyInterstitialsTimeLeft_),
+                      [](const PlayerInfo&, const LoadContext& c) { return c.now.AddSeconds(24 * 3600); }),
+        S::Make<Date>(Key::HourlyInterstitialExpireTime, RW_MEMBER(hourlyInterstitialsTimeLeft_),
+                      [](const PlayerInfo&, const LoadContext& c) { return c.now.AddSeconds(3600); }),
+        S::Make<Int32>(Key::NumberOfInterstitialsPerDay, RW_MEMBER(numberOfInterstitialsPerDay_)),
+        S::Make<Int32>(Key::NumberOfInterstitialsPerHour, RW_MEMBER(numberOfInterstitialsPerHour_)),
+        // Follows the TutorialCompleted just read (an earlier key, so already loaded).
+        S::Make<Bool>(Key::IsSaveMePopupEnabled, RW_MEMBER(isSaveMePopupEnabled_),
+                      [](const PlayerInfo& p, const LoadContext&) { return p.tutorialCompleted_; }),
+        S::Make<Int32>(Key::NumberOfRuns, RW_MEMBER(numberOfRuns_)),
+        S::Make<Int32>(Key::LastCharacterSentToServer, RW_MEMBER(lastCharacterSentToServer_)),
+        S::Make<Int32>(Key::LastCharacterThemeSentToServer, RW_MEMBER(lastCharacterThemeSentToServer_)),
+        S::Make<Bool>(Key::FirstRain, RW_MEMBER(firstRain_)),
+        S::Make<Date>(Key::FirstInstallDate, RW_MEMBER(firstInstallDate_), DateTime::MinValue()),
+        S::Make<InPlace<Statistics>>(Key::Stats, RW_MEMBER(stats_)),
+        S::Make<InPlace<HelmetUserData>>(Key::HelmetCustomizationData, RW_MEMBER(helmetUserData_)),
+        S::Make<Text>(Key::PlayerName, RW_MEMBER(topRunData_.playerName)),
+        S::Make<Int32>(Key::AmountOfMiniMysteryBoxesOpened, RW_MEMBER(amountOfMiniChestesOpened_)),
+    };
+    return fields;
+}
+
+#undef RW_MEMBER
+
 // ---- Construction and fresh profile ----
 
 PlayerInfo::PlayerInfo() {
@@ -87,63 +386,19 @@ PlayerInfo::PlayerInfo(NoLoad) {
 }
 
 void PlayerInfo::ResetToEmpty() {
-    amountOfCoins_ = 0;
-    amountOfKeys_ = 0;
-    highestScore_ = weeklyHighestScore_ = weeklyHighestScoreTmp_ = 0;
-    doubleScore_ = false;
-    dailyWord_.clear();
-    dailyWordUnlockedMask_.Reset();
-    dailyWordExpireTime_ = DateTime{};
-    dailyWordPayedOut_ = false;
-    dailyWordInRow_ = 0;
-    dailyWordLastPayoutDayOfYear_ = 0;
-    currentCharacter_ = 0;
-    currentHelmet_ = previousHelmet_ = HelmType::normal;
-    currentTaskSet_ = -1;
-    currentTaskProgress_.clear();
-    taskCompletedSum_ = 0;
-    lastTaskCompleted_ = -1;
-    collectedCharacterTokens_.assign(static_cast<size_t>(engine::EnumCount<CharacterType>()), 0);
-    achievementProgress_.assign(kAchievementCount, 0);
-    characterThemesUnlocked_.clear();
-    characterThemesSeen_.clear();
-    lastSelectedThemes_.clear();
-    hasCharacterBeenSeen_.clear();
-    hasHelmetBeenSeen_.clear();
-    helmetUnlockStatus_.clear();
-    helmetUserData_ = HelmetUserData{};
-    upgradeAmounts_ = {{PropType::helmet, 0},
-                       {PropType::headstart2000, 0},
-                       {PropType::chest, 0},
-                       {PropType::scorebooster, 0}};
-    upgradeTiers_ = {{PropType::flypack, 0},
-                     {PropType::shield, 0},
-                     {PropType::coinmagnet, 0},
-                     {PropType::doubleMultiplier, 0}};
-    pendingRewards_.clear();
+    // A fresh object holds every initialiser (and a newly generated leaderboard identity).
+    PlayerInfo fresh{Initialisers{}};
+    for (const Schema::Field& f : Schema::Fields())
+        f.reset(*this, fresh);
+    // State that is not a saved key.
+    topRunData_ = std::move(fresh.topRunData_);
+    upgradeAmounts_ = fresh.upgradeAmounts_;
+    upgradeTiers_ = fresh.upgradeTiers_;
+    weeklyHighestScoreTmp_ = fresh.weeklyHighestScoreTmp_;
+    doubleScore_ = fresh.doubleScore_;
+    lastTaskCompleted_ = fresh.lastTaskCompleted_;
     lastAddedReward_.reset();
-    topRunData_ = TopRunData{};
-    stats_ = Statistics{};
-    tutorialCompleted_ = hasDoubleCoins_ = isSaveMePopupEnabled_ = neverAskForRating_ = false;
-    remoteNotificationsEnabled_ = true;
-    firstRain_ = hasReceivedFirstMBKey_ = hasReceivedFirstSMBKey_ = false;
     willShowSMBAfterDailyChallenge = false;
-    hasShownHelmetPopup_ = hasShownHelmetCustmoizationPopup_ = hasShownKeysPopup_ = false;
-    hasShownTask1Popup_ = hasShownTask2Popup_ = hasShownPlayerMenuPopup_ = false;
-    hasShownTurboHeadstartIntroductionPopup_ = false;
-    shouldShowHelmetPopup_ = shouldShowTask1Popup_ = shouldShowTask2Popup_ = shouldShowPlayerMenuPopup_ =
-        false;
-    shouldShowDuelsBreadcrumb_ = true;
-    amountOfChestesOpened_ = amountOfSuperChestesOpened_ = amountOfMiniChestesOpened_ = 0;
-    numberOfRuns_ = numberOfRunsSinceLastGuideline_ = numberOfBreadCrumbsShownOnFrontPage_ = 0;
-    numberOfInterstitialsPerDay_ = numberOfInterstitialsPerHour_ = 0;
-    unreportedGames_ = lastCharacterSentToServer_ = lastCharacterThemeSentToServer_ = 0;
-    dailyInterstitialsTimeLeft_ = hourlyInterstitialsTimeLeft_ = DateTime{};
-    firstInstallDate_ = unreportedGamesTimestamp_ = DateTime::MinValue();
-    lastVersionRated_.clear();
-    lastPlayDate_.clear();
-    lastEventItemID_.clear();
-    lastEventID_ = 0;
     dirty_ = false;
 }
 
@@ -174,94 +429,10 @@ void PlayerInfo::SaveOnQuit() {
 std::vector<uint8_t> PlayerInfo::BuildPayload() const {
     SavePayload p;
     p.version = 1;
-    auto put = [&p](Key key, std::string value) {
-        p.keys.emplace_back(engine::EnumName(key), std::move(value));
-    };
-    auto i32 = [](int64_t v) { return std::to_string(v); };
-    auto b = [](bool v) { return std::string(st::FormatBool(v)); };
-    auto date = [](DateTime d) { return d.ToInvariantString(); };
-
-    put(Key::AmountOfCoins, i32(amountOfCoins_));
-    put(Key::HighestScore, i32(highestScore_));
-    put(Key::DailyWord, dailyWord_);
-    put(Key::DailyWordUnlockMask, i32(dailyWordUnlockedMask_.value));
-    put(Key::DailyWordExpireTime, date(dailyWordExpireTime_));
-    put(Key::DailyWordPayedOut, b(dailyWordPayedOut_));
-    put(Key::CurrentCharacter, i32(currentCharacter_));
-    put(Key::CurrentMissionSet, i32(currentTaskSet_));
-    if (currentTaskSet_ >= 0) put(Key::CurrentMissionSetProgress, st::FormatIntList(currentTaskProgress_));
-    put(Key::CollectedCharacterTokens, st::FormatIntList(collectedCharacterTokens_));
-    put(Key::AmountOfMysteryBoxesOpened, i32(amountOfChestesOpened_));
-    put(Key::TutorialCompleted, b(tutorialCompleted_));
-    put(Key::PendingTopRunList, TopRun::ListToString(topRunData_._pendingTopRun));
-    put(Key::TopRunWeekString, topRunData_.weekstring);
-    put(Key::AchievementProgress, st::FormatIntList(achievementProgress_));
-    put(Key::DoubleCoins, b(hasDoubleCoins_));
-    put(Key::DailyWordInRow, i32(dailyWordInRow_));
-    put(Key::MissionCompletedSum, i32(taskCompletedSum_));
-    put(Key::NumberOfRunsSinceLastGuideline, i32(numberOfRunsSinceLastGuideline_));
-    put(Key::HasShownHelmetPopup, b(hasShownHelmetPopup_));
-    put(Key::WeeklyHighestScore, i32(weeklyHighestScore_));
-    put(Key::HasShownPlayerMenuPopup, b(hasShownPlayerMenuPopup_));
-    put(Key::ShouldShownPlayerMenuPopup, b(shouldShowPlayerMenuPopup_));
-    put(Key::HasShownHelmetCustomizationPopup, b(hasShownHelmetCustmoizationPopup_));
-    put(Key::HasShownTurboHeadstartIntroductionPopup, b(hasShownTurboHeadstartIntroductionPopup_));
-    put(Key::ShouldShowHelmetPopup, b(shouldShowHelmetPopup_));
-    put(Key::ShouldShowDuelsBreadcrumb, b(shouldShowDuelsBreadcrumb_));
-    put(Key::HasShownMission1Popup, b(hasShownTask1Popup_));
-    put(Key::ShouldShowMission1Popup, b(shouldShowTask1Popup_));
-    put(Key::HasShownMission2Popup, b(hasShownTask2Popup_));
-    put(Key::ShouldShowMission2Popup, b(shouldShowTask2Popup_));
-    put(Key::DailyWordLastPayoutDayOfYear, i32(dailyWordLastPayoutDayOfYear_));
-    put(Key::AmountOfSuperMysteryBoxesOpened, i32(amountOfSuperChestesOpened_));
-    put(Key::HasHelmetsBeenSeen, st::FormatEnumBoolMap(hasHelmetBeenSeen_));
-    put(Key::UnlockedHelmetTypes, st::FormatEnumBoolMap(helmetUnlockStatus_));
-    put(Key::CurrentHelmet, engine::EnumName(currentHelmet_));
-    put(Key::PreviousHelmet, engine::EnumName(previousHelmet_));
-    put(Key::BreadCrumbsShownOnFrontPage, i32(numberOfBreadCrumbsShownOnFrontPage_));
-    put(Key::UnreportedGames, i32(unreportedGames_));
-    put(Key::UnreportedGamesTimestamp, i32(unreportedGamesTimestamp_.ticks));
-    put(Key::HasCharacterBeenSeen, st::FormatEnumBoolMap(hasCharacterBeenSeen_));
-    put(Key::NeverAskForRating, b(neverAskForRating_));
-    put(Key::LastVersionRated, lastVersionRated_);
-    put(Key::Country, topRunData_.country);
-    put(Key::AmountOfKeys, i32(amountOfKeys_));
-    put(Key::HasFirstMBKey, b(hasReceivedFirstMBKey_));
-    put(Key::HasFirstSMBKey, b(hasReceivedFirstSMBKey_));
-    put(Key::PendingTopRunBronzeMedal, i32(topRunData_.hasBronzeMedal));
-    put(Key::PendingTopRunGoldMedal, i32(topRunData_.hasGoldMedal));
-    put(Key::PendingTopRunSliverMedal, i32(topRunData_.hasSliverMedal));
-    put(Key::LastPlayDate, lastPlayDate_);
-    put(Key::HasShownKeysPopup, b(hasShownKeysPopup_));
-    put(Key::CharacterThemesUnlocked, st::FormatEnumIntListMap(characterThemesUnlocked_));
-    put(Key::CharacterLastSelectedThemes, st::FormatEnumIntMap(lastSelectedThemes_));
-    put(Key::CharacterThemesSeen, st::FormatEnumIntListMap(characterThemesSeen_));
-    {
-        std::string rewards;
-        for (const auto& r : pendingRewards_) {
-            if (!rewards.empty()) rewards += ';';
-            rewards += r.ToString();
-        }
-        put(Key::PendingRewards, std::move(rewards));
-    }
-    put(Key::RemoteNotificationsEnabled, b(remoteNotificationsEnabled_));
-    put(Key::LastEventID, i32(lastEventID_));
-    put(Key::LastEventItemID, lastEventItemID_);
-    put(Key::DailyInterstitialExpireTime, date(dailyInterstitialsTimeLeft_));
-    put(Key::HourlyInterstitialExpireTime, date(hourlyInterstitialsTimeLeft_));
-    put(Key::NumberOfInterstitialsPerDay, i32(numberOfInterstitialsPerDay_));
-    put(Key::NumberOfInterstitialsPerHour, i32(numberOfInterstitialsPerHour_));
-    put(Key::IsSaveMePopupEnabled, b(isSaveMePopupEnabled_));
-    put(Key::NumberOfRuns, i32(numberOfRuns_));
-    put(Key::LastCharacterSentToServer, i32(lastCharacterSentToServer_));
-    put(Key::LastCharacterThemeSentToServer, i32(lastCharacterThemeSentToServer_));
-    put(Key::FirstRain, b(firstRain_));
-    put(Key::FirstInstallDate, date(firstInstallDate_));
-    put(Key::Stats, stats_.ToString());
-    put(Key::HelmetCustomizationData, helmetUserData_.ToString());
-    put(Key::PlayerName, topRunData_.playerName);
-    put(Key::AmountOfMiniMysteryBoxesOpened, i32(amountOfMiniChestesOpened_));
-
+    const auto& fields = Schema::Fields();
+    p.keys.reserve(fields.size());
+    for (const Schema::Field& f : fields)
+        if (auto text = f.write(*this)) p.keys.emplace_back(engine::EnumName(f.key), std::move(*text));
     for (const auto& [k, v] : upgradeAmounts_)
         p.upgradeAmounts.emplace_back(engine::EnumName(k), v);
     for (const auto& [k, v] : upgradeTiers_)
@@ -311,136 +482,19 @@ bool PlayerInfo::ApplyPayload(const std::vector<uint8_t>& bytes) {
     std::map<Key, std::string> map;
     for (const auto& [name, value] : decoded->keys)
         if (auto key = engine::EnumParse<Key>(name)) map[*key] = value;
-
-    // A malformed pending reward fails the load, so read the queue before anything is changed.
-    std::vector<CelebrationReward> rewards;
-    if (auto it = map.find(Key::PendingRewards); it != map.end())
-        for (std::string_view item : st::Split(it->second, ';')) {
-            if (item.empty()) continue;
-            CelebrationReward r;
-            if (!r.Parse(item)) return false;
-            rewards.push_back(r);
-        }
-
     auto text = [&map](Key k) -> const std::string* {
         auto it = map.find(k);
         return it == map.end() ? nullptr : &it->second;
     };
-    auto getInt = [&](Key k, int32_t def) {
-        const std::string* s = text(k);
-        return s ? st::ParseInt32(*s).value_or(def) : def;
-    };
-    auto getInt64 = [&](Key k, int64_t def) {
-        const std::string* s = text(k);
-        return s ? st::ParseInt64(*s).value_or(def) : def;
-    };
-    auto getBool = [&](Key k, bool def) {
-        const std::string* s = text(k);
-        return s ? st::ParseBool(*s).value_or(def) : def;
-    };
-    auto getString = [&](Key k, const std::string& def) {
-        const std::string* s = text(k);
-        return s ? *s : def;
-    };
-    auto getDate = [&](Key k, DateTime def) {
-        const std::string* s = text(k);
-        return s ? DateTime::Parse(*s).value_or(def) : def;
-    };
-    auto getHelm = [&](Key k) {
-        const std::string* s = text(k);
-        return s ? st::ParseEnumExact<HelmType>(*s).value_or(HelmType::normal) : HelmType::normal;
-    };
-    const DateTime now = DateTime::UtcNow();
-    const std::string empty;
 
-    SetAmountOfCoins(getInt(Key::AmountOfCoins, 0));
-    highestScore_ = getInt(Key::HighestScore, 0);
-    dailyWord_ = getString(Key::DailyWord, empty);
-    dailyWordUnlockedMask_ = engine::IntMask(getInt(Key::DailyWordUnlockMask, 0));
-    dailyWordExpireTime_ = getDate(Key::DailyWordExpireTime, now);
-    dailyWordPayedOut_ = getBool(Key::DailyWordPayedOut, false);
-    currentCharacter_ = getInt(Key::CurrentCharacter, 0);
-    currentTaskSet_ = getInt(Key::CurrentMissionSet, -1);
-    currentTaskProgress_.clear();
-    if (const std::string* s = text(Key::CurrentMissionSetProgress))
-        if (auto list = st::ParseIntList(*s)) currentTaskProgress_ = std::move(*list);
-    if (const std::string* s = text(Key::CollectedCharacterTokens))
-        st::ParseIntListInto(*s, collectedCharacterTokens_);
-    else
-        std::fill(collectedCharacterTokens_.begin(), collectedCharacterTokens_.end(), 0);
-    amountOfChestesOpened_ = getInt(Key::AmountOfMysteryBoxesOpened, 0);
-    tutorialCompleted_ = getBool(Key::TutorialCompleted, false);
-    topRunData_._pendingTopRun = TopRun::ParseList(getString(Key::PendingTopRunList, empty));
-    topRunData_.weekstring = getString(Key::TopRunWeekString, empty);
-    if (const std::string* s = text(Key::AchievementProgress))
-        st::ParseIntListInto(*s, achievementProgress_);
-    else
-        std::fill(achievementProgress_.begin(), achievementProgress_.end(), 0);
-    hasDoubleCoins_ = getBool(Key::DoubleCoins, false);
-    dailyWordInRow_ = getInt(Key::DailyWordInRow, 0);
-    taskCompletedSum_ = getInt(Key::MissionCompletedSum, 0);
-    numberOfRunsSinceLastGuideline_ = getInt(Key::NumberOfRunsSinceLastGuideline, 0);
-    hasShownHelmetPopup_ = getBool(Key::HasShownHelmetPopup, false);
-    weeklyHighestScore_ = getInt(Key::WeeklyHighestScore, 0);
-    hasShownPlayerMenuPopup_ = getBool(Key::HasShownPlayerMenuPopup, false);
-    shouldShowPlayerMenuPopup_ = getBool(Key::ShouldShownPlayerMenuPopup, false);
-    hasShownHelmetCustmoizationPopup_ = getBool(Key::HasShownHelmetCustomizationPopup, false);
-    hasShownTurboHeadstartIntroductionPopup_ = getBool(Key::HasShownTurboHeadstartIntroductionPopup, false);
-    shouldShowHelmetPopup_ = getBool(Key::ShouldShowHelmetPopup, false);
-    shouldShowDuelsBreadcrumb_ = getBool(Key::ShouldShowDuelsBreadcrumb, false);
-    hasShownTask1Popup_ = getBool(Key::HasShownMission1Popup, false);
-    shouldShowTask1Popup_ = getBool(Key::ShouldShowMission1Popup, false);
-    hasShownTask2Popup_ = getBool(Key::HasShownMission2Popup, false);
-    shouldShowTask2Popup_ = getBool(Key::ShouldShowMission2Popup, false);
-    dailyWordLastPayoutDayOfYear_ = getInt(Key::DailyWordLastPayoutDayOfYear, 0);
-    amountOfSuperChestesOpened_ = getInt(Key::AmountOfSuperMysteryBoxesOpened, 0);
-    hasHelmetBeenSeen_ = st::ParseEnumBoolMap<HelmType>(getString(Key::HasHelmetsBeenSeen, empty));
-    helmetUnlockStatus_ = st::ParseEnumBoolMap<HelmType>(getString(Key::UnlockedHelmetTypes, empty));
-    currentHelmet_ = getHelm(Key::CurrentHelmet);
-    previousHelmet_ = getHelm(Key::PreviousHelmet);
-    numberOfBreadCrumbsShownOnFrontPage_ = getInt(Key::BreadCrumbsShownOnFrontPage, 0);
-    unreportedGames_ = getInt(Key::UnreportedGames, 0);
-    {
-        const int64_t ticks = getInt64(Key::UnreportedGamesTimestamp, 0);
-        unreportedGamesTimestamp_ = DateTime{ticks >= 0 && ticks <= DateTime::kMaxTicks ? ticks : 0};
-    }
-    hasCharacterBeenSeen_ = st::ParseEnumBoolMap<CharacterType>(getString(Key::HasCharacterBeenSeen, empty));
-    neverAskForRating_ = getBool(Key::NeverAskForRating, false);
-    lastVersionRated_ = getString(Key::LastVersionRated, empty);
-    topRunData_.country = getString(Key::Country, "CN");
-    SetAmountOfKeys(getInt(Key::AmountOfKeys, 5));
-    hasReceivedFirstMBKey_ = getBool(Key::HasFirstMBKey, false);
-    hasReceivedFirstSMBKey_ = getBool(Key::HasFirstSMBKey, false);
-    topRunData_.hasBronzeMedal = getInt(Key::PendingTopRunBronzeMedal, 0);
-    topRunData_.hasGoldMedal = getInt(Key::PendingTopRunGoldMedal, 0);
-    topRunData_.hasSliverMedal = getInt(Key::PendingTopRunSliverMedal, 0);
-    lastPlayDate_ = getString(Key::LastPlayDate, empty);
-    hasShownKeysPopup_ = getBool(Key::HasShownKeysPopup, false);
-    characterThemesUnlocked_ =
-        st::ParseEnumIntListMap<CharacterType>(getString(Key::CharacterThemesUnlocked, empty));
-    lastSelectedThemes_ =
-        st::ParseEnumIntMap<CharacterType>(getString(Key::CharacterLastSelectedThemes, empty));
-    characterThemesSeen_ = st::ParseEnumIntListMap<CharacterType>(getString(Key::CharacterThemesSeen, empty));
-    pendingRewards_ = std::move(rewards);
-    remoteNotificationsEnabled_ = getBool(Key::RemoteNotificationsEnabled, true);
-    lastEventID_ = getInt64(Key::LastEventID, 0);
-    lastEventItemID_ = getString(Key::LastEventItemID, empty);
-    dailyInterstitialsTimeLeft_ = getDate(Key::DailyInterstitialExpireTime, now.AddSeconds(24 * 3600));
-    hourlyInterstitialsTimeLeft_ = getDate(Key::HourlyInterstitialExpireTime, now.AddSeconds(3600));
-    numberOfInterstitialsPerDay_ = getInt(Key::NumberOfInterstitialsPerDay, 0);
-    numberOfInterstitialsPerHour_ = getInt(Key::NumberOfInterstitialsPerHour, 0);
-    isSaveMePopupEnabled_ = getBool(Key::IsSaveMePopupEnabled, tutorialCompleted_);
-    numberOfRuns_ = getInt(Key::NumberOfRuns, 0);
-    lastCharacterSentToServer_ = getInt(Key::LastCharacterSentToServer, 0);
-    lastCharacterThemeSentToServer_ = getInt(Key::LastCharacterThemeSentToServer, 0);
-    firstRain_ = getBool(Key::FirstRain, false);
-    firstInstallDate_ = getDate(Key::FirstInstallDate, DateTime::MinValue());
-    stats_.Parse(getString(Key::Stats, empty));
-    stats_.dirty = false;
-    helmetUserData_.Parse(getString(Key::HelmetCustomizationData, empty));
-    helmetUserData_.dirty = false;
-    topRunData_.playerName = getString(Key::PlayerName, empty);
-    amountOfMiniChestesOpened_ = getInt(Key::AmountOfMiniMysteryBoxesOpened, 0);
+    const auto& fields = Schema::Fields();
+    // Keys whose bad text fails the load (the reward queue) are checked before anything changes.
+    for (const Schema::Field& f : fields)
+        if (const std::string* s = f.valid ? text(f.key) : nullptr; s && !f.valid(*s)) return false;
+
+    const LoadContext ctx{DateTime::UtcNow()};
+    for (const Schema::Field& f : fields)
+        f.read(*this, text(f.key), ctx);
 
     for (const auto& [type, value] : amounts)
         upgradeAmounts_[type] = value;
@@ -766,6 +820,18 @@ bool PlayerInfo::HasHelmetBeenSeen(HelmType helm) const {
     return it != hasHelmetBeenSeen_.end() && it->second;
 }
 
+void PlayerInfo::SetCurrentHelmet(HelmType helm) {
+    if (currentHelmet_ == helm) return;
+    currentHelmet_ = helm;
+    dirty_ = true;
+}
+
+void PlayerInfo::SetPreviousHelmet(HelmType helm) {
+    if (previousHelmet_ == helm) return;
+    previousHelmet_ = helm;
+    dirty_ = true;
+}
+
 void PlayerInfo::UnlockTheme(HelmType helm, ThemeIdentifier theme) {
     helmetUserData_.SetThemeOwned(helm, theme, true);
 }
@@ -803,9 +869,8 @@ void PlayerInfo::SetCurrentTaskProgress(int32_t task, int32_t progress) {
     dirty_ = true;
 }
 
-int32_t PlayerInfo::taskCompletedSum() {
-    if (taskCompletedSum_ == 0) taskCompletedSum_ = currentTaskSet_ + 1;
-    return taskCompletedSum_;
+int32_t PlayerInfo::taskCompletedSum() const {
+    return taskCompletedSum_ == 0 ? currentTaskSet_ + 1 : taskCompletedSum_;
 }
 
 void PlayerInfo::SetTaskCompletedSum(int32_t value) {

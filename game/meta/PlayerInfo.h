@@ -200,9 +200,9 @@ public:
     HelmetUserData& helmetUserData() { return helmetUserData_; }
     const HelmetUserData& helmetUserData() const { return helmetUserData_; }
     HelmType currentHelmet() const { return currentHelmet_; }
-    void SetCurrentHelmet(HelmType helm) { currentHelmet_ = helm; }
+    void SetCurrentHelmet(HelmType helm);
     HelmType previousHelmet() const { return previousHelmet_; }
-    void SetPreviousHelmet(HelmType helm) { previousHelmet_ = helm; }
+    void SetPreviousHelmet(HelmType helm);
     const std::map<CharacterType, std::vector<int32_t>>& characterThemesUnlocked() const {
         return characterThemesUnlocked_;
     }
@@ -215,7 +215,8 @@ public:
     bool IncrementCurrentTaskProgress(int32_t task, int32_t target);
     void SetCurrentTaskProgress(int32_t task, int32_t progress);
     const std::vector<int32_t>& currentTaskProgress() const { return currentTaskProgress_; }
-    int32_t taskCompletedSum();
+    /// The completed-set counter; while none is stored it reads as currentTaskSet() + 1.
+    int32_t taskCompletedSum() const;
     void SetTaskCompletedSum(int32_t value);
 
     // ---- Reward queue ----
@@ -311,6 +312,13 @@ public:
 
 private:
     // ---- State ----
+    // The saved keys are listed once, in PlayerInfo.cpp: each with its member, its text codec and
+    // its value when a file lacks it. A fresh profile takes every member's initialiser below.
+    struct Schema;
+    friend struct Schema;
+    /// Only the initialisers below: the fresh values ResetToEmpty copies from.
+    struct Initialisers {};
+    explicit PlayerInfo(Initialisers) {}
     void ResetToEmpty();
     bool IsConsumable(PropType type) const { return upgradeAmounts_.count(type) > 0; }
     bool IsTiered(PropType type) const { return upgradeTiers_.count(type) > 0; }
@@ -335,8 +343,9 @@ private:
     std::vector<int32_t> currentTaskProgress_; ///< empty = no progress array
     int32_t taskCompletedSum_ = 0;
 
-    std::vector<int32_t> collectedCharacterTokens_;
-    std::vector<int32_t> achievementProgress_;
+    std::vector<int32_t> collectedCharacterTokens_ =
+        std::vector<int32_t>(static_cast<size_t>(engine::EnumCount<CharacterType>()), 0);
+    std::vector<int32_t> achievementProgress_ = std::vector<int32_t>(kAchievementCount, 0);
     std::map<CharacterType, std::vector<int32_t>> characterThemesUnlocked_;
     std::map<CharacterType, std::vector<int32_t>> characterThemesSeen_;
     std::map<CharacterType, int32_t> lastSelectedThemes_;
@@ -345,8 +354,15 @@ private:
     std::map<HelmType, bool> helmetUnlockStatus_;
     HelmetUserData helmetUserData_;
 
-    std::map<PropType, int32_t> upgradeAmounts_;
-    std::map<PropType, int32_t> upgradeTiers_;
+    // The kinds with a stock and the kinds with a tier: only these keys ever exist.
+    std::map<PropType, int32_t> upgradeAmounts_ = {{PropType::helmet, 0},
+                                                   {PropType::headstart2000, 0},
+                                                   {PropType::chest, 0},
+                                                   {PropType::scorebooster, 0}};
+    std::map<PropType, int32_t> upgradeTiers_ = {{PropType::flypack, 0},
+                                                 {PropType::shield, 0},
+                                                 {PropType::coinmagnet, 0},
+                                                 {PropType::doubleMultiplier, 0}};
 
     std::vector<CelebrationReward> pendingRewards_;
     std::optional<CelebrationReward> lastAddedReward_;

@@ -399,7 +399,9 @@ engine::Sequence Game::Intro() {
     contracts.spawning->Restart();
     if (track) {
         track->Restart();
-        track->LayTrackPieces(0.0f);
+        // Whole before the intro's first frame is drawn: the course under, behind and ahead of the
+        // runner (spreading the work over frames showed sky, then bare ground, for a second).
+        track->LayTrackPiecesAtOnce(0.0f);
     }
     if (cameraAnimation) {
         if (engine::AnimationState* pan = cameraAnimation->State("startPan")) pan->speed = 1.6f;

@@ -122,6 +122,13 @@ float Track::LayTrackPieces(float characterZ) {
     return trackPieceZ - characterZ;
 }
 
+float Track::LayTrackPiecesAtOnce(float characterZ) {
+    layAtOnce_ = true;
+    const float ahead = LayTrackPieces(characterZ);
+    layAtOnce_ = false;
+    return ahead;
+}
+
 float Track::LayJetpackPieces(float characterZ, float flyLength) {
     LayTracksUpTo(characterZ, flyLength, true);
     const float landingZ = trackPieceZ;
@@ -143,6 +150,8 @@ void Track::LayPiece(TrackPiece* piece) {
 // ---- The per-piece sequence ----
 
 engine::Sequence Track::LayTrackPieceAsync(TrackPiece* piece) {
+    // Read at the first step, which runs inside LayPiece.
+    const bool atOnce = layAtOnce_;
     const engine::Handle<TrackPiece> handle(piece);
     piece->transform().SetPosition(engine::Vector3(0.0f, 0.0f, trackPieceZ));
     trackPieceZ += piece->zSize;
@@ -151,7 +160,7 @@ engine::Sequence Track::LayTrackPieceAsync(TrackPiece* piece) {
         flypack->PlacePickups(piece->transform().position().z);
     trackPieces->FinallyHandleTrakPiece(*piece);
     piece->RestoreHiddenObstacles();
-    co_await PerformRecursiveRandomizer(piece->gameObject(), true);
+    co_await PerformRecursiveRandomizer(piece->gameObject(), true, atOnce);
     if (!handle.IsValid()) co_return;
 
     auto& objects = piece->objects;
@@ -163,14 +172,17 @@ engine::Sequence Track::LayTrackPieceAsync(TrackPiece* piece) {
         TrackObject* o = objects[i];
         if (!o->gameObject()->activeInHierarchy()) continue;
         o->Activate();
+        if (atOnce) continue;
         co_await engine::NextFrame();
         if (!handle.IsValid()) co_return;
     }
     piece->SetUpdateEnabled(true);
     piece->Activate();
+    if (atOnce) piece->UpdateFade();
 }
 
-engine::Sequence Track::PerformRecursiveRandomizer(engine::GameObject* parent, bool sortSpawnUpgrades) {
+engine::Sequence Track::PerformRecursiveRandomizer(engine::GameObject* parent, bool sortSpawnUpgrades,
+                                                   bool atOnce) {
     ScratchLease scratch(this);
     auto& toVisit = scratch->objectsToVisit;
     auto& wrappers = scratch->wrappers;
@@ -213,7 +225,7 @@ engine::Sequence Track::PerformRecursiveRandomizer(engine::GameObject* parent, b
         engine::GameObject* go = w.target.Get();
         if (!go || go->destroyed()) continue;
         go->SetActive(true);
-        if (++turnedOn % kObjectsPerFrame == 0) co_await engine::NextFrame();
+        if (++turnedOn % kObjectsPerFrame == 0 && !atOnce) co_await engine::NextFrame();
     }
 
     if (!spawnPoints.empty()) {

@@ -68,6 +68,9 @@ public:
 
     /// Lays up to characterZ + aheadDistance; returns the length of course ahead of characterZ.
     float LayTrackPieces(float characterZ);
+    /// LayTrackPieces with every laid piece's contents turned on before it returns, instead of over
+    /// the following frames: the start of a run shows a whole course from its first frame.
+    float LayTrackPiecesAtOnce(float characterZ);
     /// Lays jetpack pieces up to characterZ + flyLength, then a landing piece; returns the distance
     /// from characterZ to the landing piece's start.
     float LayJetpackPieces(float characterZ, float flyLength);
@@ -118,11 +121,14 @@ private:
     void LayTracksUpTo(float characterZ, float trackAheadDistance, bool isJetpack);
     void LayPiece(TrackPiece* piece);
     engine::Sequence LayTrackPieceAsync(TrackPiece* piece);
-    engine::Sequence PerformRecursiveRandomizer(engine::GameObject* parent, bool sortSpawnUpgrades);
+    engine::Sequence PerformRecursiveRandomizer(engine::GameObject* parent, bool sortSpawnUpgrades,
+                                                bool atOnce);
     void CleanupTrackPieces(float characterZ);
     LayScratch* AcquireScratch();
     void ReleaseScratch(LayScratch* s);
 
+    /// Set while LayTrackPiecesAtOnce runs: the layings it starts take no frame waits.
+    bool layAtOnce_ = false;
     std::vector<std::unique_ptr<LayScratch>> scratchPool_;
     std::vector<LayScratch*> freeScratch_;
 };

@@ -43,7 +43,10 @@ public:
     const char* TypeName() const override { return "TrackPiece"; }
     void Awake() override;
     void OnDestroy() override;
-    void LateUpdate() override;
+    void LateUpdate() override { UpdateFade(); }
+    /// Switches the renderers the camera has come near to their normal materials (every frame
+    /// while laid; at once for a piece laid in one go, which is drawn this very frame).
+    void UpdateFade();
 
     // ---- Selection data (scene data) ----
     float zSize = 40.0f;

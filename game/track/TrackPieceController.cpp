@@ -166,7 +166,9 @@ TrackPiece* TrackPieceController::GetRandomTrackPieceByType(PieceType type) {
     typePieces_.clear();
     typeSpace_.clear();
     for (TrackPiece* p : it->second) {
-        if (static_cast<int>(p->envType) != GetLastEnvId()) continue;
+        // A piece still laid would be pulled out from under the course (a landing piece from under
+        // the runner when a second flight follows the first).
+        if (static_cast<int>(p->envType) != GetLastEnvId() || IsLaid(p)) continue;
         const int index = static_cast<int>(typePieces_.size());
         typePieces_.push_back(p);
         for (int k = 0; k < p->probability; ++k)
@@ -185,7 +187,7 @@ TrackPiece* TrackPieceController::GetJetPakPiece(int& index) {
     const int size = static_cast<int>(list.size());
     while (index < size) {
         TrackPiece* p = list[static_cast<size_t>(size - 1 - index)];
-        if (static_cast<int>(p->envType) == GetLastEnvId()) return p;
+        if (static_cast<int>(p->envType) == GetLastEnvId() && !IsLaid(p)) return p;
         ++index;
     }
     engine::Log::Warning("missing TrackChunks used in headstart mode");

@@ -36,7 +36,7 @@ void TrackPiece::UpdateRenders() {
     TmpRenders.reserve(opaqueRendersDic.size());
 }
 
-void TrackPiece::LateUpdate() {
+void TrackPiece::UpdateFade() {
     Track* track = Track::Instance();
     if (!track || !track->IsPieceInActivePieces(this)) return;
     const TrackCharacterLink* character = track->character;

@@ -1,4 +1,5 @@
 #include "engine/assets/Resources.h"
+#include "engine/render/Texture.h"
 #include "game/meta/PlayerInfo.h"
 
 #include <cstdlib>
@@ -93,14 +94,16 @@ TEST_F(PlayableSliceTest, TheBotSurvivesAMinuteOnTheFirstCatalogue) {
 }
 
 TEST_F(PlayableSliceTest, AHeadOnTrainEndsTheRunAndGodModeAbsorbsIt) {
-    // Nobody steers: the first train in the middle lane ends the run; with --god the run goes on.
+    // Nobody steers: the first train in the middle lane ends the run (seed 5 opens on the piece
+    // that asks for a lane change round a standing train); with --god the run goes on.
     std::ofstream(dir_ / "start.txt") << "0.5 start\n";
     const nlohmann::json dies =
-        RunGame("--seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "dies");
+        RunGame("--seed 5 --seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "dies");
     const nlohmann::json god =
-        RunGame("--god --seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "god");
+        RunGame("--seed 5 --god --seconds 6 --script " + (dir_ / "start.txt").string(), dir_, "god");
     ASSERT_TRUE(dies.is_object() && god.is_object());
     ASSERT_FALSE(dies["runs"].empty());
+    EXPECT_EQ(dies["runs"][0]["firstPiece"], "ForestOpeningLanes");
     EXPECT_EQ(dies["runs"][0]["dieType"], "Hit");
     EXPECT_GT(dies["runs"][0]["deathZ"].get<double>(), 0.0);
     ASSERT_EQ(god["runs"].size(), 1u);
@@ -122,6 +125,34 @@ TEST_F(PlayableSliceTest, TheProfileIsReadBeforeTheCourseIsLaid) {
     EXPECT_EQ(fresh["runs"][0]["firstPiece"], "Tutorial");
     EXPECT_NE(back["runs"][0]["firstPiece"], "Tutorial");
     EXPECT_NE(back["runs"][0]["firstPiece"], "");
+}
+
+TEST_F(PlayableSliceTest, TheFirstFramesOfARunShowGroundToTheBottomEdge) {
+    // The run starts in frame 7; its course used to be laid over the following second, leaving
+    // sky under and behind the runner. Offscreen frames through the intro and into the running.
+    std::ofstream(dir_ / "start.txt") << "0.10 start\n";
+    const auto save = dir_ / "save-shots";
+    SaveReturningPlayer(save);
+    for (int frames : {7, 8, 9, 12, 20, 40, 70, 100}) {
+        const auto shot = dir_ / ("f" + std::to_string(frames) + ".png");
+        const std::string cmd = std::string(RAILWILD_EXE) + " --frames " + std::to_string(frames) +
+                                " --size 90x160 --script " + (dir_ / "start.txt").string() + " --save-dir " +
+                                save.string() + " --screenshot " + shot.string() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << frames;
+        const auto image = engine::Image::Load(shot.string());
+        ASSERT_TRUE(image) << frames;
+        // The sky is the camera's clear colour (0.55, 0.75, 0.95).
+        int sky = 0, total = 0;
+        for (int y = image->height * 9 / 10; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x, ++total) {
+                const uint8_t* p = &image->pixels[(static_cast<size_t>(y) * image->width + x) * 4];
+                if (std::abs(p[0] - 140) <= 12 && std::abs(p[1] - 191) <= 12 && std::abs(p[2] - 242) <= 12)
+                    ++sky;
+            }
+        }
+        EXPECT_LT(sky, total / 50) << "frame " << frames << ": " << sky << " of " << total
+                                   << " pixels in the bottom rows are sky";
+    }
 }
 
 } // namespace

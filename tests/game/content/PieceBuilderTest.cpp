@@ -198,13 +198,15 @@ TEST(PieceBuilderValidate, NamesWhatTheCatalogueLacks) {
     needs.longestFlight = 17801;
     auto problems = PieceBuilder::Validate(defs, needs);
     EXPECT_NE(std::find(problems.begin(), problems.end(),
-                        "Mine Jetpack pieces cover 17800 units; the longest flight needs 17801"),
+                        "Mine Jetpack pieces cover 21800 units; two flights in a row need 21801 (the "
+                        "longest flight 17801, 2000 still laid behind, the longest flight piece 2000)"),
               problems.end());
 
     std::erase_if(defs, [](const PieceDef& d) {
         return d.pieceType == PieceType::ZMineToRockEnd || d.pieceType == PieceType::Tutorial ||
                (d.pieceType == PieceType::JetpackLanding && d.envType == game::EnvType::Rock) ||
-               (d.pieceType == PieceType::ZStaight && d.envType == game::EnvType::Forest && !d.isNative);
+               d.name == "MineLanding2" || d.name.starts_with("ForestOpening") ||
+               d.name == "ForestStraight1" || d.name == "ForestStraight2" || d.name == "ForestStraight3";
     });
     needs.longestFlight = 0;
     problems = PieceBuilder::Validate(defs, needs);
@@ -213,11 +215,79 @@ TEST(PieceBuilderValidate, NamesWhatTheCatalogueLacks) {
              "no non-native Forest ZStaight piece with zMinimum <= 0 to start a run",
              "no ZMineToRockEnd piece (env Mine) for the way from Mine to Rock",
              "no JetpackLanding piece for Rock",
+             "Mine has 1 JetpackLanding piece; two flights in a row need 2",
              "no Tutorial piece with checkpoints",
              "Forest ZStaight pieces cover 2000 units from the start of a stretch; laying needs at least "
              "3100",
          })
         EXPECT_TRUE(got.count(expected)) << expected;
+}
+
+TEST(PieceBuilderValidate, PiecesARunCanStartOnKeepTheirOpeningClear) {
+    // Rows are listed far end first: the train of "Early" is in the fourth row, 60 units in; the
+    // ramp of "Ramped" meets its train at 300, so its slope starts at 200.
+    const std::string text = R"(
+piece Early
+  type ZStaight
+  env Forest
+  length 200
+  native no
+  grid
+    | . T . |
+    | . . . |
+    | . . . |
+    | . . . |
+  end
+piece Ramped
+  type ZStaight
+  env Forest
+  length 400
+  native no
+  grid
+    | . . . |
+    | . . . |
+    | . T . |
+    | . / . |
+    | . . . |
+    | . . . |
+    | . . . |
+    | . . . |
+    | . . . |
+    | . . . |
+    | . . . |
+    | . . . |
+    | . . . |
+    | . . . |
+    | . . . |
+    | . . . |
+    | . . . |
+    | . . . |
+  end
+piece LaterOnly
+  type ZStaight
+  env Forest
+  length 200
+  native yes
+  grid
+    | . . . |
+    | . T . |
+  end
+)";
+    std::vector<std::string> errors;
+    const auto defs = PieceBuilder::Parse(text, "Pieces/Test.txt", errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(defs.size(), 3u);
+    EXPECT_FLOAT_EQ(PieceBuilder::FirstObstacleZ(defs[0]), 60.0f);
+    EXPECT_FLOAT_EQ(PieceBuilder::FirstObstacleZ(defs[1]), 200.0f);
+    const auto problems = PieceBuilder::Validate(defs, game::CatalogueNeeds{});
+    const std::set<std::string> got(problems.begin(), problems.end());
+    EXPECT_TRUE(
+        got.count("Early can start a run but has an obstacle 60 units in; the first 320 must be clear"));
+    EXPECT_TRUE(
+        got.count("Ramped can start a run but has an obstacle 200 units in; the first 320 must be clear"));
+    // A native piece never opens a run.
+    for (const std::string& p : problems)
+        EXPECT_EQ(p.find("LaterOnly"), std::string::npos) << p;
 }
 
 game::Upgrade Row(std::vector<float> durations, float speed = 0) {

@@ -457,6 +457,16 @@ TEST_F(PlayerInfoTest, CharactersOutfitsAndHelmets) {
     p.LockHelm(HelmType::forum); // no entry: nothing
     EXPECT_FALSE(p.IsHelmetUnlocked(HelmType::plume));
     EXPECT_EQ(helms.count(), 1u);
+
+    // Choosing a helmet is a change the next SaveIfDirty must keep.
+    for (auto set : {&PlayerInfo::SetCurrentHelmet, &PlayerInfo::SetPreviousHelmet}) {
+        ASSERT_TRUE(p.Save());
+        (p.*set)(HelmType::plume);
+        EXPECT_TRUE(p.SaveIfDirty());
+    }
+    PlayerInfo loaded;
+    EXPECT_EQ(loaded.currentHelmet(), HelmType::plume);
+    EXPECT_EQ(loaded.previousHelmet(), HelmType::plume);
 }
 
 TEST_F(PlayerInfoTest, FailedSaveLogsAndStaysDirty) {

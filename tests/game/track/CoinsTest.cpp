@@ -238,8 +238,9 @@ TEST_F(CoinsTest, ACoinIsCountedOnceAndHidden) {
     Activate(spot);
     std::vector<Coin*> picked;
     engine::ScopedConnection link = pool->OnCoinPickedUp.Connect([&](Coin& c) { picked.push_back(&c); });
-    spot->coin->NotifyPickup(nullptr);
-    spot->coin->NotifyPickup(nullptr); // the same contact reported twice
+    game::NullPickupParticles effects;
+    spot->coin->NotifyPickup(effects);
+    spot->coin->NotifyPickup(effects); // the same contact reported twice
     ASSERT_EQ(picked.size(), 1u);
     EXPECT_EQ(picked[0], spot->coin);
     EXPECT_EQ(pool->coinsPickedUp, 1);

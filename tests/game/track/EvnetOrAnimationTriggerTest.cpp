@@ -12,6 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 

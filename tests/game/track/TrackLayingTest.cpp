@@ -173,6 +173,35 @@ TEST_F(TrackLayingTest, FlightLaysJetpackPiecesThenALanding) {
     track->flypack = nullptr;
 }
 
+TEST_F(TrackLayingTest, ASecondFlightSkipsThePiecesTheFirstOneStillHasLaid) {
+    MakeStraights();
+    std::vector<TrackPiece*> jets;
+    for (int i = 0; i < 8; ++i)
+        jets.push_back(MakePiece({.type = PieceType::Jetpack, .zSize = 100, .zMinimum = float(i)}));
+    MakePiece({.type = PieceType::JetpackLanding, .zSize = 80});
+    MakePiece({.type = PieceType::JetpackLanding, .zSize = 80});
+    track->Restart();
+    track->LayTrackPieces(0);
+    const float firstLanding = track->LayJetpackPieces(0, track->trackPieceZ + 300);
+    TrackPiece* landing1 = track->LastTrackPiece();
+    // Straight off the first landing piece: everything of the first flight is still laid behind.
+    const float secondStart = firstLanding + landing1->zSize;
+    track->LayJetpackPieces(secondStart, 300);
+    TrackPiece* landing2 = track->LastTrackPiece();
+    EXPECT_NE(landing2, landing1);
+    EXPECT_FLOAT_EQ(Z(landing1), firstLanding); // not pulled from under the runner
+    EXPECT_GE(Z(landing2), secondStart + 300.0f);
+    auto sorted = track->activeTrackPieces;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a piece is laid twice";
+    // The course stays end to end.
+    float expected = 0;
+    for (const TrackPiece* p : track->activeTrackPieces) {
+        EXPECT_FLOAT_EQ(Z(p), expected);
+        expected += p->zSize;
+    }
+}
+
 TEST_F(TrackLayingTest, FlightWithoutLandingPieceSaysSo) {
     MakeStraights();
     MakePiece({.type = PieceType::Jetpack, .zSize = 1000});
