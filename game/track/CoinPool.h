@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
 #include "game/common/IGameStats.h"
+#include "game/common/Parking.h"
 #include "game/track/CoinLinks.h"
 
 #include <functional>
@@ -41,7 +42,7 @@ public:
     int numDeletedPerCleanup = 4;
     float cleanupIntervalInSeconds = 5.0f;
     /// New coins are created at spawnPoint + spawnSpacing x (number of free coins).
-    engine::Vector3 spawnPoint{0.0f, -1000.0f, 0.0f};
+    engine::Vector3 spawnPoint{0.0f, kParkedY, 0.0f};
     engine::Vector3 spawnSpacing{-20.0f, 0.0f, 0.0f};
     /// Spinning stops for pickups this far behind the runner.
     float stopRotateBehind = 50.0f;

@@ -149,13 +149,13 @@ public:
         int soundOptionApplied = 0;
         void SetLoopState(game::LoopType l) override { selected = l; }
         void BackgroundSoundChange(bool stop) override { loops.emplace_back(selected, stop); }
-        void PlayDieSound(bool female) override { dieSounds.push_back(female); }
-        void ApplySoundOption() override { ++soundOptionApplied; }
         int clipsPlayed = 0;
         game::SoundInfo* PlayAudioClip(const game::AudioClipInfo&) override {
             ++clipsPlayed;
             return nullptr;
         }
+        void PlayDieSound(bool female) override { dieSounds.push_back(female); }
+        void ApplySoundOption() override { ++soundOptionApplied; }
     };
 
     struct Rendering final : game::ICharacterRendering {
