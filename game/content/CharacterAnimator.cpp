@@ -36,6 +36,9 @@ void CharacterAnimator::OnEnable() {
         links_.push_back(c->OnStumble.Connect([this](Character::StumbleType t, HHit h, VHit v,
                                                      std::string name) { HandleStumble(t, h, v, name); }));
         links_.push_back(c->OnFallIntoCliff.Connect([this] { HandleFallIntoCliff(); }));
+        links_.push_back(c->OnEdgeBump.Connect([this](HHit h) {
+            Fade(Pick(h == HHit::Left ? set.stumbleSideLeft : set.stumbleSideRight), kSideStumbleFade);
+        }));
         links_.push_back(c->OnHitByTrain.Connect([this] { HandleHitByTrain(); }));
     }
     game_ = nullptr;
