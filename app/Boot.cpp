@@ -19,6 +19,7 @@
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
 #include "game/startup/PublisherSdkBridge.h"
+#include "game/startup/Settings.h"
 #include "game/track/Track.h"
 
 #include <nlohmann/json.hpp>
@@ -67,6 +68,7 @@ struct Implementations {
     game::PlayerProfileView profile;
     CurrentScreens screens;
     CurrentPublisherSdk sdk;
+    game::PlayerOptions options;
 };
 
 Implementations& Real() {
@@ -82,6 +84,7 @@ void WireRunContracts() {
     c.profile = &Real().profile;
     c.screens = &Real().screens;
     c.sdk = &Real().sdk;
+    c.options = &Real().options;
 }
 } // namespace
 
