@@ -26,6 +26,7 @@
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
 #include "game/startup/PublisherSdkBridge.h"
+#include "game/startup/Settings.h"
 #include "game/track/Track.h"
 
 #include <nlohmann/json.hpp>
@@ -126,6 +127,7 @@ struct Implementations {
     game::PlayerProfileView profile;
     CurrentScreens screens;
     CurrentPublisherSdk sdk;
+    game::PlayerOptions options;
 };
 
 Implementations& Real() {
@@ -144,6 +146,7 @@ void WireRunContracts() {
     game::IngameScreen::sources().stats = c.stats;
     c.screens = &Real().screens;
     c.sdk = &Real().sdk;
+    c.options = &Real().options;
 }
 } // namespace
 
