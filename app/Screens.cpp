@@ -12,8 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <nlohmann/json.hpp>
-
 namespace app {
 namespace {
 
