@@ -4,6 +4,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "game/common/Parking.h"
 #include "game/content/PieceArt.h"
 #include "game/track/Track.h"
 
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 // Sections: parsing, prefab building, validation.
@@ -26,7 +28,6 @@ constexpr int kRampLayer = 16;
 constexpr int kHitLayer = 8;           // "Hit": the obstacle layer the runner's rules read as hits
 constexpr float kStandingHead = 10.0f; // top of a standing runner's trigger capsule
 constexpr float kTripHop = 8.0f;       // height of the hop when a runner trips on a low obstacle
-constexpr float kParkedY = -1000.0f;
 
 std::string Trim(const std::string& s) {
     size_t a = 0, b = s.size();
