@@ -1,15 +1,16 @@
 #include "app/Screens.h"
 
-#include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Preferences.h"
 #include "engine/platform/Report.h"
 #include "game/meta/IngameScreen.h"
 #include "game/meta/MenuScreens.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/UIScreenController.h"
 #include "game/run/Game.h"
+#include "game/startup/Settings.h"
+
+#include <nlohmann/json.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -41,14 +42,7 @@ public:
 
 GameRunControl g_run;
 bool g_valid = true;
-engine::ScopedConnection g_settingsLink;
-
-void ApplySound() {
-    // The master volume follows the sound switch; the music and effects volumes are read by the
-    // sound manager when it exists.
-    engine::AudioListener::SetVolume(engine::Preferences::GetInt(game::SettingsPopup::kSound, 1) ? 1.0f
-                                                                                                 : 0.0f);
-}
+game::PlayerOptions g_options;
 
 void OpenForHarness(game::UIScreenController& c, const std::string& name) {
     if (name.empty() || name == "FrontUI") return;
@@ -95,12 +89,12 @@ void InstallScreens(const std::string& screen) {
         return game::PlayerInfo::Exists() ? game::PlayerInfo::Instance().scoreMultiplier() : 1;
     };
     hud.doubleScore = [] { return game::PlayerInfo::Exists() && game::PlayerInfo::Instance().doubleScore(); };
-    g_settingsLink = game::SettingsPopup::OnSettingsChanged().Connect([] { ApplySound(); });
     // The controller arrives with the main scene; wire it before its first Start.
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.screens", [screen] {
         game::UIScreenController* c = game::UIScreenController::Instance();
         if (!c || !game::Game::Instance()) return;
         c->run = &g_run;
+        c->options = &g_options;
         engine::Engine::RemoveSystem("boot.screens");
         if (!screen.empty()) {
             // One frame later, once the menu is up, as a player would get there.

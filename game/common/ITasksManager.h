@@ -19,6 +19,8 @@ public:
     virtual void RemoveProgressForThis(TaskTarget target) = 0;
     /// The character landed (its OnLanding): clears "without touching the ground" progress.
     virtual void OnChangeIsCharacterOnGround(const engine::Transform& character) = 0;
+    /// Whether a current mission listens to `target`.
+    virtual bool HasActiveTarget(TaskTarget target) const = 0;
 };
 
 class NullTasksManager final : public ITasksManager {
@@ -26,6 +28,7 @@ public:
     void PlayerDidThis(TaskTarget, int, int) override {}
     void RemoveProgressForThis(TaskTarget) override {}
     void OnChangeIsCharacterOnGround(const engine::Transform&) override {}
+    bool HasActiveTarget(TaskTarget) const override { return false; }
 };
 
 } // namespace game

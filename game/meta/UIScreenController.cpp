@@ -53,6 +53,11 @@ UIRunControl& UIScreenController::Run() const {
     return run ? *run : none;
 }
 
+IPlayerOptions& UIScreenController::Options() const {
+    static NullPlayerOptions none;
+    return options ? *options : none;
+}
+
 void UIScreenController::Awake() {
     g_instance = this;
     auto anchor = [this](const char* n) {

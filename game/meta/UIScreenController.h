@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "game/common/IPlayerOptions.h"
 #include "game/common/IUIScreenController.h"
 #include "game/meta/BackBtn.h"
 #include "game/meta/UIBaseScreen.h"
@@ -113,7 +114,9 @@ public:
     engine::Event<> OnQuitRequested;
 
     // ---- Wiring and tunables ----
-    UIRunControl* run = nullptr; ///< null: the shared NullUIRunControl
+    UIRunControl* run = nullptr;       ///< null: the shared NullUIRunControl
+    IPlayerOptions* options = nullptr; ///< null: the defaults, changes dropped
+    IPlayerOptions& Options() const;
     bool LoadMenuOnStart = true;
     bool doSaveAndDelayRemainingPopups = false;
     bool ignoreLastPopupClosed = false;
