@@ -12,7 +12,10 @@
 #include "game/content/GameSounds.h"
 #include "game/content/SceneParts.h"
 #include "game/meta/PlayerProfileView.h"
+#include "game/meta/RewardManager.h"
 #include "game/meta/UIScreenController.h"
+#include "game/powerups/ChestRoll.h"
+#include "game/powerups/TasksManager.h"
 #include "game/run/Game.h"
 #include "game/run/RunContracts.h"
 #include "game/startup/GameTables.h"
@@ -21,6 +24,7 @@
 #include "game/startup/PublisherSdkBridge.h"
 #include "game/track/Track.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace app {
@@ -63,10 +67,53 @@ public:
     }
 };
 
+/// What the missions read of the screens and the run, from the loaded scene at each call.
+class MissionsHost final : public game::TasksHost {
+public:
+    bool IsPauseScreenOnTop() const override {
+        auto* c = game::UIScreenController::Instance();
+        return c && c->GetTopScreenName() == "PauseUI";
+    }
+    int SecondsSinceLastLaneChange() const override {
+        game::Game* g = game::Game::Instance();
+        if (!g || !g->character()) return 0;
+        return static_cast<int>(std::floor(engine::Time::time() - g->character()->sameLaneSince()));
+    }
+    void QueueSuperChest(bool showNow) override {
+        game::RewardManager::AddRewardToUnlock(game::CelebrationRewardOrigin::SuperChest);
+        if (showNow)
+            if (auto* c = game::UIScreenController::Instance()) c->QueueChest();
+    }
+};
+
+/// The missions are created on first use (after the tables and the profile are in).
+class CurrentTasks final : public game::ITasksManager {
+public:
+    explicit CurrentTasks(game::TasksHost& host) : host_(host) {}
+    void PlayerDidThis(game::TaskTarget t, int m, int ignore) override { Get().PlayerDidThis(t, m, ignore); }
+    void RemoveProgressForThis(game::TaskTarget t) override { Get().RemoveProgressForThis(t); }
+    bool HasActiveTarget(game::TaskTarget t) const override { return Get().HasActiveTarget(t); }
+    void OnChangeIsCharacterOnGround(const engine::Transform& c) override {
+        Get().OnChangeIsCharacterOnGround(c);
+    }
+    void SetInRun(bool on) override { Get().SetInRun(on); }
+
+private:
+    game::TasksManager& Get() const {
+        game::TasksManager& t = game::TasksManager::Instance();
+        t.SetHost(&host_);
+        return t;
+    }
+    game::TasksHost& host_;
+};
+
 struct Implementations {
     game::PlayerProfileView profile;
     CurrentScreens screens;
     CurrentPublisherSdk sdk;
+    MissionsHost missionsHost;
+    CurrentTasks tasks{missionsHost};
+    game::ChestRoll chestRoll;
 };
 
 Implementations& Real() {
@@ -82,6 +129,8 @@ void WireRunContracts() {
     c.profile = &Real().profile;
     c.screens = &Real().screens;
     c.sdk = &Real().sdk;
+    c.tasks = &Real().tasks;
+    game::RewardManager::SetChestRoller(&Real().chestRoll);
 }
 } // namespace
 

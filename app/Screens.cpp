@@ -9,7 +9,10 @@
 #include "game/meta/MenuScreens.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/UIScreenController.h"
+#include "game/powerups/TasksManager.h"
 #include "game/run/Game.h"
+
+#include <nlohmann/json.hpp>
 
 namespace app {
 namespace {
@@ -99,6 +102,9 @@ void InstallScreens(const std::string& screen) {
         game::UIScreenController* c = game::UIScreenController::Instance();
         if (!c || !game::Game::Instance()) return;
         c->run = &g_run;
+        c->tasks = game::Game::Instance()->contracts.tasks;
+        // A set left with all three missions done (by an older build) moves on before the menu shows it.
+        game::TasksManager::Instance().EnsureValidTaskSet();
         engine::Engine::RemoveSystem("boot.screens");
         if (!screen.empty()) {
             // One frame later, once the menu is up, as a player would get there.

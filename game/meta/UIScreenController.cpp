@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kScreens = "UI/Screens/";
 constexpr const char* kPopups = "UI/Popups/";
 constexpr const char* kCelebration = "CelebrationPopup";
+constexpr const char* kGameover = "GameoverUI";
 // Roots draw in depth order: the shared background, then screens, then popups, each popup above
 // the one it covers.
 constexpr int kBackgroundDepth = -10;
@@ -51,6 +52,11 @@ engine::Event<>& UIScreenController::OnApplicationResumed() {
 UIRunControl& UIScreenController::Run() const {
     static NullUIRunControl none;
     return run ? *run : none;
+}
+
+ITasksManager& UIScreenController::Tasks() const {
+    static NullTasksManager none;
+    return tasks ? *tasks : none;
 }
 
 void UIScreenController::Awake() {
@@ -176,6 +182,7 @@ void UIScreenController::ShowMainMenu() {
 
 void UIScreenController::GoToMainMenuFromGame() {
     if (Run().HasRunController()) {
+        Tasks().SetInRun(false);
         Run().ReturnToTopMenu();
         Run().TriggerPause(false);
     }
@@ -336,9 +343,11 @@ void UIScreenController::QueueChest() {
 }
 
 void UIScreenController::GameOverTriggered() {
-    // The game-over screen is a later feature; until it exists the run ends on the main menu.
-    if (IsKnown("GameoverUI"))
-        PushScreen("GameoverUI");
+    if (GetTopScreenName() == kGameover) return;
+    PlayerInfo::Instance().RunCompleted();
+    Tasks().SetInRun(false);
+    if (IsKnown(kGameover))
+        PushScreen(kGameover);
     else
         ShowMainMenu();
 }

@@ -118,10 +118,13 @@ public:
         }
         void RemoveProgressForThis(game::TaskTarget t) override { cleared.push_back(t); }
         void OnChangeIsCharacterOnGround(const engine::Transform&) override { ++groundings; }
+        bool HasActiveTarget(game::TaskTarget) const override { return false; }
         int Count(game::TaskTarget t) const {
             return static_cast<int>(
                 std::count_if(reports.begin(), reports.end(), [t](const auto& r) { return r.first == t; }));
         }
+        std::vector<bool> inRun;
+        void SetInRun(bool on) override { inRun.push_back(on); }
     };
 
     struct Screens final : game::IUIScreenController {
