@@ -15,6 +15,8 @@
 #include "game/meta/RewardManager.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/ChestRoll.h"
+#include "game/powerups/Revive.h"
+#include "game/powerups/SaveMePopup.h"
 #include "game/powerups/TasksManager.h"
 #include "game/run/Game.h"
 #include "game/run/RunContracts.h"
@@ -43,27 +45,93 @@ public:
     void OnExit() override { game::PublisherSdkBridge::Current().OnExit(); }
 };
 
-/// The screen manager arrives with the main scene, so the run asks for it on each call. A popup it
-/// has no screen for yet is not shown; the revive offer without its popup is declined at once, so a
-/// death goes straight on to the game-over step.
+/// The screen manager arrives with the main scene, so the run asks for it on each call.
 class CurrentScreens final : public game::IUIScreenController {
 public:
     void ShowMainMenu() override {
         if (auto* c = game::UIScreenController::Instance()) c->ShowMainMenu();
     }
     void QueuePopup(const std::string& name) override {
-        auto* c = game::UIScreenController::Instance();
-        if (c && c->IsKnown(name)) {
-            c->QueuePopup(name);
-        } else if (name == "SaveMePopup") {
-            if (game::Game* g = game::Game::Instance()) g->StartCoroutine(g->SkipRevive());
-        }
+        if (auto* c = game::UIScreenController::Instance()) c->QueuePopup(name);
     }
     void GameOverTriggered() override {
         if (auto* c = game::UIScreenController::Instance()) c->GameOverTriggered();
     }
     void ResetGetBtnPressed() override {
         if (auto* c = game::UIScreenController::Instance()) c->ResetGetBtnPressed();
+    }
+};
+
+/// The revive's view of the run: the controller, its character and the track of the loaded scene.
+class GameReviveRun final : public game::ReviveRun {
+public:
+    game::RevivePlace Place() const override {
+        game::Game* g = game::Game::Instance();
+        if (!g) return game::RevivePlace::InPlace;
+        if (g->dieType == game::DieType::Fall) return game::RevivePlace::LastCheckpoint;
+        if (g->dieType == game::DieType::HitPiece) return game::RevivePlace::NextCheckpoint;
+        return game::RevivePlace::InPlace;
+    }
+    float CharacterZ() const override {
+        game::Character* c = Character();
+        return c ? c->z : 0.0f;
+    }
+    float NormalizedGameSpeed() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? g->NormalizedGameSpeed() : 1.0f;
+    }
+    void LayEmptyPieces(float z, float distance) override {
+        if (game::Track* t = game::Track::Instance()) t->LayEmptyPieces(z, distance);
+    }
+    void Revive() override {
+        if (game::Game* g = game::Game::Instance()) g->Revive();
+    }
+    bool IsTramcarActive() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->contracts.attachment->IsActive(game::AttachmentKind::tramcar);
+    }
+    void MoveCharacterToRevivePosition(bool useLast) override {
+        if (game::Character* c = Character()) c->MoveCharacterToRevivePosition(useLast);
+    }
+    void StartJump(float height) override {
+        game::Character* c = Character();
+        if (!c) return;
+        c->isJumping = true;
+        c->isFalling = false;
+        c->verticalSpeed = c->CalculateJumpVerticalSpeed(height);
+    }
+    void PlayReviveSound() override {
+        game::Game* g = game::Game::Instance();
+        if (!g) return;
+        g->contracts.sound->SetLoopState(game::LoopType::revive);
+        g->contracts.sound->BackgroundSoundChange(false);
+    }
+    engine::Sequence SkipRevive() override {
+        game::Game* g = game::Game::Instance();
+        return g ? g->SkipRevive() : engine::Sequence();
+    }
+
+private:
+    static game::Character* Character() {
+        game::Game* g = game::Game::Instance();
+        return g ? g->character() : nullptr;
+    }
+};
+
+/// The ad answers reach the revive offer on show, if it was ever loaded.
+class CurrentSaveMe final : public game::ISaveMeButton {
+public:
+    void ReviveGameSuc() override {
+        if (game::SaveMePopup* p = Popup()) p->ReviveGameSuc();
+    }
+    void Gameover() override {
+        if (game::SaveMePopup* p = Popup()) p->Gameover();
+    }
+
+private:
+    static game::SaveMePopup* Popup() {
+        auto* c = game::UIScreenController::Instance();
+        return c ? dynamic_cast<game::SaveMePopup*>(c->GetScreenFromCache("SaveMePopup")) : nullptr;
     }
 };
 
@@ -114,6 +182,8 @@ struct Implementations {
     MissionsHost missionsHost;
     CurrentTasks tasks{missionsHost};
     game::ChestRoll chestRoll;
+    GameReviveRun reviveRun;
+    CurrentSaveMe saveMe;
 };
 
 Implementations& Real() {
@@ -130,6 +200,12 @@ void WireRunContracts() {
     c.screens = &Real().screens;
     c.sdk = &Real().sdk;
     c.tasks = &Real().tasks;
+    c.saveMe = &Real().saveMe;
+    // The revive lives beside the wiring for the whole process, so the character finds its event
+    // whenever the main scene brings the character in.
+    game::Revive* revive = engine::Scene::Current().CreateGameObject("Revive")->AddComponent<game::Revive>();
+    revive->run = &Real().reviveRun;
+    c.revive = revive;
     game::RewardManager::SetChestRoller(&Real().chestRoll);
 }
 } // namespace

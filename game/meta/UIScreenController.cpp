@@ -141,6 +141,8 @@ void UIScreenController::AddBackButtonBehavior(const std::string& name, UIBaseSc
     BackBtn* b = screen.gameObject()->AddComponent<BackBtn>();
     if (name == "FrontUI") {
         b->action = ScreenChangeType::ExitGame;
+    } else if (name == "SaveMePopup") {
+        b->action = ScreenChangeType::SaveMePopup;
     } else if (name == "IngameUI") {
         b->action = ScreenChangeType::PushScreen;
         b->ScreenNameToOpen = "PauseUI";
@@ -385,9 +387,13 @@ void UIScreenController::RunBackAction(const BackBtn& b, const UIBaseScreen& own
     case ScreenChangeType::QueuePopup:
         QueuePopup(b.ScreenNameToOpen);
         break;
+    case ScreenChangeType::SaveMePopup:
+        // Declining the revive ends the run, which only the popup knows how to do.
+        if (UIBaseScreen* s = GetScreenFromCache(owner.screenName()); s && s->HandleBackKey()) break;
+        ClosePopup(owner);
+        break;
     case ScreenChangeType::ClosePopup:
     case ScreenChangeType::NotEnoughCurrency:
-    case ScreenChangeType::SaveMePopup:
         ClosePopup(owner);
         break;
     case ScreenChangeType::ExitGame:
