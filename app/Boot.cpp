@@ -11,19 +11,27 @@
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
 #include "game/content/SceneParts.h"
+#include "game/meta/IngameScreen.h"
+#include "game/meta/PlayerInfo.h"
 #include "game/meta/PlayerProfileView.h"
 #include "game/meta/RewardManager.h"
 #include "game/meta/UIScreenController.h"
+#include "game/powerups/CharacterAttachmentCollection.h"
 #include "game/powerups/ChestRoll.h"
+#include "game/powerups/GameStats.h"
+#include "game/powerups/PowerupAttachments.h"
 #include "game/powerups/Revive.h"
 #include "game/powerups/SaveMePopup.h"
+#include "game/powerups/SpawnUpgradeManager.h"
 #include "game/powerups/TasksManager.h"
+#include "game/run/Character.h"
 #include "game/run/Game.h"
 #include "game/run/RunContracts.h"
 #include "game/startup/GameTables.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
 #include "game/startup/PublisherSdkBridge.h"
+#include "game/startup/Settings.h"
 #include "game/track/Track.h"
 
 #include <cmath>
@@ -175,7 +183,59 @@ private:
     game::TasksHost& host_;
 };
 
+/// The scoreboard's view of the profile: read at each call, so a profile loaded later is the one used.
+class StatsProfile final : public game::GameStatsProfile {
+public:
+    int RawMultiplier() const override { return Profile().rawMultiplier(); }
+    bool DoubleScore() const override { return Profile().doubleScore(); }
+    void SetDoubleScore(bool on) override { Profile().SetDoubleScore(on); }
+    bool HasDoubleCoins() const override { return Profile().hasDoubleCoins(); }
+    float PowerupDuration(game::PropType t) const override { return Profile().GetPowerupDuration(t); }
+    void MultiplierChanged() override { Profile().TriggerOnScoreMultiplierChanged(); }
+    void CountPowerupPickup() override { Count(game::Stat::PickupPowerup); }
+    void CountKeyCollected() override { Count(game::Stat::KeysCollected); }
+
+private:
+    static game::PlayerInfo& Profile() { return game::PlayerInfo::Instance(); }
+    static void Count(game::Stat s) {
+        game::Statistics& st = Profile().stats();
+        st.Add(s, 1);
+    }
+};
+
+/// The scoreboard's view of the run, through the controller of the loaded scene.
+class StatsRun final : public game::GameStatsRun {
+public:
+    bool IsInFlypackMode() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->IsInFlypackMode();
+    }
+    bool IsCharacterAboveGround() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->character() && !g->character()->IsGrounded.Get();
+    }
+    int CharacterLane() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->character() ? g->character()->trackIndex : 1;
+    }
+};
+
 struct Implementations {
+    Implementations() {
+        attachments.Set(game::AttachmentKind::coinMagnet, &coinMagnet);
+        attachments.Set(game::AttachmentKind::doubleScoreMultiplier, &doubleScore);
+        game::GameStats& s = game::GameStats::Instance();
+        s.SetProfile(&statsProfile);
+        s.SetRun(&statsRun);
+        s.SetAttachments(&attachments);
+        game::PlayerInfo::SetMultiplierBonusSource(
+            [] { return game::GameStats::Instance().MultiplierBonus(); });
+    }
+    StatsProfile statsProfile;
+    StatsRun statsRun;
+    game::CharacterAttachmentCollection attachments;
+    game::CoinMagnet coinMagnet{game::GameStats::Instance()};
+    game::DoubleScoreMultiplier doubleScore{game::GameStats::Instance()};
     game::PlayerProfileView profile;
     CurrentScreens screens;
     CurrentPublisherSdk sdk;
@@ -184,6 +244,7 @@ struct Implementations {
     game::ChestRoll chestRoll;
     GameReviveRun reviveRun;
     CurrentSaveMe saveMe;
+    game::PlayerOptions options;
 };
 
 Implementations& Real() {
@@ -197,6 +258,9 @@ void WireRunContracts() {
     engine::GameObject* go = engine::Scene::Current().CreateGameObject("RunWiring");
     game::RunContracts& c = go->AddComponent<game::RunWiring>()->contracts;
     c.profile = &Real().profile;
+    c.stats = &game::GameStats::Instance();
+    c.attachment = &Real().attachments;
+    game::IngameScreen::sources().stats = c.stats;
     c.screens = &Real().screens;
     c.sdk = &Real().sdk;
     c.tasks = &Real().tasks;
@@ -207,6 +271,8 @@ void WireRunContracts() {
     revive->run = &Real().reviveRun;
     c.revive = revive;
     game::RewardManager::SetChestRoller(&Real().chestRoll);
+    game::GameStats::Instance().SetTasks(&Real().tasks);
+    c.options = &Real().options;
 }
 } // namespace
 
@@ -248,6 +314,14 @@ bool BootGame() {
         return s;
     });
     WireRunContracts();
+    engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
+    engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
+    engine::Report::AddSection("powerupsActive", [] {
+        nlohmann::json names = nlohmann::json::array();
+        for (const auto& p : game::GameStats::Instance().GetActivePowerups())
+            names.push_back(engine::EnumName(p->type));
+        return names;
+    });
     if (!engine::SceneLoader::LoadScene("Loading")) {
         engine::Log::Error("The first scene \"Loading\" could not be read; the game cannot start");
         return false;

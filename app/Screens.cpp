@@ -1,9 +1,7 @@
 #include "app/Screens.h"
 
-#include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Preferences.h"
 #include "engine/platform/Report.h"
 #include "game/meta/IngameScreen.h"
 #include "game/meta/MenuScreens.h"
@@ -11,6 +9,7 @@
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/TasksManager.h"
 #include "game/run/Game.h"
+#include "game/startup/Settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,14 +41,7 @@ public:
 
 GameRunControl g_run;
 bool g_valid = true;
-engine::ScopedConnection g_settingsLink;
-
-void ApplySound() {
-    // The master volume follows the sound switch; the music and effects volumes are read by the
-    // sound manager when it exists.
-    engine::AudioListener::SetVolume(engine::Preferences::GetInt(game::SettingsPopup::kSound, 1) ? 1.0f
-                                                                                                 : 0.0f);
-}
+game::PlayerOptions g_options;
 
 void OpenForHarness(game::UIScreenController& c, const std::string& name) {
     if (name.empty() || name == "FrontUI") return;
@@ -96,7 +88,6 @@ void InstallScreens(const std::string& screen) {
         return game::PlayerInfo::Exists() ? game::PlayerInfo::Instance().scoreMultiplier() : 1;
     };
     hud.doubleScore = [] { return game::PlayerInfo::Exists() && game::PlayerInfo::Instance().doubleScore(); };
-    g_settingsLink = game::SettingsPopup::OnSettingsChanged().Connect([] { ApplySound(); });
     // The controller arrives with the main scene; wire it before its first Start.
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.screens", [screen] {
         game::UIScreenController* c = game::UIScreenController::Instance();
@@ -105,6 +96,7 @@ void InstallScreens(const std::string& screen) {
         c->tasks = game::Game::Instance()->contracts.tasks;
         // A set left with all three missions done (by an older build) moves on before the menu shows it.
         game::TasksManager::Instance().EnsureValidTaskSet();
+        c->options = &g_options;
         engine::Engine::RemoveSystem("boot.screens");
         if (!screen.empty()) {
             // One frame later, once the menu is up, as a player would get there.

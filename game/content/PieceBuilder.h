@@ -9,7 +9,7 @@
 #include "game/track/TrackPiece.h"
 
 #include <map>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

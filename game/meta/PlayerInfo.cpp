@@ -235,14 +235,15 @@ struct PlayerInfo::Schema {
         using T = typename C::T;
         Field f;
         f.key = key;
-        f.write = [member, when](const PlayerInfo& p) -> std::optional<std::string> {
+        // Captured by copy as a whole: which of them a field uses depends on its options.
+        f.write = [=](const PlayerInfo& p) -> std::optional<std::string> {
             // Only read here; the accessors are shared with loading, hence non-const.
             PlayerInfo& q = const_cast<PlayerInfo&>(p);
             if constexpr (!std::is_same_v<When, std::nullptr_t>)
                 if (!when(p)) return std::nullopt;
             return C::Write(member(q));
         };
-        f.read = [member, missing, store](PlayerInfo& p, const std::string* text, const LoadContext& ctx) {
+        f.read = [=](PlayerInfo& p, const std::string* text, const LoadContext& ctx) {
             if constexpr (InPlaceCodec<C>) {
                 C::Read(text ? std::string_view(*text) : std::string_view(), member(p));
             } else {

@@ -59,6 +59,11 @@ ITasksManager& UIScreenController::Tasks() const {
     return tasks ? *tasks : none;
 }
 
+IPlayerOptions& UIScreenController::Options() const {
+    static NullPlayerOptions none;
+    return options ? *options : none;
+}
+
 void UIScreenController::Awake() {
     g_instance = this;
     auto anchor = [this](const char* n) {

@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "game/common/IPlayerOptions.h"
 #include "game/common/ITasksManager.h"
 #include "game/common/IUIScreenController.h"
 #include "game/meta/BackBtn.h"
@@ -114,8 +115,10 @@ public:
     engine::Event<> OnQuitRequested;
 
     // ---- Wiring and tunables ----
-    UIRunControl* run = nullptr;    ///< null: the shared NullUIRunControl
-    ITasksManager* tasks = nullptr; ///< the missions' run mode; null: none
+    UIRunControl* run = nullptr;       ///< null: the shared NullUIRunControl
+    ITasksManager* tasks = nullptr;    ///< the missions' run mode; null: none
+    IPlayerOptions* options = nullptr; ///< null: the defaults, changes dropped
+    IPlayerOptions& Options() const;
     bool LoadMenuOnStart = true;
     bool doSaveAndDelayRemainingPopups = false;
     bool ignoreLastPopupClosed = false;

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/common/Parking.h"
 #include "game/track/Coin.h"
 #include "game/track/CoinJumpCurve.h"
 #include "game/track/PickupRotate.h"
@@ -18,7 +19,6 @@
 namespace game {
 
 namespace {
-constexpr float kParkedY = -1000.0f;
 constexpr float kDefaultAheadAlpha = 600.0f;
 
 // A coin built in code when the template cannot be read: the same parts, without a look.
@@ -157,6 +157,7 @@ void CoinPool::Put(std::vector<Coin*>& list) {
 
 void CoinPool::CoinPickedUp(Coin& coin) {
     ++coinsPickedUp;
+    if (stats) stats->PickedUpCoin();
     OnCoinPickedUp.Invoke(coin);
 }
 

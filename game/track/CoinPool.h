@@ -10,6 +10,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
+#include "game/common/IGameStats.h"
+#include "game/common/Parking.h"
 #include "game/track/CoinLinks.h"
 
 #include <functional>
@@ -40,7 +42,7 @@ public:
     int numDeletedPerCleanup = 4;
     float cleanupIntervalInSeconds = 5.0f;
     /// New coins are created at spawnPoint + spawnSpacing x (number of free coins).
-    engine::Vector3 spawnPoint{0.0f, -1000.0f, 0.0f};
+    engine::Vector3 spawnPoint{0.0f, kParkedY, 0.0f};
     engine::Vector3 spawnSpacing{-20.0f, 0.0f, 0.0f};
     /// Spinning stops for pickups this far behind the runner.
     float stopRotateBehind = 50.0f;
@@ -65,6 +67,8 @@ public:
     int numberOfActiveCoins_high = 0;
     /// Coins collected since the process started.
     int coinsPickedUp = 0;
+    /// The run's scoreboard every taken coin is counted in (the composition root sets it).
+    IGameStats* stats = nullptr;
     /// Raised for each coin collected, before it is hidden.
     engine::Event<Coin&> OnCoinPickedUp;
 

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
+#include "game/common/Parking.h"
 #include "game/track/Randomizer.h"
 #include "game/track/TrackObject.h"
 #include "game/track/TrackPiece.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr int kFirstLayer = 16;     // objects the character reaches first in importance
 constexpr int kObjectsPerFrame = 4; // contents turned on per frame
 constexpr int kRedraws = 500;       // further draws when the pick is already laid
-constexpr float kParkedY = -1000.0f;
 constexpr std::string_view kFadeSuffix = "_fadeout";
 } // namespace
 

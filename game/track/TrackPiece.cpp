@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "game/common/Parking.h"
 #include "game/track/Randomizer.h"
 #include "game/track/Track.h"
 #include "game/track/TrackObject.h"
@@ -28,7 +29,6 @@ namespace game {
 
 namespace {
 constexpr int kUnhideableLayer = 16;
-constexpr float kParkDepth = -1000.0f;
 } // namespace
 
 // ---- Creation ----
@@ -84,7 +84,7 @@ void TrackPiece::Hide(engine::GameObject& unit) {
                                    [&](const HiddenObstacle& h) { return h.object == handle; });
     if (!known) hiddenObstacles.push_back({handle, t.localPosition()});
     engine::Vector3 p = t.localPosition();
-    p.y = kParkDepth;
+    p.y = kParkedY;
     t.SetLocalPosition(p);
 }
 

@@ -42,7 +42,7 @@ public:
 class RecordingPickupParticles final : public engine::Component, public game::IPickupParticles {
 public:
     int coins = 0, powerUps = 0, offsetResets = 0;
-    void PickedupCoin() override { ++coins; }
+    void PickedupCoin(float) override { ++coins; }
     void PickedupPowerUp() override { ++powerUps; }
     void PickedupDefaultPowerUp() override { ++powerUps; }
     void ResetCoinEffectOffset() override { ++offsetResets; }
@@ -71,6 +71,9 @@ public:
         void AddFlypackPickups(int n) override { flypackPickups += n; }
         void AddMetersRunOnLane(int lane, float u) override { laneUnits[lane] += u; }
         void AddMetersRunOn(game::RunSurface s, float u) override { surfaceUnits[static_cast<int>(s)] += u; }
+        void CalculateScore() override { ++scoringSteps; }
+        void PickedUpCoin() override { ++coinsTaken; }
+        int scoringSteps = 0, coinsTaken = 0;
         int GetScore() const override { return 0; }
         int GetCoins() const override { return 0; }
         int GetScoreMultiplier() const override { return 1; }
@@ -148,13 +151,13 @@ public:
         int soundOptionApplied = 0;
         void SetLoopState(game::LoopType l) override { selected = l; }
         void BackgroundSoundChange(bool stop) override { loops.emplace_back(selected, stop); }
-        void PlayDieSound(bool female) override { dieSounds.push_back(female); }
-        void ApplySoundOption() override { ++soundOptionApplied; }
         int clipsPlayed = 0;
         game::SoundInfo* PlayAudioClip(const game::AudioClipInfo&) override {
             ++clipsPlayed;
             return nullptr;
         }
+        void PlayDieSound(bool female) override { dieSounds.push_back(female); }
+        void ApplySoundOption() override { ++soundOptionApplied; }
     };
 
     struct Rendering final : game::ICharacterRendering {

@@ -238,10 +238,17 @@ TEST_F(CoinsTest, ACoinIsCountedOnceAndHidden) {
     Activate(spot);
     std::vector<Coin*> picked;
     engine::ScopedConnection link = pool->OnCoinPickedUp.Connect([&](Coin& c) { picked.push_back(&c); });
-    game::NullPickupParticles effects;
+    struct Flashes final : game::IPickupParticles {
+        int coins = 0;
+        void PickedupCoin(float) override { ++coins; }
+        void PickedupPowerUp() override {}
+        void PickedupDefaultPowerUp() override {}
+        void ResetCoinEffectOffset() override {}
+    } effects;
     spot->coin->NotifyPickup(effects);
     spot->coin->NotifyPickup(effects); // the same contact reported twice
     ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(effects.coins, 1);
     EXPECT_EQ(picked[0], spot->coin);
     EXPECT_EQ(pool->coinsPickedUp, 1);
     EXPECT_FALSE(spot->coin->canPickup);
