@@ -9,6 +9,7 @@
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/GameStats.h"
+#include "game/powerups/TasksManager.h"
 #include "game/powerups/Upgrades.h"
 #include "game/run/Game.h"
 #include "game/startup/Settings.h"
@@ -113,6 +114,9 @@ void InstallScreens(const std::string& screen) {
         game::UIScreenController* c = game::UIScreenController::Instance();
         if (!c || !game::Game::Instance()) return;
         c->run = &g_run;
+        c->tasks = game::Game::Instance()->contracts.tasks;
+        // A set left with all three missions done (by an older build) moves on before the menu shows it.
+        game::TasksManager::Instance().EnsureValidTaskSet();
         c->options = &g_options;
         engine::Engine::RemoveSystem("boot.screens");
         if (!screen.empty()) {

@@ -68,8 +68,12 @@ void IngameScreen::Show() {
         _countdownSeconds = 3.0f;
         _countingDown = true;
     }
-    if (!_countingDown && multiplierLabel && multiplierLabel->color != MULTIPLIER_LABEL_ORIGINAL_COLOR)
-        multiplierLabel->color = MULTIPLIER_LABEL_ORIGINAL_COLOR;
+    if (!_countingDown) {
+        // A new run on screen (a resume counts down instead): the missions start counting it.
+        c->Tasks().SetInRun(true);
+        if (multiplierLabel && multiplierLabel->color != MULTIPLIER_LABEL_ORIGINAL_COLOR)
+            multiplierLabel->color = MULTIPLIER_LABEL_ORIGINAL_COLOR;
+    }
     SetPauseButtonVisibility(true);
     SetLeftHanded(c->Options().Get(PlayerSwitch::leftHanded));
 }
