@@ -182,6 +182,9 @@ void Http::Reset() {
     State& s = S();
     while (!s.running.empty())
         Cancel(s.running.begin()->first);
+    // A fresh multi handle also closes the kept-alive connections, so a server can stop at once.
+    curl_multi_cleanup(s.multi);
+    s.multi = curl_multi_init();
 }
 
 } // namespace engine

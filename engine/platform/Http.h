@@ -49,7 +49,7 @@ public:
 
     /// Percent-encoding of one form value (RFC 3986 unreserved characters stay, the rest %XX).
     static std::string FormEncode(std::string_view text);
-    /// Cancels everything (tests, shutdown).
+    /// Cancels everything and closes kept-alive connections (tests, shutdown).
     static void Reset();
 };
 
