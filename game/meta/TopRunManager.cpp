@@ -92,12 +92,15 @@ void TopRunManager::Update() {
     }
     if (IdentityPending()) return;
     // Registration settled: parked requests go out now, or fail when it did not succeed.
-    for (RequestData& rec : requestDataForWWW) {
-        if (!rec.waiting) continue;
-        rec.waiting = false;
-        rec.time = now;
-        RequestData params = rec;
-        rec.listener = nullptr;
+    if (parked_.empty()) return;
+    std::vector<RequestData> parked = std::move(parked_);
+    parked_.clear();
+    for (RequestData& rec : requestDataForWWW)
+        if (rec.waiting) {
+            rec.waiting = false;
+            rec.time = now;
+        }
+    for (RequestData& params : parked) {
         if (hasRegister) {
             Resend(std::move(params));
         } else if (params.listener) {
@@ -140,18 +143,12 @@ void TopRunManager::Watch(RequestCommand c, const Wrapped& w, uint64_t request, 
 
 bool TopRunManager::ParkUntilRegistered(RequestData params) {
     if (hasRegister) return false;
+    // Several requests of one kind may wait (the medal update's list and the ranking screen's).
     RequestData& rec = Record(params.command);
-    if (rec.waiting && rec.listener) {
-        // Replaced by a newer request of the same kind.
-        NimboListener old = std::move(rec.listener);
-        rec.listener = nullptr;
-        old(nullptr);
-    }
-    const uint64_t running = rec.request;
-    rec = std::move(params);
-    rec.request = running;
     rec.waiting = true;
     rec.time = Now();
+    params.waiting = true;
+    parked_.push_back(std::move(params));
     isActive = true;
     if (!IdentityPending()) RequestCloudName(nullptr);
     return true;

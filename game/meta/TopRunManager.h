@@ -80,6 +80,8 @@ public:
     /// "status" of a status object, nothing for anything else.
     static std::optional<int> StatusOf(const std::string* text);
 
+    bool HasNetwork() const { return cloud_.HasNetwork(); }
+
     bool hasRegister = false;
     bool isActive = false;
     int64_t serverTime = -1;
@@ -117,6 +119,7 @@ private:
     PlayerInfo& profile_;
     std::array<RequestData, 8> requestDataForWWW{};
     std::vector<Running> running_;
+    std::vector<RequestData> parked_;
     int watchedCandidate_ = 0;
     bool started_ = false;
     static inline TopRunManager* instance_ = nullptr;
