@@ -10,6 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "game/common/IPlayerOptions.h"
+#include "game/common/ITasksManager.h"
 #include "game/common/IUIScreenController.h"
 #include "game/meta/BackBtn.h"
 #include "game/meta/UIBaseScreen.h"
@@ -115,6 +116,7 @@ public:
 
     // ---- Wiring and tunables ----
     UIRunControl* run = nullptr;       ///< null: the shared NullUIRunControl
+    ITasksManager* tasks = nullptr;    ///< the missions' run mode; null: none
     IPlayerOptions* options = nullptr; ///< null: the defaults, changes dropped
     IPlayerOptions& Options() const;
     bool LoadMenuOnStart = true;
@@ -134,6 +136,8 @@ public:
 
     /// Runs the back key's action of `b` (the controller calls it for the topmost screen).
     void RunBackAction(const BackBtn& b, const UIBaseScreen& owner);
+
+    ITasksManager& Tasks() const;
 
 private:
     UIRunControl& Run() const;

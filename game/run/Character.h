@@ -97,6 +97,8 @@ public:
     void HandleRevive();
     void ForceLeaveMetrotube();
     float height() const { return transform().position().y; }
+    /// Game time of the last lane change (or of the run's start).
+    float sameLaneSince() const { return sameLaneSince_; }
     bool laneChangeRunning() const { return trackMovement != 0; }
 
     // ---- Collisions ----

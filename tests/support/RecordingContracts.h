@@ -126,6 +126,8 @@ public:
             return static_cast<int>(
                 std::count_if(reports.begin(), reports.end(), [t](const auto& r) { return r.first == t; }));
         }
+        std::vector<bool> inRun;
+        void SetInRun(bool on) override { inRun.push_back(on); }
     };
 
     struct Screens final : game::IUIScreenController {

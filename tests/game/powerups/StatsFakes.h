@@ -18,6 +18,7 @@ public:
     void RemoveProgressForThis(game::TaskTarget t) override { cleared.push_back(t); }
     bool HasActiveTarget(game::TaskTarget t) const override { return activeTargets.count(t) > 0; }
     void OnChangeIsCharacterOnGround(const engine::Transform&) override {}
+    void SetInRun(bool) override {}
     int Count(game::TaskTarget t) const {
         int n = 0;
         for (auto& r : reports)
