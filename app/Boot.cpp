@@ -11,10 +11,13 @@
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
 #include "game/content/SceneParts.h"
+#include "game/meta/DailyWord.h"
 #include "game/meta/IngameScreen.h"
+#include "game/meta/NimboCloud.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/PlayerProfileView.h"
 #include "game/meta/RewardManager.h"
+#include "game/meta/TopRunManager.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/CharacterAttachmentCollection.h"
 #include "game/powerups/ChestRoll.h"
@@ -309,6 +312,39 @@ void WirePickupSounds() {
         engine::Engine::RemoveSystem("boot.pickupsounds");
     });
 }
+
+/// The leaderboard and the daily word, once the main scene is in: the manager resends what the
+/// service never confirmed and asks for the server time; the word is fetched at once and again on
+/// the menu and game-over screens when it ran out. Without a service URL both stay silent.
+void InstallLeaderboard() {
+    // Made again at every boot (tests boot several times in one process); it lives until then.
+    static game::TopRunManager* manager = nullptr;
+    static engine::ScopedConnection screenLink;
+    static bool linked = false;
+    delete manager;
+    manager = nullptr;
+    screenLink = {};
+    linked = false;
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.leaderboard", [] {
+        if (!manager) {
+            if (!game::LoadScene::finished) return;
+            game::NimboCloud& cloud = game::NimboCloud::Instance();
+            cloud.SetConfig(game::NimboCloud::ConfigFromSettings());
+            manager = new game::TopRunManager(cloud, game::PlayerInfo::Instance());
+            manager->Start();
+            if (cloud.HasNetwork()) game::DailyWord::DownloadDaily(cloud.DailyWordUrl());
+        }
+        if (!linked)
+            if (auto* c = game::UIScreenController::Instance()) {
+                linked = true;
+                screenLink = c->OnChangedScreen.Connect([](const std::string& name) {
+                    game::NimboCloud& cloud = game::NimboCloud::Instance();
+                    if (cloud.HasNetwork()) game::DailyWord::AutoDownLoad(name, cloud.DailyWordUrl());
+                });
+            }
+        manager->Update();
+    });
+}
 } // namespace
 
 int MainSceneLoadFrames() {
@@ -352,6 +388,7 @@ bool BootGame() {
     });
     WireRunContracts();
     WirePickupSounds();
+    InstallLeaderboard();
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
     engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
     engine::Report::AddSection("powerupsActive", [] {
