@@ -17,6 +17,7 @@
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/CharacterAttachmentCollection.h"
 #include "game/powerups/GameStats.h"
+#include "game/powerups/Pickups.h"
 #include "game/powerups/PowerupAttachments.h"
 #include "game/powerups/SpawnUpgradeManager.h"
 #include "game/run/Character.h"
@@ -107,6 +108,28 @@ public:
     }
 };
 
+/// What the pickups change in the profile, read at each call like the scoreboard's view.
+class PickupProfileView final : public game::PickupProfile {
+public:
+    void AddSaveGemToUnlock() override { game::PlayerInfo::Instance().AddSaveGemToUnlock(); }
+    void QueueChestReward() override {
+        // The reward queue arrives with the game-over flow; until then a chest is counted only.
+        ++chestsWaiting;
+        if (chestsWaiting == 1)
+            engine::Log::Info("A chest was taken; chest rewards arrive with the game-over flow");
+    }
+    char16_t GetNewDailyLetter() const override { return game::PlayerInfo::Instance().GetNewDailyLetter(); }
+    void PickedupLetter(char16_t letter) override { game::PlayerInfo::Instance().PickedupLetter(letter); }
+    int chestsWaiting = 0;
+};
+
+/// The spawning's view of the daily word.
+class SpawnLetters final : public game::SpawnLetterSource {
+public:
+    char16_t GetNewDailyLetter() const override { return game::PlayerInfo::Instance().GetNewDailyLetter(); }
+    double DailyWordSecondsLeft() const override { return game::PlayerInfo::Instance().dailyWordTimeLeft(); }
+};
+
 struct Implementations {
     Implementations() {
         attachments.Set(game::AttachmentKind::coinMagnet, &coinMagnet);
@@ -117,6 +140,7 @@ struct Implementations {
         s.SetAttachments(&attachments);
         game::PlayerInfo::SetMultiplierBonusSource(
             [] { return game::GameStats::Instance().MultiplierBonus(); });
+        game::SpawnUpgradeManager::Instance().SetLetterSource(&spawnLetters);
     }
     StatsProfile statsProfile;
     StatsRun statsRun;
@@ -126,6 +150,9 @@ struct Implementations {
     game::PlayerProfileView profile;
     CurrentScreens screens;
     CurrentPublisherSdk sdk;
+    PickupProfileView pickupProfile;
+    game::PickupTally pickupTally;
+    SpawnLetters spawnLetters;
 };
 
 Implementations& Real() {
@@ -144,6 +171,13 @@ void WireRunContracts() {
     game::IngameScreen::sources().stats = c.stats;
     c.screens = &Real().screens;
     c.sdk = &Real().sdk;
+    c.spawning = &game::SpawnUpgradeManager::Instance();
+    // The pickups on the pieces look for theirs when the catalogue builds them.
+    game::PickupContracts& p = go->AddComponent<game::PickupWiring>()->contracts;
+    p.attachments = &Real().attachments;
+    p.stats = &game::GameStats::Instance();
+    p.profile = &Real().pickupProfile;
+    p.tally = &Real().pickupTally;
 }
 } // namespace
 
@@ -192,6 +226,18 @@ bool BootGame() {
         for (const auto& p : game::GameStats::Instance().GetActivePowerups())
             names.push_back(engine::EnumName(p->type));
         return names;
+    });
+    engine::Report::AddSection("pickups", [] {
+        nlohmann::json counts = nlohmann::json::object();
+        for (const auto& [type, n] : Real().pickupTally.taken)
+            counts[engine::EnumName(type)] = n;
+        return counts;
+    });
+    engine::Report::AddSection("powerupsSpawned", [] {
+        nlohmann::json counts = nlohmann::json::object();
+        for (const auto& [name, n] : game::SpawnUpgradeManager::Instance().spawned)
+            counts[name] = n;
+        return counts;
     });
     if (!engine::SceneLoader::LoadScene("Loading")) {
         engine::Log::Error("The first scene \"Loading\" could not be read; the game cannot start");

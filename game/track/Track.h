@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
+#include "game/common/ISpawnUpgradeManager.h"
 #include "game/track/TrackLinks.h"
 #include "game/track/TrackPieceController.h"
 
@@ -55,6 +56,9 @@ public:
     // ---- Links to the run (set by the run controller and the flypack) ----
     TrackCharacterLink* character = nullptr;
     TrackFlypackLink* flypack = nullptr;
+    /// Decides what each spawn point of a laid piece shows (the run controller hands it over);
+    /// without one every spot stays empty.
+    ISpawnUpgradeManager* spawning = nullptr;
     TrackSpeedLink* speed = nullptr;
 
     // ---- State ----

@@ -166,9 +166,18 @@ public:
                             game::ISpawnUpgradeManager,
                             game::IMenuAnimation,
                             game::IPublisherSdk {
-        int skyInits = 0, spawnRestarts = 0, menuIdleStarts = 0, menuIdleStops = 0, exitPrompts = 0;
+        int skyInits = 0, spawnRestarts = 0, spawnSelections = 0, menuIdleStarts = 0, menuIdleStops = 0,
+            exitPrompts = 0;
         void Init() override { ++skyInits; }
         void Restart() override { ++spawnRestarts; }
+        /// Counts the spots asked and shows nothing.
+        int PerformSelection(float, bool, const game::SpawnSpotObjects& spot,
+                             std::vector<engine::GameObject*>&) override {
+            ++spawnSelections;
+            for (engine::GameObject* o : spot)
+                if (o) o->SetActive(false);
+            return game::kSpawnKinds;
+        }
         void StartMenuIdle() override { ++menuIdleStarts; }
         void StopMenuIdle() override { ++menuIdleStops; }
         void OnExit() override { ++exitPrompts; }
