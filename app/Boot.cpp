@@ -178,6 +178,7 @@ void WireRunContracts() {
     p.stats = &game::GameStats::Instance();
     p.profile = &Real().pickupProfile;
     p.tally = &Real().pickupTally;
+    p.coinMagnet = &Real().coinMagnet;
 }
 } // namespace
 

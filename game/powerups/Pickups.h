@@ -29,6 +29,7 @@ using MeshPtr = std::shared_ptr<Mesh>;
 
 namespace game {
 
+class CoinMagnet;
 class GameStats;
 class ICharacterAttachmentCollection;
 
@@ -73,6 +74,7 @@ struct PickupContracts {
     GameStats* stats = nullptr;                            ///< nullptr: GameStats::Instance()
     PickupProfile* profile = nullptr;                      ///< nullptr: nothing is kept
     PickupTally* tally = nullptr;                          ///< nullptr: nothing is counted
+    CoinMagnet* coinMagnet = nullptr;                      ///< the magnet whose reach pulls coins in
 };
 
 /// Carries the composition root's pickup contracts into the scene; each pickup copies them when
