@@ -14,12 +14,18 @@
 #include "game/meta/IngameScreen.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/PlayerProfileView.h"
+#include "game/meta/RewardManager.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/CharacterAttachmentCollection.h"
+#include "game/powerups/ChestRoll.h"
 #include "game/powerups/GameStats.h"
+#include "game/powerups/PickupParticles.h"
 #include "game/powerups/Pickups.h"
 #include "game/powerups/PowerupAttachments.h"
+#include "game/powerups/Revive.h"
+#include "game/powerups/SaveMePopup.h"
 #include "game/powerups/SpawnUpgradeManager.h"
+#include "game/powerups/TasksManager.h"
 #include "game/run/Character.h"
 #include "game/run/Game.h"
 #include "game/run/RunContracts.h"
@@ -27,8 +33,11 @@
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
 #include "game/startup/PublisherSdkBridge.h"
+#include "game/startup/Settings.h"
+#include "game/startup/SoundManager.h"
 #include "game/track/Track.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace app {
@@ -47,21 +56,14 @@ public:
     void OnExit() override { game::PublisherSdkBridge::Current().OnExit(); }
 };
 
-/// The screen manager arrives with the main scene, so the run asks for it on each call. A popup it
-/// has no screen for yet is not shown; the revive offer without its popup is declined at once, so a
-/// death goes straight on to the game-over step.
+/// The screen manager arrives with the main scene, so the run asks for it on each call.
 class CurrentScreens final : public game::IUIScreenController {
 public:
     void ShowMainMenu() override {
         if (auto* c = game::UIScreenController::Instance()) c->ShowMainMenu();
     }
     void QueuePopup(const std::string& name) override {
-        auto* c = game::UIScreenController::Instance();
-        if (c && c->IsKnown(name)) {
-            c->QueuePopup(name);
-        } else if (name == "SaveMePopup") {
-            if (game::Game* g = game::Game::Instance()) g->StartCoroutine(g->SkipRevive());
-        }
+        if (auto* c = game::UIScreenController::Instance()) c->QueuePopup(name);
     }
     void GameOverTriggered() override {
         if (auto* c = game::UIScreenController::Instance()) c->GameOverTriggered();
@@ -69,6 +71,141 @@ public:
     void ResetGetBtnPressed() override {
         if (auto* c = game::UIScreenController::Instance()) c->ResetGetBtnPressed();
     }
+};
+
+/// The sound manager lives in the first scene and stays for the process, but the run may be built
+/// before it (tests, tools) or outlive a scene that never had one: ask for it on each call, and
+/// play nothing without it.
+class CurrentSound final : public game::ISoundManager {
+public:
+    void SetLoopState(game::LoopType loop) override {
+        if (auto* m = game::SoundManager::Instance()) m->SetLoopState(loop);
+    }
+    void BackgroundSoundChange(bool stop) override {
+        if (auto* m = game::SoundManager::Instance()) m->BackgroundSoundChange(stop);
+    }
+    game::SoundInfo* PlayAudioClip(const game::AudioClipInfo& info) override {
+        auto* m = game::SoundManager::Instance();
+        return m ? m->PlayAudioClip(info) : nullptr;
+    }
+    void PlayDieSound(bool female) override {
+        if (auto* m = game::SoundManager::Instance()) m->PlayDieSound(female);
+    }
+    // The listener belongs to the options, not to the manager: it is set with or without one.
+    void ApplySoundOption() override { game::Settings::ApplySoundOption(); }
+};
+
+/// The revive's view of the run: the controller, its character and the track of the loaded scene.
+class GameReviveRun final : public game::ReviveRun {
+public:
+    game::RevivePlace Place() const override {
+        game::Game* g = game::Game::Instance();
+        if (!g) return game::RevivePlace::InPlace;
+        if (g->dieType == game::DieType::Fall) return game::RevivePlace::LastCheckpoint;
+        if (g->dieType == game::DieType::HitPiece) return game::RevivePlace::NextCheckpoint;
+        return game::RevivePlace::InPlace;
+    }
+    float CharacterZ() const override {
+        game::Character* c = Character();
+        return c ? c->z : 0.0f;
+    }
+    float NormalizedGameSpeed() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? g->NormalizedGameSpeed() : 1.0f;
+    }
+    void LayEmptyPieces(float z, float distance) override {
+        if (game::Track* t = game::Track::Instance()) t->LayEmptyPieces(z, distance);
+    }
+    void Revive() override {
+        if (game::Game* g = game::Game::Instance()) g->Revive();
+    }
+    bool IsTramcarActive() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->contracts.attachment->IsActive(game::AttachmentKind::tramcar);
+    }
+    void MoveCharacterToRevivePosition(bool useLast) override {
+        if (game::Character* c = Character()) c->MoveCharacterToRevivePosition(useLast);
+    }
+    void StartJump(float height) override {
+        game::Character* c = Character();
+        if (!c) return;
+        c->isJumping = true;
+        c->isFalling = false;
+        c->verticalSpeed = c->CalculateJumpVerticalSpeed(height);
+    }
+    void PlayReviveSound() override {
+        game::Game* g = game::Game::Instance();
+        if (!g) return;
+        g->contracts.sound->SetLoopState(game::LoopType::revive);
+        g->contracts.sound->BackgroundSoundChange(false);
+    }
+    engine::Sequence SkipRevive() override {
+        game::Game* g = game::Game::Instance();
+        return g ? g->SkipRevive() : engine::Sequence();
+    }
+
+private:
+    static game::Character* Character() {
+        game::Game* g = game::Game::Instance();
+        return g ? g->character() : nullptr;
+    }
+};
+
+/// The ad answers reach the revive offer on show, if it was ever loaded.
+class CurrentSaveMe final : public game::ISaveMeButton {
+public:
+    void ReviveGameSuc() override {
+        if (game::SaveMePopup* p = Popup()) p->ReviveGameSuc();
+    }
+    void Gameover() override {
+        if (game::SaveMePopup* p = Popup()) p->Gameover();
+    }
+
+private:
+    static game::SaveMePopup* Popup() {
+        auto* c = game::UIScreenController::Instance();
+        return c ? dynamic_cast<game::SaveMePopup*>(c->GetScreenFromCache("SaveMePopup")) : nullptr;
+    }
+};
+
+/// What the missions read of the screens and the run, from the loaded scene at each call.
+class MissionsHost final : public game::TasksHost {
+public:
+    bool IsPauseScreenOnTop() const override {
+        auto* c = game::UIScreenController::Instance();
+        return c && c->GetTopScreenName() == "PauseUI";
+    }
+    int SecondsSinceLastLaneChange() const override {
+        game::Game* g = game::Game::Instance();
+        if (!g || !g->character()) return 0;
+        return static_cast<int>(std::floor(engine::Time::time() - g->character()->sameLaneSince()));
+    }
+    void QueueSuperChest(bool showNow) override {
+        game::RewardManager::AddRewardToUnlock(game::CelebrationRewardOrigin::SuperChest);
+        if (showNow)
+            if (auto* c = game::UIScreenController::Instance()) c->QueueChest();
+    }
+};
+
+/// The missions are created on first use (after the tables and the profile are in).
+class CurrentTasks final : public game::ITasksManager {
+public:
+    explicit CurrentTasks(game::TasksHost& host) : host_(host) {}
+    void PlayerDidThis(game::TaskTarget t, int m, int ignore) override { Get().PlayerDidThis(t, m, ignore); }
+    void RemoveProgressForThis(game::TaskTarget t) override { Get().RemoveProgressForThis(t); }
+    bool HasActiveTarget(game::TaskTarget t) const override { return Get().HasActiveTarget(t); }
+    void OnChangeIsCharacterOnGround(const engine::Transform& c) override {
+        Get().OnChangeIsCharacterOnGround(c);
+    }
+    void SetInRun(bool on) override { Get().SetInRun(on); }
+
+private:
+    game::TasksManager& Get() const {
+        game::TasksManager& t = game::TasksManager::Instance();
+        t.SetHost(&host_);
+        return t;
+    }
+    game::TasksHost& host_;
 };
 
 /// The scoreboard's view of the profile: read at each call, so a profile loaded later is the one used.
@@ -113,14 +250,10 @@ class PickupProfileView final : public game::PickupProfile {
 public:
     void AddSaveGemToUnlock() override { game::PlayerInfo::Instance().AddSaveGemToUnlock(); }
     void QueueChestReward() override {
-        // The reward queue arrives with the game-over flow; until then a chest is counted only.
-        ++chestsWaiting;
-        if (chestsWaiting == 1)
-            engine::Log::Info("A chest was taken; chest rewards arrive with the game-over flow");
+        game::RewardManager::AddRewardToUnlock(game::CelebrationRewardOrigin::Chest);
     }
     char16_t GetNewDailyLetter() const override { return game::PlayerInfo::Instance().GetNewDailyLetter(); }
     void PickedupLetter(char16_t letter) override { game::PlayerInfo::Instance().PickedupLetter(letter); }
-    int chestsWaiting = 0;
 };
 
 /// The spawning's view of the daily word.
@@ -149,10 +282,17 @@ struct Implementations {
     game::DoubleScoreMultiplier doubleScore{game::GameStats::Instance()};
     game::PlayerProfileView profile;
     CurrentScreens screens;
+    CurrentSound sound;
     CurrentPublisherSdk sdk;
     PickupProfileView pickupProfile;
     game::PickupTally pickupTally;
     SpawnLetters spawnLetters;
+    MissionsHost missionsHost;
+    CurrentTasks tasks{missionsHost};
+    game::ChestRoll chestRoll;
+    GameReviveRun reviveRun;
+    CurrentSaveMe saveMe;
+    game::PlayerOptions options;
 };
 
 Implementations& Real() {
@@ -170,6 +310,7 @@ void WireRunContracts() {
     c.attachment = &Real().attachments;
     game::IngameScreen::sources().stats = c.stats;
     c.screens = &Real().screens;
+    c.sound = &Real().sound;
     c.sdk = &Real().sdk;
     c.spawning = &game::SpawnUpgradeManager::Instance();
     // The pickups on the pieces look for theirs when the catalogue builds them.
@@ -179,6 +320,25 @@ void WireRunContracts() {
     p.profile = &Real().pickupProfile;
     p.tally = &Real().pickupTally;
     p.coinMagnet = &Real().coinMagnet;
+    c.tasks = &Real().tasks;
+    c.saveMe = &Real().saveMe;
+    // The revive lives beside the wiring for the whole process, so the character finds its event
+    // whenever the main scene brings the character in.
+    game::Revive* revive = engine::Scene::Current().CreateGameObject("Revive")->AddComponent<game::Revive>();
+    revive->run = &Real().reviveRun;
+    c.revive = revive;
+    game::RewardManager::SetChestRoller(&Real().chestRoll);
+    game::GameStats::Instance().SetTasks(&Real().tasks);
+    c.options = &Real().options;
+}
+/// The character's pickup effects come with the main scene; hand them the sound manager when they do.
+void WirePickupSounds() {
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.pickupsounds", [] {
+        auto* fx = engine::Scene::Current().FindObjectOfType<game::PickupParticles>(true);
+        if (!fx) return;
+        fx->sound = &Real().sound;
+        engine::Engine::RemoveSystem("boot.pickupsounds");
+    });
 }
 } // namespace
 
@@ -213,6 +373,8 @@ bool BootGame() {
     game::GameSounds::RegisterAll();
     g_bootFrame = engine::Time::frameCount();
     g_loadFrames = -1;
+    // Every failed save of the profile (a save directory that is a file, or read-only).
+    engine::Report::AddSection("saveErrors", [] { return nlohmann::json(game::PlayerInfo::saveErrors()); });
     engine::Report::AddSection("startup", [] {
         nlohmann::json s = {{"mainScene", game::LoadScene::kMainScene},
                             {"mainSceneLoaded", game::LoadScene::finished}};
@@ -220,6 +382,7 @@ bool BootGame() {
         return s;
     });
     WireRunContracts();
+    WirePickupSounds();
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
     engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
     engine::Report::AddSection("powerupsActive", [] {

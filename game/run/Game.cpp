@@ -170,6 +170,7 @@ void Game::Awake() {
     if (track) {
         track->character = &trackCharacter_;
         track->spawning = contracts.spawning;
+        track->sound = contracts.sound;
         if (const std::optional<bool> done = contracts.profile->TutorialCompleted()) track->tutorial = !*done;
     }
     if (!track) engine::Log::Warning("Game: no Track in the scene; the run has no course");

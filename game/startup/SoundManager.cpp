@@ -29,7 +29,8 @@ void SoundInfo::PlayFrom(engine::AudioRolloffMode rolloff, float volume, float p
     transform().SetPosition(position);
     audioSource->rolloffMode = rolloff;
     audioSource->spatialBlend = 0.0f;
-    audioSource->volume = volume;
+    baseVolume = volume;
+    audioSource->volume = volume * GameOptions::effectsVolume();
     audioSource->pitch = pitch;
     audioSource->Play();
     // The source advances by real time times its pitch, so that is how long it sounds; waiting
@@ -106,8 +107,19 @@ void SoundManager::OnDestroy() {
 void SoundManager::LateUpdate() {
     if (engine::AudioListener* l = engine::AudioSystem::Instance().listener())
         transform().SetPosition(l->transform().position());
-    // The volume options may have changed in the settings.
+    // The volume options may have changed in the settings: the music follows at once, and so do
+    // the loops already sounding (a magnet's hum would otherwise keep its old level to the end).
     if (ingame) ingame->UpdateBackgroundMusic();
+    const float effects = GameOptions::effectsVolume();
+    if (effects != appliedEffectsVolume_) {
+        appliedEffectsVolume_ = effects;
+        for (SoundLoop* l : std::initializer_list<SoundLoop*>{flyback, magnet, revive, unlock, chestOpen,
+                                                              chestShow, start, shield, tramcar})
+            if (l && l->source) l->source->volume = l->volume * effects;
+        // And the effects still sounding (a train's rumble lasts seconds).
+        for (SoundInfo* s : _soundList)
+            if (!s->available) s->audioSource->volume = s->baseVolume * effects;
+    }
 }
 
 SoundLoop* SoundManager::LoopOf(LoopType loop) const {
@@ -182,7 +194,7 @@ SoundInfo* SoundManager::PlayAudioClip(const std::shared_ptr<engine::AudioClip>&
         chosen->_name = clip->name();
         chosen->gameObject()->name = clip->name();
     }
-    const float volume = random_.Range(minVolume, maxVolume) * GameOptions::effectsVolume();
+    const float volume = random_.Range(minVolume, maxVolume);
     const float pitch = random_.Range(minPitch, maxPitch);
     chosen->PlayFrom(rolloff, volume, pitch, position);
     NotePlayed(clip->name());

@@ -22,6 +22,7 @@ public:
         return it != activeTargets.end() && it->second;
     }
     void OnChangeIsCharacterOnGround(const engine::Transform&) override { ++groundings; }
+    void SetInRun(bool on) override { inRun.push_back(on); }
 
     /// How many reports named `t`.
     int Count(game::TaskTarget t) const {
@@ -42,6 +43,7 @@ public:
     std::vector<game::TaskTarget> cleared;
     std::map<game::TaskTarget, bool> activeTargets;
     int groundings = 0;
+    std::vector<bool> inRun;
 };
 
 } // namespace testing_support
