@@ -23,6 +23,7 @@
 #include "game/powerups/ChestRoll.h"
 #include "game/powerups/GameStats.h"
 #include "game/powerups/PickupParticles.h"
+#include "game/powerups/Pickups.h"
 #include "game/powerups/PowerupAttachments.h"
 #include "game/powerups/Revive.h"
 #include "game/powerups/SaveMePopup.h"
@@ -247,6 +248,24 @@ public:
     }
 };
 
+/// What the pickups change in the profile, read at each call like the scoreboard's view.
+class PickupProfileView final : public game::PickupProfile {
+public:
+    void AddSaveGemToUnlock() override { game::PlayerInfo::Instance().AddSaveGemToUnlock(); }
+    void QueueChestReward() override {
+        game::RewardManager::AddRewardToUnlock(game::CelebrationRewardOrigin::Chest);
+    }
+    char16_t GetNewDailyLetter() const override { return game::PlayerInfo::Instance().GetNewDailyLetter(); }
+    void PickedupLetter(char16_t letter) override { game::PlayerInfo::Instance().PickedupLetter(letter); }
+};
+
+/// The spawning's view of the daily word.
+class SpawnLetters final : public game::SpawnLetterSource {
+public:
+    char16_t GetNewDailyLetter() const override { return game::PlayerInfo::Instance().GetNewDailyLetter(); }
+    double DailyWordSecondsLeft() const override { return game::PlayerInfo::Instance().dailyWordTimeLeft(); }
+};
+
 struct Implementations {
     Implementations() {
         attachments.Set(game::AttachmentKind::coinMagnet, &coinMagnet);
@@ -257,6 +276,7 @@ struct Implementations {
         s.SetAttachments(&attachments);
         game::PlayerInfo::SetMultiplierBonusSource(
             [] { return game::GameStats::Instance().MultiplierBonus(); });
+        game::SpawnUpgradeManager::Instance().SetLetterSource(&spawnLetters);
     }
     StatsProfile statsProfile;
     StatsRun statsRun;
@@ -267,6 +287,9 @@ struct Implementations {
     CurrentScreens screens;
     CurrentSound sound;
     CurrentPublisherSdk sdk;
+    PickupProfileView pickupProfile;
+    game::PickupTally pickupTally;
+    SpawnLetters spawnLetters;
     MissionsHost missionsHost;
     CurrentTasks tasks{missionsHost};
     game::ChestRoll chestRoll;
@@ -292,6 +315,14 @@ void WireRunContracts() {
     c.screens = &Real().screens;
     c.sound = &Real().sound;
     c.sdk = &Real().sdk;
+    c.spawning = &game::SpawnUpgradeManager::Instance();
+    // The pickups on the pieces look for theirs when the catalogue builds them.
+    game::PickupContracts& p = go->AddComponent<game::PickupWiring>()->contracts;
+    p.attachments = &Real().attachments;
+    p.stats = &game::GameStats::Instance();
+    p.profile = &Real().pickupProfile;
+    p.tally = &Real().pickupTally;
+    p.coinMagnet = &Real().coinMagnet;
     c.tasks = &Real().tasks;
     c.saveMe = &Real().saveMe;
     // The revive lives beside the wiring for the whole process, so the character finds its event
@@ -396,6 +427,18 @@ bool BootGame() {
         for (const auto& p : game::GameStats::Instance().GetActivePowerups())
             names.push_back(engine::EnumName(p->type));
         return names;
+    });
+    engine::Report::AddSection("pickups", [] {
+        nlohmann::json counts = nlohmann::json::object();
+        for (const auto& [type, n] : Real().pickupTally.taken)
+            counts[engine::EnumName(type)] = n;
+        return counts;
+    });
+    engine::Report::AddSection("powerupsSpawned", [] {
+        nlohmann::json counts = nlohmann::json::object();
+        for (const auto& [name, n] : game::SpawnUpgradeManager::Instance().spawned)
+            counts[name] = n;
+        return counts;
     });
     if (!engine::SceneLoader::LoadScene("Loading")) {
         engine::Log::Error("The first scene \"Loading\" could not be read; the game cannot start");

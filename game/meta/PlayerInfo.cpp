@@ -958,6 +958,32 @@ void PlayerInfo::SetDailyWordUnlockedMask(engine::IntMask mask) {
     dirty_ = true;
 }
 
+char16_t PlayerInfo::GetNewDailyLetter() const {
+    // The mask has 32 bits: later letters of a longer word are never asked for.
+    const size_t n = std::min<size_t>(dailyWord_.size(), 32);
+    for (size_t i = 0; i < n; ++i)
+        if (!dailyWordUnlockedMask_.IsSet(static_cast<int>(i)))
+            return static_cast<char16_t>(static_cast<unsigned char>(dailyWord_[i]));
+    return 0;
+}
+
+double PlayerInfo::dailyWordTimeLeft(DateTime now) const {
+    return dailyWordExpireTime_.SecondsSince(now);
+}
+
+void PlayerInfo::PickedupLetter(char16_t letter) {
+    const size_t n = std::min<size_t>(dailyWord_.size(), 32);
+    for (size_t i = 0; i < n; ++i) {
+        const int bit = static_cast<int>(i);
+        if (static_cast<unsigned char>(dailyWord_[i]) != letter || dailyWordUnlockedMask_.IsSet(bit))
+            continue;
+        dailyWordUnlockedMask_.Set(bit);
+        dirty_ = true;
+        OnPickedUpLetter();
+        return;
+    }
+}
+
 void PlayerInfo::SetDailyWordInRow(int32_t value) {
     if (dailyWordInRow_ != value) dirty_ = true;
     dailyWordInRow_ = value;

@@ -242,6 +242,14 @@ public:
     int32_t dailyWordInRow() const { return dailyWordInRow_; }
     /// Fires OnDailyWordInRowChanged.
     void SetDailyWordInRow(int32_t value);
+    /// The first letter of the word, in word order, not yet collected; 0 when all are collected or
+    /// there is no word.
+    char16_t GetNewDailyLetter() const;
+    /// Seconds until the daily word expires (negative once it has); `now` is the wall clock's UTC.
+    double dailyWordTimeLeft(DateTime now = DateTime::UtcNow()) const;
+    /// A letter pickup was taken: the first uncollected place of that letter is marked and
+    /// OnPickedUpLetter fires. (The payout of a completed word arrives with the daily word's rules.)
+    void PickedupLetter(char16_t letter);
 
     // ---- Lifetime data ----
 
