@@ -280,8 +280,9 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& m) {
         float p[3], n[3], uv[2];
         uint8_t c[4];
     };
-    static thread_local std::vector<V> verts;
-    verts.resize(m.positions.size());
+    // Scratch for this upload only: uploads are rare (first draw, after a change), and a buffer kept
+    // between them would hold the biggest mesh ever drawn for the rest of the session.
+    std::vector<V> verts(m.positions.size());
     for (size_t i = 0; i < m.positions.size(); ++i) {
         V& v = verts[i];
         const Vector3& p = m.positions[i];
@@ -342,9 +343,8 @@ unsigned GlRenderer::TextureHandle(const Texture* t) {
         glBindTexture(GL_TEXTURE_2D, g.id);
         const Image& img = t->image();
         // Rows flip on upload so v = 0 is the image's bottom row, as UVs expect.
-        static thread_local std::vector<uint8_t> flipped;
         const size_t row = static_cast<size_t>(img.width) * 4;
-        flipped.resize(img.pixels.size());
+        std::vector<uint8_t> flipped(img.pixels.size());
         for (int y = 0; y < img.height; ++y)
             std::memcpy(&flipped[static_cast<size_t>(y) * row],
                         &img.pixels[static_cast<size_t>(img.height - 1 - y) * row], row);

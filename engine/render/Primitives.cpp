@@ -183,6 +183,19 @@ MeshPtr MergeMeshes(const std::vector<MergePart>& parts, std::string name) {
     int slots = 0;
     for (const auto& p : parts)
         if (p.mesh) slots = std::max(slots, p.slot + 1);
+    // Sized up front: a track piece's merged mesh is built once and kept for the whole session,
+    // and vectors grown by doubling would carry up to twice the vertex data it needs.
+    size_t vertices = 0, indices = 0;
+    for (const auto& p : parts)
+        if (p.mesh && p.slot >= 0) {
+            vertices += p.mesh->positions.size();
+            indices += p.mesh->GetSubMesh(p.subMesh).indexCount;
+        }
+    out->positions.reserve(vertices);
+    out->normals.reserve(vertices);
+    out->uvs.reserve(vertices);
+    out->colors.reserve(vertices);
+    out->indices.reserve(indices);
     std::vector<std::vector<uint32_t>> perSlot(static_cast<size_t>(slots));
     for (const auto& p : parts) {
         if (!p.mesh || p.slot < 0) continue;
