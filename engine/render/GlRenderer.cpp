@@ -603,12 +603,15 @@ Image GlRenderer::ReadPixels() const {
     Image img(width_, height_);
     if (img.empty()) return img;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::vector<uint8_t> raw(img.pixels.size());
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    // Read straight into the image and flip it in place: a second full-frame buffer would land on
+    // top of the PNG encoder's at the very end of a screenshot run.
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
     const size_t row = static_cast<size_t>(width_) * 4;
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(&img.pixels[static_cast<size_t>(y) * row],
-                    &raw[static_cast<size_t>(height_ - 1 - y) * row], row);
+    for (int y = 0; y < height_ / 2; ++y) {
+        uint8_t* top = &img.pixels[static_cast<size_t>(y) * row];
+        uint8_t* bottom = &img.pixels[static_cast<size_t>(height_ - 1 - y) * row];
+        std::swap_ranges(top, top + row, bottom);
+    }
     return img;
 }
 
