@@ -62,7 +62,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
         if (error) *error = std::string("cannot prepare the statements: ") + sqlite3_errmsg(store->db);
         return nullptr;
     }
-    if (!store->Load(error)) return nullptr;
+    if (!store->Load(error) || !store->StartCheckpointer(path, error)) return nullptr;
     return store;
 }
 
@@ -103,6 +103,47 @@ bool SqliteStore::Load(std::string* error) {
     return true;
 }
 
+// A checkpoint copies the WAL into the database and syncs both; done by the committing thread
+// (SQLite's default) it stalled every waiting write for tens of milliseconds. A passive checkpoint
+// on a second connection runs beside the commits and never blocks them.
+bool SqliteStore::StartCheckpointer(const std::string& path, std::string* error) {
+    if (sqlite3_open_v2(path.c_str(), &checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        if (error) *error = "cannot open " + path + " for checkpoints: " + sqlite3_errmsg(checkpointDb);
+        return false;
+    }
+    if (!Exec(db, "PRAGMA wal_autocheckpoint=0", error)) return false;
+    sqlite3_wal_hook(db, &SqliteStore::OnWalCommit, this);
+    checkpointer = std::thread([this] { CheckpointLoop(); });
+    return true;
+}
+
+int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+    // SQLite's own default threshold: about 4 MB of log.
+    if (pages >= 1000) {
+        auto* store = static_cast<SqliteStore*>(self);
+        {
+            std::lock_guard lock(store->checkpointMutex);
+            store->checkpointDue = true;
+        }
+        store->checkpointWanted.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void SqliteStore::CheckpointLoop() {
+    std::unique_lock lock(checkpointMutex);
+    for (;;) {
+        checkpointWanted.wait(lock, [&] { return checkpointDue || checkpointStop; });
+        if (checkpointStop) return;
+        checkpointDue = false;
+        lock.unlock();
+        // Busy (another checkpoint, or a write holding the log's end) only means: next time.
+        sqlite3_wal_checkpoint_v2(checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
+
 SqliteStore::~SqliteStore() {
     {
         // Writes already queued are still committed by their leaders; new ones are refused.
@@ -110,6 +151,15 @@ SqliteStore::~SqliteStore() {
         stopping = true;
         idle.wait(lock, [&] { return !leading && queue.empty(); });
     }
+    if (checkpointer.joinable()) {
+        {
+            std::lock_guard lock(checkpointMutex);
+            checkpointStop = true;
+        }
+        checkpointWanted.notify_one();
+        checkpointer.join();
+    }
+    sqlite3_close(checkpointDb);
     sqlite3_finalize(putPlayer);
     sqlite3_finalize(putScore);
     sqlite3_close(db);

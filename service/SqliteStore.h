@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_map>
 
 struct sqlite3;
@@ -53,6 +54,9 @@ private:
     bool Load(std::string* error);
     bool Submit(Job& job);
     void Lead(std::unique_lock<std::mutex>& lock);
+    bool StartCheckpointer(const std::string& path, std::string* error);
+    void CheckpointLoop();
+    static int OnWalCommit(void* self, sqlite3*, const char*, int pages);
     bool WriteBatch(const std::vector<Job*>& batch);
 
     sqlite3* db = nullptr;
@@ -65,6 +69,14 @@ private:
     bool leading = false;    ///< a batch is being written; the database handle is the leader's
     bool stopping = false;
     std::condition_variable idle; ///< the close waits here for the last batch
+
+    // Checkpoints run on their own thread and connection, so no commit waits for one.
+    sqlite3* checkpointDb = nullptr;
+    std::thread checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWanted;
+    bool checkpointDue = false;
+    bool checkpointStop = false;
 
     // What is committed, and only that: the writer applies a batch here after its commit, so a
     // reader never sees a score that a crash could still take back.
