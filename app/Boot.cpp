@@ -11,16 +11,30 @@
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
 #include "game/content/SceneParts.h"
+#include "game/meta/IngameScreen.h"
+#include "game/meta/PlayerInfo.h"
 #include "game/meta/PlayerProfileView.h"
+#include "game/meta/RewardManager.h"
 #include "game/meta/UIScreenController.h"
+#include "game/powerups/CharacterAttachmentCollection.h"
+#include "game/powerups/ChestRoll.h"
+#include "game/powerups/GameStats.h"
+#include "game/powerups/PowerupAttachments.h"
+#include "game/powerups/Revive.h"
+#include "game/powerups/SaveMePopup.h"
+#include "game/powerups/SpawnUpgradeManager.h"
+#include "game/powerups/TasksManager.h"
+#include "game/run/Character.h"
 #include "game/run/Game.h"
 #include "game/run/RunContracts.h"
 #include "game/startup/GameTables.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
 #include "game/startup/PublisherSdkBridge.h"
+#include "game/startup/Settings.h"
 #include "game/track/Track.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace app {
@@ -39,21 +53,14 @@ public:
     void OnExit() override { game::PublisherSdkBridge::Current().OnExit(); }
 };
 
-/// The screen manager arrives with the main scene, so the run asks for it on each call. A popup it
-/// has no screen for yet is not shown; the revive offer without its popup is declined at once, so a
-/// death goes straight on to the game-over step.
+/// The screen manager arrives with the main scene, so the run asks for it on each call.
 class CurrentScreens final : public game::IUIScreenController {
 public:
     void ShowMainMenu() override {
         if (auto* c = game::UIScreenController::Instance()) c->ShowMainMenu();
     }
     void QueuePopup(const std::string& name) override {
-        auto* c = game::UIScreenController::Instance();
-        if (c && c->IsKnown(name)) {
-            c->QueuePopup(name);
-        } else if (name == "SaveMePopup") {
-            if (game::Game* g = game::Game::Instance()) g->StartCoroutine(g->SkipRevive());
-        }
+        if (auto* c = game::UIScreenController::Instance()) c->QueuePopup(name);
     }
     void GameOverTriggered() override {
         if (auto* c = game::UIScreenController::Instance()) c->GameOverTriggered();
@@ -63,10 +70,181 @@ public:
     }
 };
 
+/// The revive's view of the run: the controller, its character and the track of the loaded scene.
+class GameReviveRun final : public game::ReviveRun {
+public:
+    game::RevivePlace Place() const override {
+        game::Game* g = game::Game::Instance();
+        if (!g) return game::RevivePlace::InPlace;
+        if (g->dieType == game::DieType::Fall) return game::RevivePlace::LastCheckpoint;
+        if (g->dieType == game::DieType::HitPiece) return game::RevivePlace::NextCheckpoint;
+        return game::RevivePlace::InPlace;
+    }
+    float CharacterZ() const override {
+        game::Character* c = Character();
+        return c ? c->z : 0.0f;
+    }
+    float NormalizedGameSpeed() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? g->NormalizedGameSpeed() : 1.0f;
+    }
+    void LayEmptyPieces(float z, float distance) override {
+        if (game::Track* t = game::Track::Instance()) t->LayEmptyPieces(z, distance);
+    }
+    void Revive() override {
+        if (game::Game* g = game::Game::Instance()) g->Revive();
+    }
+    bool IsTramcarActive() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->contracts.attachment->IsActive(game::AttachmentKind::tramcar);
+    }
+    void MoveCharacterToRevivePosition(bool useLast) override {
+        if (game::Character* c = Character()) c->MoveCharacterToRevivePosition(useLast);
+    }
+    void StartJump(float height) override {
+        game::Character* c = Character();
+        if (!c) return;
+        c->isJumping = true;
+        c->isFalling = false;
+        c->verticalSpeed = c->CalculateJumpVerticalSpeed(height);
+    }
+    void PlayReviveSound() override {
+        game::Game* g = game::Game::Instance();
+        if (!g) return;
+        g->contracts.sound->SetLoopState(game::LoopType::revive);
+        g->contracts.sound->BackgroundSoundChange(false);
+    }
+    engine::Sequence SkipRevive() override {
+        game::Game* g = game::Game::Instance();
+        return g ? g->SkipRevive() : engine::Sequence();
+    }
+
+private:
+    static game::Character* Character() {
+        game::Game* g = game::Game::Instance();
+        return g ? g->character() : nullptr;
+    }
+};
+
+/// The ad answers reach the revive offer on show, if it was ever loaded.
+class CurrentSaveMe final : public game::ISaveMeButton {
+public:
+    void ReviveGameSuc() override {
+        if (game::SaveMePopup* p = Popup()) p->ReviveGameSuc();
+    }
+    void Gameover() override {
+        if (game::SaveMePopup* p = Popup()) p->Gameover();
+    }
+
+private:
+    static game::SaveMePopup* Popup() {
+        auto* c = game::UIScreenController::Instance();
+        return c ? dynamic_cast<game::SaveMePopup*>(c->GetScreenFromCache("SaveMePopup")) : nullptr;
+    }
+};
+
+/// What the missions read of the screens and the run, from the loaded scene at each call.
+class MissionsHost final : public game::TasksHost {
+public:
+    bool IsPauseScreenOnTop() const override {
+        auto* c = game::UIScreenController::Instance();
+        return c && c->GetTopScreenName() == "PauseUI";
+    }
+    int SecondsSinceLastLaneChange() const override {
+        game::Game* g = game::Game::Instance();
+        if (!g || !g->character()) return 0;
+        return static_cast<int>(std::floor(engine::Time::time() - g->character()->sameLaneSince()));
+    }
+    void QueueSuperChest(bool showNow) override {
+        game::RewardManager::AddRewardToUnlock(game::CelebrationRewardOrigin::SuperChest);
+        if (showNow)
+            if (auto* c = game::UIScreenController::Instance()) c->QueueChest();
+    }
+};
+
+/// The missions are created on first use (after the tables and the profile are in).
+class CurrentTasks final : public game::ITasksManager {
+public:
+    explicit CurrentTasks(game::TasksHost& host) : host_(host) {}
+    void PlayerDidThis(game::TaskTarget t, int m, int ignore) override { Get().PlayerDidThis(t, m, ignore); }
+    void RemoveProgressForThis(game::TaskTarget t) override { Get().RemoveProgressForThis(t); }
+    bool HasActiveTarget(game::TaskTarget t) const override { return Get().HasActiveTarget(t); }
+    void OnChangeIsCharacterOnGround(const engine::Transform& c) override {
+        Get().OnChangeIsCharacterOnGround(c);
+    }
+    void SetInRun(bool on) override { Get().SetInRun(on); }
+
+private:
+    game::TasksManager& Get() const {
+        game::TasksManager& t = game::TasksManager::Instance();
+        t.SetHost(&host_);
+        return t;
+    }
+    game::TasksHost& host_;
+};
+
+/// The scoreboard's view of the profile: read at each call, so a profile loaded later is the one used.
+class StatsProfile final : public game::GameStatsProfile {
+public:
+    int RawMultiplier() const override { return Profile().rawMultiplier(); }
+    bool DoubleScore() const override { return Profile().doubleScore(); }
+    void SetDoubleScore(bool on) override { Profile().SetDoubleScore(on); }
+    bool HasDoubleCoins() const override { return Profile().hasDoubleCoins(); }
+    float PowerupDuration(game::PropType t) const override { return Profile().GetPowerupDuration(t); }
+    void MultiplierChanged() override { Profile().TriggerOnScoreMultiplierChanged(); }
+    void CountPowerupPickup() override { Count(game::Stat::PickupPowerup); }
+    void CountKeyCollected() override { Count(game::Stat::KeysCollected); }
+
+private:
+    static game::PlayerInfo& Profile() { return game::PlayerInfo::Instance(); }
+    static void Count(game::Stat s) {
+        game::Statistics& st = Profile().stats();
+        st.Add(s, 1);
+    }
+};
+
+/// The scoreboard's view of the run, through the controller of the loaded scene.
+class StatsRun final : public game::GameStatsRun {
+public:
+    bool IsInFlypackMode() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->IsInFlypackMode();
+    }
+    bool IsCharacterAboveGround() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->character() && !g->character()->IsGrounded.Get();
+    }
+    int CharacterLane() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->character() ? g->character()->trackIndex : 1;
+    }
+};
+
 struct Implementations {
+    Implementations() {
+        attachments.Set(game::AttachmentKind::coinMagnet, &coinMagnet);
+        attachments.Set(game::AttachmentKind::doubleScoreMultiplier, &doubleScore);
+        game::GameStats& s = game::GameStats::Instance();
+        s.SetProfile(&statsProfile);
+        s.SetRun(&statsRun);
+        s.SetAttachments(&attachments);
+        game::PlayerInfo::SetMultiplierBonusSource(
+            [] { return game::GameStats::Instance().MultiplierBonus(); });
+    }
+    StatsProfile statsProfile;
+    StatsRun statsRun;
+    game::CharacterAttachmentCollection attachments;
+    game::CoinMagnet coinMagnet{game::GameStats::Instance()};
+    game::DoubleScoreMultiplier doubleScore{game::GameStats::Instance()};
     game::PlayerProfileView profile;
     CurrentScreens screens;
     CurrentPublisherSdk sdk;
+    MissionsHost missionsHost;
+    CurrentTasks tasks{missionsHost};
+    game::ChestRoll chestRoll;
+    GameReviveRun reviveRun;
+    CurrentSaveMe saveMe;
+    game::PlayerOptions options;
 };
 
 Implementations& Real() {
@@ -80,8 +258,21 @@ void WireRunContracts() {
     engine::GameObject* go = engine::Scene::Current().CreateGameObject("RunWiring");
     game::RunContracts& c = go->AddComponent<game::RunWiring>()->contracts;
     c.profile = &Real().profile;
+    c.stats = &game::GameStats::Instance();
+    c.attachment = &Real().attachments;
+    game::IngameScreen::sources().stats = c.stats;
     c.screens = &Real().screens;
     c.sdk = &Real().sdk;
+    c.tasks = &Real().tasks;
+    c.saveMe = &Real().saveMe;
+    // The revive lives beside the wiring for the whole process, so the character finds its event
+    // whenever the main scene brings the character in.
+    game::Revive* revive = engine::Scene::Current().CreateGameObject("Revive")->AddComponent<game::Revive>();
+    revive->run = &Real().reviveRun;
+    c.revive = revive;
+    game::RewardManager::SetChestRoller(&Real().chestRoll);
+    game::GameStats::Instance().SetTasks(&Real().tasks);
+    c.options = &Real().options;
 }
 } // namespace
 
@@ -116,6 +307,8 @@ bool BootGame() {
     game::GameSounds::RegisterAll();
     g_bootFrame = engine::Time::frameCount();
     g_loadFrames = -1;
+    // Every failed save of the profile (a save directory that is a file, or read-only).
+    engine::Report::AddSection("saveErrors", [] { return nlohmann::json(game::PlayerInfo::saveErrors()); });
     engine::Report::AddSection("startup", [] {
         nlohmann::json s = {{"mainScene", game::LoadScene::kMainScene},
                             {"mainSceneLoaded", game::LoadScene::finished}};
@@ -123,6 +316,14 @@ bool BootGame() {
         return s;
     });
     WireRunContracts();
+    engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
+    engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
+    engine::Report::AddSection("powerupsActive", [] {
+        nlohmann::json names = nlohmann::json::array();
+        for (const auto& p : game::GameStats::Instance().GetActivePowerups())
+            names.push_back(engine::EnumName(p->type));
+        return names;
+    });
     if (!engine::SceneLoader::LoadScene("Loading")) {
         engine::Log::Error("The first scene \"Loading\" could not be read; the game cannot start");
         return false;

@@ -310,16 +310,25 @@ std::string Summarize(const nlohmann::json& r) {
     std::snprintf(
         buf, sizeof buf,
         "%.0f frames (%.1f s of game time) in %.2f s, %.0f frames per second. %zu run%s, %.0f m in all, "
-        "%d death%s%s%s%s, %.0f coins. %.0f swipes, %.0f jumps, %.0f rolls, %.0f lane changes, %.0f "
+        "%d death%s%s%s%s, %.0f coins, score %.0f. %.0f swipes, %.0f jumps, %.0f rolls, %.0f lane changes, "
+        "%.0f "
         "stumbles; "
         "%.0f pieces laid%s%s. Game logic %.3f ms per frame (median), %zu warnings or errors logged.",
         num("frames"), num("simulatedSeconds"), num("wallSeconds"), fps, runs, runs == 1 ? "" : "s",
         num("distanceMeters"), deaths, deaths == 1 ? "" : "s", causes.empty() ? "" : " (", causes.c_str(),
-        causes.empty() ? "" : ")", num("coins"), num("swipes"), num("jumps"), num("rolls"),
+        causes.empty() ? "" : ")", num("coins"), num("score"), num("swipes"), num("jumps"), num("rolls"),
         num("laneChanges"), num("stumbles"), num("piecesLaid"), envs.empty() ? "" : " through ", envs.c_str(),
         r.contains("logicMsPerFrame") ? r["logicMsPerFrame"].value("median", 0.0) : 0.0,
         r.contains("log") && r["log"].is_array() ? r["log"].size() : size_t{0});
-    return buf;
+    std::string text = buf;
+    // Lost progress must not read like a good run.
+    if (r.contains("saveErrors") && r["saveErrors"].is_array() && !r["saveErrors"].empty()) {
+        const auto& errors = r["saveErrors"];
+        text += " The profile could not be saved (" + std::to_string(errors.size()) +
+                (errors.size() == 1 ? " failure" : " failures") +
+                "): " + (errors[0].is_string() ? errors[0].get<std::string>() : std::string("?")) + ".";
+    }
+    return text;
 }
 
 void Shutdown() {

@@ -1,15 +1,18 @@
 #include "app/Screens.h"
 
-#include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Preferences.h"
 #include "engine/platform/Report.h"
+#include "game/content/UiIcons.h"
 #include "game/meta/IngameScreen.h"
 #include "game/meta/MenuScreens.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/UIScreenController.h"
+#include "game/powerups/GameStats.h"
+#include "game/powerups/TasksManager.h"
+#include "game/powerups/Upgrades.h"
 #include "game/run/Game.h"
+#include "game/startup/Settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,14 +44,7 @@ public:
 
 GameRunControl g_run;
 bool g_valid = true;
-engine::ScopedConnection g_settingsLink;
-
-void ApplySound() {
-    // The master volume follows the sound switch; the music and effects volumes are read by the
-    // sound manager when it exists.
-    engine::AudioListener::SetVolume(engine::Preferences::GetInt(game::SettingsPopup::kSound, 1) ? 1.0f
-                                                                                                 : 0.0f);
-}
+game::PlayerOptions g_options;
 
 void OpenForHarness(game::UIScreenController& c, const std::string& name) {
     if (name.empty() || name == "FrontUI") return;
@@ -95,12 +91,33 @@ void InstallScreens(const std::string& screen) {
         return game::PlayerInfo::Exists() ? game::PlayerInfo::Instance().scoreMultiplier() : 1;
     };
     hud.doubleScore = [] { return game::PlayerInfo::Exists() && game::PlayerInfo::Instance().doubleScore(); };
-    g_settingsLink = game::SettingsPopup::OnSettingsChanged().Connect([] { ApplySound(); });
+    hud.stats = &game::GameStats::Instance();
+    hud.scoreBonusActive = [] {
+        const game::GameStats& s = game::GameStats::Instance();
+        return s.scoreBoosterActivated() || s.characterDayEventActivated();
+    };
+    hud.powerups = [](std::vector<game::HudPowerup>& out) {
+        for (const auto& p : game::GameStats::Instance().GetActivePowerups()) {
+            if (!p) continue;
+            game::HudPowerup h;
+            h.type = p->type;
+            h.timeLeft = p->timeLeft;
+            h.duration =
+                game::PlayerInfo::Exists() ? game::PlayerInfo::Instance().GetPowerupDuration(p->type) : 0.0f;
+            if (const game::Upgrade* u = game::Upgrades::Find(p->type)) h.icon = u->iconName;
+            out.push_back(h);
+        }
+    };
+    game::UiIcons::Install();
     // The controller arrives with the main scene; wire it before its first Start.
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.screens", [screen] {
         game::UIScreenController* c = game::UIScreenController::Instance();
         if (!c || !game::Game::Instance()) return;
         c->run = &g_run;
+        c->tasks = game::Game::Instance()->contracts.tasks;
+        // A set left with all three missions done (by an older build) moves on before the menu shows it.
+        game::TasksManager::Instance().EnsureValidTaskSet();
+        c->options = &g_options;
         engine::Engine::RemoveSystem("boot.screens");
         if (!screen.empty()) {
             // One frame later, once the menu is up, as a player would get there.

@@ -9,6 +9,7 @@
 #include "game/common/IMovingTrains.h"
 #include "game/common/IPickup.h"
 #include "game/common/IPickupParticles.h"
+#include "game/common/IPlayerOptions.h"
 #include "game/common/IPlayerProfile.h"
 #include "game/common/IPublisherSdk.h"
 #include "game/common/IRevive.h"

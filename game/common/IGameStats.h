@@ -33,6 +33,10 @@ public:
     virtual void AddMetersRunOnLane(int lane, float units) = 0;
     /// World units covered over a kind of surface.
     virtual void AddMetersRunOn(RunSurface surface, float units) = 0;
+    /// One scoring step: the whole metres gained since the last step, times the multiplier.
+    virtual void CalculateScore() = 0;
+    /// A coin was taken: the coins (two with double coins) and the coin counters.
+    virtual void PickedUpCoin() = 0;
 
     virtual int GetScore() const = 0;
     virtual int GetCoins() const = 0;
@@ -56,6 +60,8 @@ public:
     void AddFlypackPickups(int) override {}
     void AddMetersRunOnLane(int, float) override {}
     void AddMetersRunOn(RunSurface, float) override {}
+    void CalculateScore() override {}
+    void PickedUpCoin() override {}
     int GetScore() const override { return 0; }
     int GetCoins() const override { return 0; }
     int GetScoreMultiplier() const override { return 0; }

@@ -7,8 +7,8 @@ namespace game {
 class IPickupParticles {
 public:
     virtual ~IPickupParticles() = default;
-    /// A coin was taken: the next note of the coin stairway and the coin flash.
-    virtual void PickedupCoin() = 0;
+    /// A coin at world height `coinY` was taken: the next note of the coin stairway and the flash.
+    virtual void PickedupCoin(float coinY) = 0;
     /// A power-up was taken: its sound and flash.
     virtual void PickedupPowerUp() = 0;
     /// The power-up flash without a sound.
@@ -19,7 +19,7 @@ public:
 
 class NullPickupParticles final : public IPickupParticles {
 public:
-    void PickedupCoin() override {}
+    void PickedupCoin(float) override {}
     void PickedupPowerUp() override {}
     void PickedupDefaultPowerUp() override {}
     void ResetCoinEffectOffset() override {}

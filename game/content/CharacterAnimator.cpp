@@ -18,6 +18,31 @@ using VHit = Character::StumbleVerticalHit;
 void CharacterAnimator::Awake() {
     if (!animation) animation = GetComponent<engine::Animation>();
     if (!character) character = gameObject()->GetComponentInParent<Character>();
+    CaptureRestPose();
+}
+
+void CharacterAnimator::CaptureRestPose() {
+    restPose_.clear();
+    std::vector<engine::Transform*> stack(transform().children().begin(), transform().children().end());
+    while (!stack.empty()) {
+        engine::Transform* t = stack.back();
+        stack.pop_back();
+        restPose_.push_back({engine::Handle<engine::GameObject>(t->gameObject()), t->localPosition(),
+                             t->localRotation(), t->localScale()});
+        stack.insert(stack.end(), t->children().begin(), t->children().end());
+    }
+}
+
+void CharacterAnimator::RestoreRestPose() {
+    // A clip still fading out would carry the part back off while the next one fades in.
+    if (animation) animation->Stop();
+    for (const RestPose& r : restPose_) {
+        engine::GameObject* go = r.part.Get();
+        if (!go) continue;
+        go->transform().SetLocalPosition(r.position);
+        go->transform().SetLocalRotation(r.rotation);
+        go->transform().SetLocalScale(r.scale);
+    }
 }
 
 void CharacterAnimator::OnEnable() {
@@ -36,6 +61,9 @@ void CharacterAnimator::OnEnable() {
         links_.push_back(c->OnStumble.Connect([this](Character::StumbleType t, HHit h, VHit v,
                                                      std::string name) { HandleStumble(t, h, v, name); }));
         links_.push_back(c->OnFallIntoCliff.Connect([this] { HandleFallIntoCliff(); }));
+        links_.push_back(c->OnEdgeBump.Connect([this](HHit h) {
+            Fade(Pick(h == HHit::Left ? set.stumbleSideLeft : set.stumbleSideRight), kSideStumbleFade);
+        }));
         links_.push_back(c->OnHitByTrain.Connect([this] { HandleHitByTrain(); }));
     }
     game_ = nullptr;
@@ -44,6 +72,7 @@ void CharacterAnimator::OnEnable() {
 
 // The run controller may be created after the model: look again before the first frame.
 void CharacterAnimator::Start() {
+    if (restPose_.empty()) CaptureRestPose();
     ConnectGame();
 }
 
@@ -189,12 +218,14 @@ void CharacterAnimator::HandleHitByTrain() {
 // ---- Lifecycle ----
 
 void CharacterAnimator::PlayIntroRun() {
+    RestoreRestPose();
     SetRunSpeed();
     Fade(Pick(set.introRun), kIntroFade);
     QueueRun(kLandRunFade);
 }
 
 void CharacterAnimator::PlayIdle() {
+    RestoreRestPose();
     const std::string& clip = Pick(set.idle);
     if (animation && animation->State(clip)) animation->Play(clip);
     current_ = clip;

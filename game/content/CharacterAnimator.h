@@ -111,6 +111,11 @@ public:
 
     void Awake() override;
     void Start() override;
+    /// Looks for the run controller until it is there (the main scene brings it in a few frames
+    /// after the runner).
+    void Update() override {
+        if (!game_) ConnectGame();
+    }
     void OnEnable() override;
     void OnDisable() override;
     const char* TypeName() const override { return "CharacterAnimator"; }
@@ -131,6 +136,17 @@ private:
     engine::SequenceId rollWait_{};
     Game* game_ = nullptr;
     std::vector<engine::ScopedConnection> links_;
+    /// Every part's local pose as built. A clip only moves what it keys, so a part a death clip
+    /// knocked off (the cap) stays off unless the menu and the intro put the pose back.
+    struct RestPose {
+        engine::Handle<engine::GameObject> part;
+        engine::Vector3 position;
+        engine::Quaternion rotation;
+        engine::Vector3 scale;
+    };
+    std::vector<RestPose> restPose_;
+    void CaptureRestPose();
+    void RestoreRestPose();
 };
 
 } // namespace game

@@ -58,6 +58,15 @@ bool ParseFloat(const std::string& v, float& out) {
     }
 }
 
+// Sizes and weights from data are bounded: a piece 1e7 long dresses two million sleepers, and a
+// weight of 1e9 fills the selection table with a billion entries.
+constexpr float kMaxPieceLength = 10000.0f;
+constexpr int kMaxProbability = 1000;
+
+bool InRange(float v, float lo, float hi) {
+    return std::isfinite(v) && v >= lo && v <= hi;
+}
+
 bool ParseInt(const std::string& v, int& out) {
     try {
         size_t used = 0;
@@ -250,27 +259,29 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
             ok = e.has_value();
             if (ok) current.envType = *e;
         } else if (key == "length") {
-            ok = ParseFloat(value, current.zSize) && current.zSize > 0.0f;
+            ok = ParseFloat(value, current.zSize) && current.zSize > 0.0f &&
+                 InRange(current.zSize, 0.0f, kMaxPieceLength);
         } else if (key == "native") {
             ok = ParseBool(value, current.isNative);
         } else if (key == "probability") {
-            ok = ParseInt(value, current.probability) && current.probability >= 0;
+            ok = ParseInt(value, current.probability) && current.probability >= 0 &&
+                 current.probability <= kMaxProbability;
         } else if (key == "zMinimum") {
-            ok = ParseFloat(value, current.zMinimum);
+            ok = ParseFloat(value, current.zMinimum) && std::isfinite(current.zMinimum);
         } else if (key == "zMaximum") {
-            ok = ParseFloat(value, current.zMaximum);
+            ok = ParseFloat(value, current.zMaximum) && std::isfinite(current.zMaximum);
             current.zMaximumActive = ok;
         } else if (key == "tutorial") {
             ok = ParseBool(value, current.isTutorial);
         } else if (key == "rowLength") {
-            ok = ParseFloat(value, current.rowLength) && current.rowLength > 0.0f;
+            ok = ParseFloat(value, current.rowLength) && InRange(current.rowLength, 1.0f, kMaxPieceLength);
         } else if (key == "checkpoint") {
             std::istringstream parts(value);
             std::string lane, z;
             parts >> lane >> z;
             TrackCheckPoint c;
             ok = ParseInt(lane, c.TrackNumber) && c.TrackNumber >= 0 && c.TrackNumber < kLanes &&
-                 ParseFloat(z, c.Z);
+                 ParseFloat(z, c.Z) && InRange(c.Z, 0.0f, kMaxPieceLength);
             if (ok) current.checkPoints.push_back(c);
         } else if (key == "line") {
             std::istringstream parts(value);
@@ -279,8 +290,9 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
             CoinLineDef l;
             l.line = lineNo;
             ok = ParseInt(lane, l.lane) && l.lane >= 0 && l.lane < kLanes && ParseFloat(z, l.z) &&
-                 ParseFloat(length, l.length) && l.length > 0.0f &&
-                 (height.empty() || ParseFloat(height, l.height));
+                 InRange(l.z, 0.0f, kMaxPieceLength) && ParseFloat(length, l.length) && l.length > 0.0f &&
+                 InRange(l.length, 0.0f, kMaxPieceLength) &&
+                 (height.empty() || (ParseFloat(height, l.height) && InRange(l.height, -100.0f, 1000.0f)));
             if (ok) current.coinLines.push_back(l);
         } else if (key == "grid") {
             inGrid = true;

@@ -9,7 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
-#include "engine/platform/Preferences.h"
+#include "engine/ui/UICanvas.h"
 #include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UIScrollList.h"
 #include "engine/ui/UIStyle.h"
@@ -55,6 +55,16 @@ void FrontScreen::Refresh() {
 }
 
 void FrontScreen::Update() {
+    // In a landscape window the runner stands where the portrait layout puts Play: the button
+    // moves to the right-hand corner there, above Settings, over the scenery.
+    if (engine::UIButton* play = FindButton("Bottom/Play")) {
+        const engine::Vector2 canvas = engine::UICanvas::size();
+        const bool landscape = canvas.x > canvas.y;
+        play->SetAnchor(landscape ? engine::Vector2(1.0f, 0.0f) : engine::Vector2(0.5f, 1.0f));
+        play->pivot = landscape ? engine::Vector2(1.0f, 0.0f) : engine::Vector2(0.5f, 1.0f);
+        play->position = landscape ? engine::Vector2(0.0f, 72.0f) : engine::Vector2(0.0f);
+        play->size.x = landscape ? 220.0f : 260.0f;
+    }
     // Only while this is the screen in front: a popup over the menu takes the keys.
     if (!controller() || controller()->GetTopScreenName() != "FrontUI" || !controller()->IsPopupQueueEmpty())
         return;
@@ -102,52 +112,45 @@ void PauseScreen::Show() {
 
 // ---- SettingsPopup ----
 
-engine::Event<>& SettingsPopup::OnSettingsChanged() {
-    static engine::Event<> e;
-    return e;
-}
-
 namespace {
 struct Toggle {
     const char* button;
-    const char* key;
-    int fallback;
+    PlayerSwitch option;
 };
-const Toggle kToggles[] = {{"Panel/Sound/Toggle", SettingsPopup::kSound, 1},
-                           {"Panel/Shake/Toggle", SettingsPopup::kReducedShake, 0},
-                           {"Panel/Fov/Toggle", SettingsPopup::kReducedFovPulse, 0},
-                           {"Panel/LeftHanded/Toggle", SettingsPopup::kLeftHanded, 0}};
+const Toggle kToggles[] = {{"Panel/Sound/Toggle", PlayerSwitch::sound},
+                           {"Panel/Shake/Toggle", PlayerSwitch::reducedShake},
+                           {"Panel/Fov/Toggle", PlayerSwitch::reducedFovPulse},
+                           {"Panel/LeftHanded/Toggle", PlayerSwitch::leftHanded}};
 struct Volume {
     const char* row;
-    const char* key;
+    PlayerVolume volume;
 };
-const Volume kVolumes[] = {{"Panel/Music", SettingsPopup::kMusicVolume},
-                           {"Panel/Effects", SettingsPopup::kEffectsVolume}};
+const Volume kVolumes[] = {{"Panel/Music", PlayerVolume::music}, {"Panel/Effects", PlayerVolume::effects}};
 } // namespace
 
 void SettingsPopup::Init() {
     for (const Toggle& t : kToggles)
         if (engine::UIButton* b = FindButton(t.button)) {
-            const Toggle tog = t;
-            b->onClick.Add([this, tog] {
-                engine::Preferences::SetInt(tog.key,
-                                            engine::Preferences::GetInt(tog.key, tog.fallback) ? 0 : 1);
+            const PlayerSwitch option = t.option;
+            b->onClick.Add([this, option] {
+                if (!controller()) return;
+                IPlayerOptions& o = controller()->Options();
+                o.Set(option, !o.Get(option));
                 Refresh();
-                OnSettingsChanged().Invoke();
             });
         }
     for (const Volume& v : kVolumes) {
         const std::string row = v.row;
-        const std::string key = v.key;
+        const PlayerVolume volume = v.volume;
         for (int dir : {-1, 1})
             if (engine::UIButton* b = FindButton(row + (dir < 0 ? "/Less" : "/More"))) {
-                b->onClick.Add([this, key, dir] {
-                    const float now = engine::Preferences::GetFloat(key, 1.0f);
-                    const float next = std::clamp(
-                        std::round((now + 0.1f * static_cast<float>(dir)) * 10.0f) / 10.0f, 0.0f, 1.0f);
-                    engine::Preferences::SetFloat(key, next);
+                b->onClick.Add([this, volume, dir] {
+                    if (!controller()) return;
+                    IPlayerOptions& o = controller()->Options();
+                    // Whole steps, so ten presses down always reach silence exactly.
+                    const float steps = std::round(o.Get(volume) / kVolumeStep) + static_cast<float>(dir);
+                    o.Set(volume, std::clamp(steps * kVolumeStep, 0.0f, 1.0f));
                     Refresh();
-                    OnSettingsChanged().Invoke();
                 });
             }
     }
@@ -159,17 +162,26 @@ void SettingsPopup::Show() {
 }
 
 void SettingsPopup::Refresh() {
+    if (!controller()) return;
+    const IPlayerOptions& o = controller()->Options();
     for (const Toggle& t : kToggles)
-        if (engine::Transform* tr = gameObject()->transform().Find(t.button))
-            if (auto* b = tr->gameObject()->GetComponent<engine::UIButton>()) {
-                const bool on = engine::Preferences::GetInt(t.key, t.fallback) != 0;
-                b->key = on ? "SETTINGS_ON" : "SETTINGS_OFF";
-                b->color = engine::UIStyle::PaletteColor(on ? "good" : "muted", b->color);
-            }
-    for (const Volume& v : kVolumes)
+        if (engine::UIButton* b = FindButton(t.button)) {
+            const bool on = o.Get(t.option);
+            b->key = on ? "SETTINGS_ON" : "SETTINGS_OFF";
+            b->color = engine::UIStyle::PaletteColor(on ? "good" : "muted", b->color);
+        }
+    for (const Volume& v : kVolumes) {
+        const float value = o.Get(v.volume);
         if (engine::Transform* tr = gameObject()->transform().Find(std::string(v.row) + "/Bar"))
-            if (auto* bar = tr->gameObject()->GetComponent<engine::UIProgressBar>())
-                bar->value = engine::Preferences::GetFloat(v.key, 1.0f);
+            if (auto* bar = tr->gameObject()->GetComponent<engine::UIProgressBar>()) bar->value = value;
+        if (engine::UILabel* l = FindLabel(*this, (std::string(v.row) + "/Value").c_str()))
+            l->SetText(std::to_string(static_cast<int>(std::lround(value * 100.0f))) + "%");
+        // The ends of the scale: the button that cannot go further looks it.
+        if (engine::UIButton* less = FindButton(std::string(v.row) + "/Less"))
+            less->interactable = value > 0.0f;
+        if (engine::UIButton* more = FindButton(std::string(v.row) + "/More"))
+            more->interactable = value < 1.0f;
+    }
 }
 
 // ---- AwardsScreen ----

@@ -35,21 +35,16 @@ private:
     engine::UIButton* resume_ = nullptr;
 };
 
-/// Settings, kept in the preference store: the sound switch "OPTION_SOUND", music and effects
-/// volumes, reduced camera shake and field-of-view pulses, a left-handed HUD, and the key bindings.
+/// Settings: the sound switch, music and effects volumes, reduced camera shake and field-of-view
+/// pulses, a left-handed HUD, and the key bindings. They are the controller's player options
+/// (kept in the preference store), which put every change into effect at once.
 class SettingsPopup : public UIBaseScreen {
 public:
-    static constexpr const char* kSound = "OPTION_SOUND";
-    static constexpr const char* kMusicVolume = "OPTION_MUSIC_VOLUME";
-    static constexpr const char* kEffectsVolume = "OPTION_EFFECTS_VOLUME";
-    static constexpr const char* kReducedShake = "OPTION_REDUCED_SHAKE";
-    static constexpr const char* kReducedFovPulse = "OPTION_REDUCED_FOV_PULSE";
-    static constexpr const char* kLeftHanded = "OPTION_LEFT_HANDED";
+    /// One step of the volume buttons.
+    static constexpr float kVolumeStep = 0.1f;
 
     void Init() override;
     void Show() override;
-    /// Told after every change (sound volume applied at once by the composition root).
-    static engine::Event<>& OnSettingsChanged();
     const char* TypeName() const override { return "SettingsPopup"; }
 
 private:

@@ -33,6 +33,16 @@ std::function<int()>& TheBonusSource() {
     static std::function<int()> f;
     return f;
 }
+std::vector<std::string>& TheSaveErrors() {
+    static std::vector<std::string> errors;
+    static const bool registered = [] {
+        engine::RegisterSingletonReset([] { errors.clear(); });
+        return true;
+    }();
+    (void)registered;
+    return errors;
+}
+constexpr size_t kSaveErrorsKept = 20;
 
 // The same text ships as "saveSalt" in Settings/Game.json. It is repeated here only so that a
 // missing settings file cannot make every existing save unreadable.
@@ -235,14 +245,15 @@ struct PlayerInfo::Schema {
         using T = typename C::T;
         Field f;
         f.key = key;
-        f.write = [member, when](const PlayerInfo& p) -> std::optional<std::string> {
+        // Captured by copy as a whole: which of them a field uses depends on its options.
+        f.write = [=](const PlayerInfo& p) -> std::optional<std::string> {
             // Only read here; the accessors are shared with loading, hence non-const.
             PlayerInfo& q = const_cast<PlayerInfo&>(p);
             if constexpr (!std::is_same_v<When, std::nullptr_t>)
                 if (!when(p)) return std::nullopt;
             return C::Write(member(q));
         };
-        f.read = [member, missing, store](PlayerInfo& p, const std::string* text, const LoadContext& ctx) {
+        f.read = [=](PlayerInfo& p, const std::string* text, const LoadContext& ctx) {
             if constexpr (InPlaceCodec<C>) {
                 C::Read(text ? std::string_view(*text) : std::string_view(), member(p));
             } else {
@@ -420,6 +431,10 @@ void PlayerInfo::TopRunDataHasChanged() {
     SaveIfDirty();
 }
 
+const std::vector<std::string>& PlayerInfo::saveErrors() {
+    return TheSaveErrors();
+}
+
 void PlayerInfo::SaveOnQuit() {
     Instance().SaveIfDirty();
 }
@@ -445,6 +460,8 @@ bool PlayerInfo::Save() {
     const auto result = FileUtil::Save(GetSavePath(), payload, SaveSalt(), kSaveRedundancy, kSaveSlots);
     if (!result.ok) {
         engine::Log::Error("Error saving player info: ", result.error);
+        // Kept for the run report: a profile that cannot be written is lost progress.
+        if (TheSaveErrors().size() < kSaveErrorsKept) TheSaveErrors().push_back(result.error);
         return false;
     }
     dirty_ = false;

@@ -24,6 +24,8 @@ public:
     virtual void LooseFocus() {}
     /// Marks the screen active and makes its object visible.
     virtual void Show();
+    /// The back key on a screen whose own action it is (the revive offer); true when handled.
+    virtual bool HandleBackKey() { return false; }
 
     bool isActive() const { return _isActive; }
     const std::string& screenName() const { return screenName_; }

@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kScreens = "UI/Screens/";
 constexpr const char* kPopups = "UI/Popups/";
 constexpr const char* kCelebration = "CelebrationPopup";
+constexpr const char* kGameover = "GameoverUI";
 // Roots draw in depth order: the shared background, then screens, then popups, each popup above
 // the one it covers.
 constexpr int kBackgroundDepth = -10;
@@ -51,6 +52,16 @@ engine::Event<>& UIScreenController::OnApplicationResumed() {
 UIRunControl& UIScreenController::Run() const {
     static NullUIRunControl none;
     return run ? *run : none;
+}
+
+ITasksManager& UIScreenController::Tasks() const {
+    static NullTasksManager none;
+    return tasks ? *tasks : none;
+}
+
+IPlayerOptions& UIScreenController::Options() const {
+    static NullPlayerOptions none;
+    return options ? *options : none;
 }
 
 void UIScreenController::Awake() {
@@ -135,6 +146,8 @@ void UIScreenController::AddBackButtonBehavior(const std::string& name, UIBaseSc
     BackBtn* b = screen.gameObject()->AddComponent<BackBtn>();
     if (name == "FrontUI") {
         b->action = ScreenChangeType::ExitGame;
+    } else if (name == "SaveMePopup") {
+        b->action = ScreenChangeType::SaveMePopup;
     } else if (name == "IngameUI") {
         b->action = ScreenChangeType::PushScreen;
         b->ScreenNameToOpen = "PauseUI";
@@ -176,6 +189,7 @@ void UIScreenController::ShowMainMenu() {
 
 void UIScreenController::GoToMainMenuFromGame() {
     if (Run().HasRunController()) {
+        Tasks().SetInRun(false);
         Run().ReturnToTopMenu();
         Run().TriggerPause(false);
     }
@@ -336,9 +350,11 @@ void UIScreenController::QueueChest() {
 }
 
 void UIScreenController::GameOverTriggered() {
-    // The game-over screen is a later feature; until it exists the run ends on the main menu.
-    if (IsKnown("GameoverUI"))
-        PushScreen("GameoverUI");
+    if (GetTopScreenName() == kGameover) return;
+    PlayerInfo::Instance().RunCompleted();
+    Tasks().SetInRun(false);
+    if (IsKnown(kGameover))
+        PushScreen(kGameover);
     else
         ShowMainMenu();
 }
@@ -376,9 +392,13 @@ void UIScreenController::RunBackAction(const BackBtn& b, const UIBaseScreen& own
     case ScreenChangeType::QueuePopup:
         QueuePopup(b.ScreenNameToOpen);
         break;
+    case ScreenChangeType::SaveMePopup:
+        // Declining the revive ends the run, which only the popup knows how to do.
+        if (UIBaseScreen* s = GetScreenFromCache(owner.screenName()); s && s->HandleBackKey()) break;
+        ClosePopup(owner);
+        break;
     case ScreenChangeType::ClosePopup:
     case ScreenChangeType::NotEnoughCurrency:
-    case ScreenChangeType::SaveMePopup:
         ClosePopup(owner);
         break;
     case ScreenChangeType::ExitGame:

@@ -9,6 +9,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "game/common/IPlayerOptions.h"
+#include "game/common/ITasksManager.h"
 #include "game/common/IUIScreenController.h"
 #include "game/meta/BackBtn.h"
 #include "game/meta/UIBaseScreen.h"
@@ -113,7 +115,10 @@ public:
     engine::Event<> OnQuitRequested;
 
     // ---- Wiring and tunables ----
-    UIRunControl* run = nullptr; ///< null: the shared NullUIRunControl
+    UIRunControl* run = nullptr;       ///< null: the shared NullUIRunControl
+    ITasksManager* tasks = nullptr;    ///< the missions' run mode; null: none
+    IPlayerOptions* options = nullptr; ///< null: the defaults, changes dropped
+    IPlayerOptions& Options() const;
     bool LoadMenuOnStart = true;
     bool doSaveAndDelayRemainingPopups = false;
     bool ignoreLastPopupClosed = false;
@@ -131,6 +136,8 @@ public:
 
     /// Runs the back key's action of `b` (the controller calls it for the topmost screen).
     void RunBackAction(const BackBtn& b, const UIBaseScreen& owner);
+
+    ITasksManager& Tasks() const;
 
 private:
     UIRunControl& Run() const;

@@ -233,12 +233,19 @@ engine::Sequence Character::LaneChange(int move, float duration) {
             // Bumping into the edge of the track: no lane change is running afterwards, so a
             // later swipe in the same direction is handled again instead of being buffered.
             trackMovement = 0;
-            if (ShieldActive())
+            const int edge = N < 0 ? -1 : 1;
+            const StumbleHorizontalHit side =
+                edge < 0 ? StumbleHorizontalHit::Left : StumbleHorizontalHit::Right;
+            if (ShieldActive()) {
                 EndShield();
-            else
-                HandleStumble(StumbleType::Side,
-                              N < 0 ? StumbleHorizontalHit::Left : StumbleHorizontalHit::Right,
-                              StumbleVerticalHit::Middle, "side");
+            } else if (isStumbling && edgeBumpStumble_ == edge) {
+                // The same wall again while its stumble runs: a player pressing on towards the
+                // edge has made one mistake, not two.
+                OnEdgeBump.Invoke(side);
+            } else {
+                HandleStumble(StumbleType::Side, side, StumbleVerticalHit::Middle, "side");
+                edgeBumpStumble_ = edge;
+            }
             co_return;
         }
         const float begin = trackIndexPosition;
@@ -705,6 +712,7 @@ void Character::OnCharacterColliderExit(engine::Collider& c) {
 void Character::HandleStumble(StumbleType type, StumbleHorizontalHit h, StumbleVerticalHit v,
                               const std::string& name) {
     if (game && game->IsInFlypackMode()) return;
+    edgeBumpStumble_ = 0;
     // Raised before the flag is set: the controller reads isStumbling to tell a second stumble.
     OnStumble.Invoke(type, h, v, name);
     StartStumble();
@@ -726,6 +734,7 @@ engine::Sequence Character::StumbleTimer() {
 
 void Character::StopStumble() {
     isStumbling = false;
+    edgeBumpStumble_ = 0;
     OnStopStumble.Invoke();
 }
 

@@ -59,6 +59,9 @@ public:
     engine::Event<CriticalHitType> OnCriticalHit;
     engine::Event<StumbleType, StumbleHorizontalHit, StumbleVerticalHit, std::string> OnStumble;
     engine::Event<> OnStopStumble, OnHitByTrain, OnJumpIfHitByTrain, OnFallIntoCliff;
+    /// A swipe into the edge the runner is still stumbling from: the bump shows (Left or Right)
+    /// but is no second stumble.
+    engine::Event<StumbleHorizontalHit> OnEdgeBump;
     engine::Event<ObstacleType> OnPassedObstacle;
 
     // ---- Movement ----
@@ -94,6 +97,8 @@ public:
     void HandleRevive();
     void ForceLeaveMetrotube();
     float height() const { return transform().position().y; }
+    /// Game time of the last lane change (or of the run's start).
+    float sameLaneSince() const { return sameLaneSince_; }
     bool laneChangeRunning() const { return trackMovement != 0; }
 
     // ---- Collisions ----
@@ -202,6 +207,8 @@ private:
     void FindOrBuildColliders();
     float sameLaneSince_ = 0.0f;
     engine::SequenceId stumbleTimer_ = 0, rollTimer_ = 0;
+    /// The edge (-1 left, 1 right) whose bump started the stumble that is running; 0 for none.
+    int edgeBumpStumble_ = 0;
     /// Centre z of the trigger capsule before the last move: where a contact found by the next
     /// physics step began.
     float contactFromZ_ = 0.0f;

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
+#include "game/common/IPlayerOptions.h"
 
 namespace game {
 
@@ -22,6 +23,13 @@ public:
     bool fovGipping = false;
     float lastZ = 0.0f;
 
+    /// With the player's "reduce camera shake" / "reduce zoom pulses" on, shakes and field-of-view
+    /// pulses keep this share of their size: still felt, never jarring.
+    float reducedShakeScale = 0.2f;
+    float reducedFovPulseScale = 0.2f;
+    /// The player's options (the scene's run wiring; none: the defaults).
+    const IPlayerOptions* options = nullptr;
+
     /// A 0.3 s random shake that dies out linearly.
     void Shake();
     /// A one-frame random offset scaled by intensity (it stays until changed).
@@ -34,6 +42,10 @@ public:
 
     void Awake() override;
     void LateUpdate() override;
+    /// How much of a shake the player's options let through (1 or reducedShakeScale).
+    float ShakeScale() const;
+    /// The pulse's multiplier after the player's options (1 + (m - 1) x reducedFovPulseScale).
+    float PulseMultiplier(float multiplier) const;
     const char* TypeName() const override { return "CharacterCamera"; }
 };
 

@@ -174,6 +174,7 @@ void Game::Awake() {
     if (!track) engine::Log::Warning("Game: no Track in the scene; the run has no course");
     if (CoinPool* pool = CoinPool::Instance()) {
         pool->SetRun(&coinRun_);
+        pool->stats = contracts.stats;
         coinPoolHandle_ = engine::Handle<CoinPool>(pool);
     }
     characterCamera = CharacterCamera::Instance();
@@ -280,6 +281,9 @@ void Game::LayTrackChunks() {
 
 void Game::UpdateMeters() {
     if (character_) contracts.stats->SetMeters(std::round(character_->z / distancePerMeter));
+    // The scoring step belongs to the in-game screen's frame; until the screen drives it, the
+    // run takes it right after the metres are updated.
+    contracts.stats->CalculateScore();
 }
 
 float Game::Aspect() const {

@@ -12,6 +12,7 @@
 #include "game/common/IGameStats.h"
 #include "game/common/IMenuAnimation.h"
 #include "game/common/IMovingTrains.h"
+#include "game/common/IPlayerOptions.h"
 #include "game/common/IPlayerProfile.h"
 #include "game/common/IPublisherSdk.h"
 #include "game/common/IRevive.h"
@@ -47,6 +48,7 @@ struct RunContracts {
     IFreeRewardManager* freeRewards = &NullService<NullFreeRewardManager>();
     IPublisherSdk* sdk = &NullService<NullPublisherSdk>();
     IPlayerProfile* profile = &NullService<NullPlayerProfile>();
+    IPlayerOptions* options = &NullService<NullPlayerOptions>();
 };
 
 /// The do-nothing set, for run objects that have no controller.

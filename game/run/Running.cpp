@@ -50,6 +50,9 @@ void Running::Connect() {
     stumbleLink_ = (character->OnStumble.Connect([this](auto, auto, auto, std::string) {
         if (characterCamera) characterCamera->Shake();
     }));
+    edgeBumpLink_ = (character->OnEdgeBump.Connect([this](auto) {
+        if (characterCamera) characterCamera->Shake();
+    }));
     landingLink_ = (character->OnLanding.Connect([this](engine::Transform* t) { UpdateGroundTag(t); }));
 }
 

@@ -74,7 +74,7 @@ public:
     const char* TypeName() const override { return "Running"; }
 
 private:
-    engine::ScopedConnection stumbleLink_, landingLink_;
+    engine::ScopedConnection stumbleLink_, edgeBumpLink_, landingLink_;
 };
 
 } // namespace game

@@ -16,6 +16,9 @@ struct State {
     int reminder = 0;
     float music = 1.0f;
     float effects = 1.0f;
+    bool reducedShake = false;
+    bool reducedFovPulse = false;
+    bool leftHanded = false;
 };
 
 // A volume from the store: a broken or out-of-range value falls back to full rather than muting
@@ -68,12 +71,18 @@ void GameOptions::ReadOnce() {
         s.effects = engine::Preferences::HasKey(kEffectsVolumeKey)
                         ? Volume(engine::Preferences::GetFloat(kEffectsVolumeKey, 1.0f))
                         : 1.0f;
+        s.reducedShake = engine::Preferences::GetInt(kReducedShakeKey, 0) != 0;
+        s.reducedFovPulse = engine::Preferences::GetInt(kReducedFovPulseKey, 0) != 0;
+        s.leftHanded = engine::Preferences::GetInt(kLeftHandedKey, 0) != 0;
         return;
     }
     s.sound = s.source->GetInt(kSoundKey).value_or(1);
     s.reminder = s.source->GetInt(kReminderKey).value_or(0);
     s.music = Volume(s.source->GetFloat(kMusicVolumeKey));
     s.effects = Volume(s.source->GetFloat(kEffectsVolumeKey));
+    s.reducedShake = s.source->GetInt(kReducedShakeKey).value_or(0) != 0;
+    s.reducedFovPulse = s.source->GetInt(kReducedFovPulseKey).value_or(0) != 0;
+    s.leftHanded = s.source->GetInt(kLeftHandedKey).value_or(0) != 0;
 }
 
 namespace {
@@ -125,6 +134,39 @@ void GameOptions::SetEffectsVolume(float v) {
     WriteFloat(kEffectsVolumeKey, S().effects);
 }
 
+bool GameOptions::reducedShake() {
+    ReadOnce();
+    return S().reducedShake;
+}
+
+bool GameOptions::reducedFovPulse() {
+    ReadOnce();
+    return S().reducedFovPulse;
+}
+
+bool GameOptions::leftHanded() {
+    ReadOnce();
+    return S().leftHanded;
+}
+
+void GameOptions::SetReducedShake(bool on) {
+    ReadOnce();
+    S().reducedShake = on;
+    WriteInt(kReducedShakeKey, on ? 1 : 0);
+}
+
+void GameOptions::SetReducedFovPulse(bool on) {
+    ReadOnce();
+    S().reducedFovPulse = on;
+    WriteInt(kReducedFovPulseKey, on ? 1 : 0);
+}
+
+void GameOptions::SetLeftHanded(bool on) {
+    ReadOnce();
+    S().leftHanded = on;
+    WriteInt(kLeftHandedKey, on ? 1 : 0);
+}
+
 int GameOptions::sound() {
     ReadOnce();
     return S().sound;
@@ -147,6 +189,7 @@ void GameOptions::Reset() {
     s.reminder = 0;
     s.music = 1.0f;
     s.effects = 1.0f;
+    s.reducedShake = s.reducedFovPulse = s.leftHanded = false;
 }
 
 } // namespace game

@@ -2,8 +2,9 @@
 // The player options kept in the preference store, read once per process: the sound switch
 // ("OPTION_SOUND", default 1), the reminder switch ("OPTION_REMINDER_WITH_DEFAULT_OFF",
 // default 0) and the music and effects volumes ("OPTION_MUSIC_VOLUME", "OPTION_EFFECTS_VOLUME",
-// 0..1, default 1). They come from the engine's preference store unless another PreferenceSource
-// is installed (tests, tools); changes are written back at once.
+// 0..1, default 1), and the comfort switches ("OPTION_REDUCED_SHAKE", "OPTION_REDUCED_FOV_PULSE",
+// "OPTION_LEFT_HANDED", default 0). They come from the engine's preference store unless another
+// PreferenceSource is installed (tests, tools); changes are written back at once.
 
 #include <functional>
 #include <map>
@@ -42,6 +43,9 @@ public:
     static inline const char* kReminderKey = "OPTION_REMINDER_WITH_DEFAULT_OFF";
     static inline const char* kMusicVolumeKey = "OPTION_MUSIC_VOLUME";
     static inline const char* kEffectsVolumeKey = "OPTION_EFFECTS_VOLUME";
+    static inline const char* kReducedShakeKey = "OPTION_REDUCED_SHAKE";
+    static inline const char* kReducedFovPulseKey = "OPTION_REDUCED_FOV_PULSE";
+    static inline const char* kLeftHandedKey = "OPTION_LEFT_HANDED";
 
     /// Installs the store the options are read from; without one, the engine's Preferences.
     static void SetPreferenceSource(std::shared_ptr<PreferenceSource> source);
@@ -53,11 +57,19 @@ public:
     static float musicVolume();
     /// 0..1, scales every effect, loop and jingle.
     static float effectsVolume();
+    /// Gentler camera: smaller shakes, smaller field-of-view pulses.
+    static bool reducedShake();
+    static bool reducedFovPulse();
+    /// The HUD mirrored for the left thumb.
+    static bool leftHanded();
     /// Each stores the value and writes it to the store (1 or 0 for the switches).
     static void SetSound(bool on);
     static void SetReminder(bool on);
     static void SetMusicVolume(float v);
     static void SetEffectsVolume(float v);
+    static void SetReducedShake(bool on);
+    static void SetReducedFovPulse(bool on);
+    static void SetLeftHanded(bool on);
     /// The master volume the sound option asks for: 1 when it is non-zero, else 0.
     static float SoundVolume() { return sound() != 0 ? 1.0f : 0.0f; }
     static bool read();

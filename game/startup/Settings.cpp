@@ -57,6 +57,48 @@ void Settings::ApplySoundOption() {
     engine::AudioListener::SetVolume(GameOptions::SoundVolume());
 }
 
+bool PlayerOptions::Get(PlayerSwitch option) const {
+    switch (option) {
+    case PlayerSwitch::sound:
+        return Settings::optionSound();
+    case PlayerSwitch::reducedShake:
+        return GameOptions::reducedShake();
+    case PlayerSwitch::reducedFovPulse:
+        return GameOptions::reducedFovPulse();
+    case PlayerSwitch::leftHanded:
+        return GameOptions::leftHanded();
+    }
+    return false;
+}
+
+void PlayerOptions::Set(PlayerSwitch option, bool on) {
+    switch (option) {
+    case PlayerSwitch::sound:
+        Settings::SetOptionSound(on);
+        break;
+    case PlayerSwitch::reducedShake:
+        GameOptions::SetReducedShake(on);
+        break;
+    case PlayerSwitch::reducedFovPulse:
+        GameOptions::SetReducedFovPulse(on);
+        break;
+    case PlayerSwitch::leftHanded:
+        GameOptions::SetLeftHanded(on);
+        break;
+    }
+}
+
+float PlayerOptions::Get(PlayerVolume volume) const {
+    return volume == PlayerVolume::music ? Settings::musicVolume() : Settings::effectsVolume();
+}
+
+void PlayerOptions::Set(PlayerVolume volume, float value) {
+    if (volume == PlayerVolume::music)
+        Settings::SetMusicVolume(value);
+    else
+        Settings::SetEffectsVolume(value);
+}
+
 void Settings::Awake() {
     GameOptions::ReadOnce();
     ApplySoundOption();

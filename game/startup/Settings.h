@@ -5,6 +5,7 @@
 // is created, which is what lifts the silence start-up begins with.
 
 #include "engine/core/Component.h"
+#include "game/common/IPlayerOptions.h"
 
 namespace game {
 
@@ -26,6 +27,15 @@ public:
     /// Loads the options, applies the listener volume and logs the platform's name.
     void Awake() override;
     const char* TypeName() const override { return "Settings"; }
+};
+
+/// The options the settings popup, the camera and the HUD read, kept by GameOptions.
+class PlayerOptions final : public IPlayerOptions {
+public:
+    bool Get(PlayerSwitch option) const override;
+    void Set(PlayerSwitch option, bool on) override;
+    float Get(PlayerVolume volume) const override;
+    void Set(PlayerVolume volume, float value) override;
 };
 
 } // namespace game

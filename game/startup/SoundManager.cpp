@@ -106,8 +106,16 @@ void SoundManager::OnDestroy() {
 void SoundManager::LateUpdate() {
     if (engine::AudioListener* l = engine::AudioSystem::Instance().listener())
         transform().SetPosition(l->transform().position());
-    // The volume options may have changed in the settings.
+    // The volume options may have changed in the settings: the music follows at once, and so do
+    // the loops already sounding (a magnet's hum would otherwise keep its old level to the end).
     if (ingame) ingame->UpdateBackgroundMusic();
+    const float effects = GameOptions::effectsVolume();
+    if (effects != appliedEffectsVolume_) {
+        appliedEffectsVolume_ = effects;
+        for (SoundLoop* l : std::initializer_list<SoundLoop*>{flyback, magnet, revive, unlock, chestOpen,
+                                                              chestShow, start, shield, tramcar})
+            if (l && l->source) l->source->volume = l->volume * effects;
+    }
 }
 
 SoundLoop* SoundManager::LoopOf(LoopType loop) const {

@@ -103,6 +103,7 @@ private:
     bool primary_ = false;
     engine::RandomStream random_{0x50d1u};
     std::vector<std::pair<std::string, int>> played_;
+    float appliedEffectsVolume_ = -1.0f;
 };
 
 } // namespace game

@@ -63,7 +63,7 @@ void Coin::NotifyPickup(IPickupParticles& particles) {
     canPickup = false;
     ++taken;
     if (CoinPool* pool = CoinPool::Instance()) pool->CoinPickedUp(*this);
-    particles.PickedupCoin();
+    particles.PickedupCoin(transform().position().y);
     SetVisible(false);
 }
 

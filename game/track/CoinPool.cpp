@@ -157,6 +157,7 @@ void CoinPool::Put(std::vector<Coin*>& list) {
 
 void CoinPool::CoinPickedUp(Coin& coin) {
     ++coinsPickedUp;
+    if (stats) stats->PickedUpCoin();
     OnCoinPickedUp.Invoke(coin);
 }
 

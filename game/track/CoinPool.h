@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
+#include "game/common/IGameStats.h"
 #include "game/common/Parking.h"
 #include "game/track/CoinLinks.h"
 
@@ -66,6 +67,8 @@ public:
     int numberOfActiveCoins_high = 0;
     /// Coins collected since the process started.
     int coinsPickedUp = 0;
+    /// The run's scoreboard every taken coin is counted in (the composition root sets it).
+    IGameStats* stats = nullptr;
     /// Raised for each coin collected, before it is hidden.
     engine::Event<Coin&> OnCoinPickedUp;
 

@@ -42,7 +42,7 @@ public:
 class RecordingPickupParticles final : public engine::Component, public game::IPickupParticles {
 public:
     int coins = 0, powerUps = 0, offsetResets = 0;
-    void PickedupCoin() override { ++coins; }
+    void PickedupCoin(float) override { ++coins; }
     void PickedupPowerUp() override { ++powerUps; }
     void PickedupDefaultPowerUp() override { ++powerUps; }
     void ResetCoinEffectOffset() override { ++offsetResets; }
@@ -71,6 +71,9 @@ public:
         void AddFlypackPickups(int n) override { flypackPickups += n; }
         void AddMetersRunOnLane(int lane, float u) override { laneUnits[lane] += u; }
         void AddMetersRunOn(game::RunSurface s, float u) override { surfaceUnits[static_cast<int>(s)] += u; }
+        void CalculateScore() override { ++scoringSteps; }
+        void PickedUpCoin() override { ++coinsTaken; }
+        int scoringSteps = 0, coinsTaken = 0;
         int GetScore() const override { return 0; }
         int GetCoins() const override { return 0; }
         int GetScoreMultiplier() const override { return 1; }
@@ -118,10 +121,13 @@ public:
         }
         void RemoveProgressForThis(game::TaskTarget t) override { cleared.push_back(t); }
         void OnChangeIsCharacterOnGround(const engine::Transform&) override { ++groundings; }
+        bool HasActiveTarget(game::TaskTarget) const override { return false; }
         int Count(game::TaskTarget t) const {
             return static_cast<int>(
                 std::count_if(reports.begin(), reports.end(), [t](const auto& r) { return r.first == t; }));
         }
+        std::vector<bool> inRun;
+        void SetInRun(bool on) override { inRun.push_back(on); }
     };
 
     struct Screens final : game::IUIScreenController {
@@ -152,11 +158,6 @@ public:
         }
         void PlayDieSound(bool female) override { dieSounds.push_back(female); }
         void ApplySoundOption() override { ++soundOptionApplied; }
-        int clipsPlayed = 0;
-        game::SoundInfo* PlayAudioClip(const game::AudioClipInfo&) override {
-            ++clipsPlayed;
-            return nullptr;
-        }
     };
 
     struct Rendering final : game::ICharacterRendering {

@@ -197,6 +197,22 @@ TEST_F(CharacterAnimatorTest, DeathsHoldTheirLastPose) {
     EXPECT_NEAR(FadeIn("fall"), 0.2, kDt * 1.5);
 }
 
+TEST_F(CharacterAnimatorTest, APartKnockedOffAtDeathIsBackForTheMenuAndTheNextRun) {
+    Transform* cap = anim->transform().Find("Hips/Torso/Head/Cap");
+    ASSERT_NE(cap, nullptr);
+    const Vector3 onHead = cap->localPosition();
+    for (void (CharacterAnimator::*next)() :
+         {&CharacterAnimator::PlayIdle, &CharacterAnimator::PlayIntroRun}) {
+        // The upper hit throws the cap off the head; the clips after it do not key its position.
+        anim->Play("hitUpper");
+        StepSeconds(1.0, kDt);
+        ASSERT_GT(glm::distance(cap->localPosition(), onHead), 2.0f);
+        (animator->*next)();
+        StepSeconds(0.5, kDt);
+        EXPECT_LT(glm::distance(cap->localPosition(), onHead), 1e-3f);
+    }
+}
+
 TEST_F(CharacterAnimatorTest, RunSpeedFollowsTheGameAndListsPickAtRandom) {
     float speed = 1.6f;
     animator->runSpeed = [&] { return speed; };

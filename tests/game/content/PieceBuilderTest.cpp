@@ -5,6 +5,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
+#include "game/content/SceneParts.h"
 #include "game/powerups/Upgrades.h"
 #include "game/track/CoinJumpCurve.h"
 #include "game/track/CoinLine.h"
@@ -85,6 +86,14 @@ TEST(PieceBuilderParse, BadPiecesAreNamedAndSkipped) {
              Case{"piece A\n colour red\n", "unknown field \"colour\""},
              Case{"length 5\n", "\"length\" outside a piece"},
              Case{"piece A\n checkpoint 5 10\n", "bad value \"5 10\" for checkpoint"},
+             // Sizes and weights out of range would hang the builder or eat memory.
+             Case{"piece A\n length 1e7\n", "bad value \"1e7\" for length"},
+             Case{"piece A\n length inf\n", "bad value \"inf\" for length"},
+             Case{"piece A\n rowLength 0.001\n", "bad value \"0.001\" for rowLength"},
+             Case{"piece A\n probability 1000000000\n", "bad value \"1000000000\" for probability"},
+             Case{"piece A\n zMinimum nan\n", "bad value \"nan\" for zMinimum"},
+             Case{"piece A\n checkpoint 1 1e9\n", "bad value \"1 1e9\" for checkpoint"},
+             Case{"piece A\n line 1 0 1e30\n", "bad value \"1 0 1e30\" for line"},
              // A ramp leads onto a train, and its slope runs back 100 units over empty cells.
              Case{"piece A\n length 200\n grid\n . . .\n . / .\n . . .\n . . .\n . . .\n . . .\n end\n",
                   "Pieces/X:5: ramp in lane 1 does not lead onto a train"},
@@ -102,6 +111,20 @@ TEST(PieceBuilderParse, BadPiecesAreNamedAndSkipped) {
 }
 
 class PieceBuilderScene : public testing_support::SceneFixture {};
+
+TEST_F(PieceBuilderScene, AMenuStageLengthOutOfRangeIsWarnedAboutAndReplaced) {
+    // 1e7 units of dressed track hung the start-up; a negative run-up is no length either.
+    scene().BeginConstruction();
+    engine::GameObject* go = Create("MenuStage");
+    auto* stage = go->AddComponent<game::MenuStage>();
+    stage->length = 1e7f;
+    stage->behind = -5.0f;
+    scene().FinishConstruction(go);
+    EXPECT_FLOAT_EQ(stage->length, 400.0f);
+    EXPECT_FLOAT_EQ(stage->behind, 200.0f);
+    EXPECT_TRUE(log.Has("MenuStage: \"length\" 1e+07 is outside 0..4000; using 400"));
+    EXPECT_TRUE(log.Has("MenuStage: \"behind\" -5 is outside 0..4000; using 200"));
+}
 
 TEST_F(PieceBuilderScene, PrefabCarriesSelectionFieldsAndObstacleUnits) {
     std::vector<std::string> errors;

@@ -8,6 +8,7 @@
 #include "tests/game/run/RunFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace run_test {
 namespace {

@@ -310,6 +310,53 @@ TEST_F(GameTest, SecondStumbleWithinTheWindowKills) {
     EXPECT_EQ(fake.rendering.stumbleDeaths, 1);
 }
 
+// From the left lane: the first swipe left bumps the edge and stumbles; what the second one does.
+struct EdgeBumpCase {
+    const char* name;
+    bool afterTheStumble; // the second swipe comes once the first stumble has worn off
+    SwipeDir second;
+    int stumbles; // in all
+    int bumps;    // shown without a stumble
+};
+
+class EdgeBumpTest : public GameTest, public ::testing::WithParamInterface<EdgeBumpCase> {};
+
+TEST_P(EdgeBumpTest, ASecondSwipeIntoTheSameEdgeBumpsWithoutStumbling) {
+    const EdgeBumpCase& c = GetParam();
+    StartRun();
+    character->ForceChangeTrack(-1, 0.01f);
+    Step(3);
+    ASSERT_EQ(character->trackIndex, 0);
+    int stumbles = 0, bumps = 0;
+    auto s = character->OnStumble.Connect([&](auto, auto, auto, std::string) { ++stumbles; });
+    auto b = character->OnEdgeBump.Connect([&](auto) { ++bumps; });
+    running->HandleSwipe(SwipeDir::Left);
+    ASSERT_EQ(stumbles, 1);
+    StepSeconds(c.afterTheStumble ? character->stumbleDecayTime + 0.2 : 0.5);
+    ASSERT_EQ(character->isStumbling, !c.afterTheStumble);
+    running->HandleSwipe(c.second);
+    StepSeconds(0.5);
+    EXPECT_FALSE(game->isDead) << c.name;
+    EXPECT_EQ(stumbles, c.stumbles) << c.name;
+    EXPECT_EQ(bumps, c.bumps) << c.name;
+    EXPECT_EQ(character->trackMovement, 0) << "the clear after a bump stays";
+    // A stumble from something else while the bump's stumble runs still kills.
+    character->HandleStumble(Character::StumbleType::Normal, Character::StumbleHorizontalHit::Center,
+                             Character::StumbleVerticalHit::Lower, "barrier");
+    StepSeconds(0.3);
+    EXPECT_TRUE(game->isDead) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EdgeBumpTest,
+    ::testing::Values(EdgeBumpCase{"same edge while stumbling", false, SwipeDir::Left, 1, 1},
+                      EdgeBumpCase{"same edge after the stumble", true, SwipeDir::Left, 2, 0}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        std::replace(n.begin(), n.end(), ' ', '_');
+        return n;
+    });
+
 TEST_F(GameTest, StumbleWindowEndsAfterDecay) {
     StartRun();
     character->HandleStumble(Character::StumbleType::Normal, Character::StumbleHorizontalHit::Center,

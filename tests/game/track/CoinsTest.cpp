@@ -240,7 +240,7 @@ TEST_F(CoinsTest, ACoinIsCountedOnceAndHidden) {
     engine::ScopedConnection link = pool->OnCoinPickedUp.Connect([&](Coin& c) { picked.push_back(&c); });
     struct Flashes final : game::IPickupParticles {
         int coins = 0;
-        void PickedupCoin() override { ++coins; }
+        void PickedupCoin(float) override { ++coins; }
         void PickedupPowerUp() override {}
         void PickedupDefaultPowerUp() override {}
         void ResetCoinEffectOffset() override {}

@@ -1,0 +1,43 @@
+#pragma once
+// The character's pickup-effects object: the coin sound climbs a scale along jump arcs and resets
+// on the ground; in flight the pitch rises with the coins taken in that flight. The character
+// hands it to every pickup it touches.
+
+#include "engine/core/Component.h"
+#include "game/common/IPickupParticles.h"
+
+#include <vector>
+
+namespace engine {
+class AudioSource;
+}
+
+namespace game {
+
+class PickupParticles final : public engine::Component, public IPickupParticles {
+public:
+    const char* TypeName() const override { return "PickupParticles"; }
+
+    void PickedupCoin(float coinY) override;
+    void PickedupPowerUp() override;
+    void PickedupDefaultPowerUp() override;
+    void ResetCoinEffectOffset() override {}
+    /// The flight ended (the flypack's stop event): the next flight starts its climb afresh.
+    void OnFlypackStopped() { flyCount = 0; }
+
+    /// The pitch the next coin at height `coinY` plays, advancing the stairway.
+    float NextCoinPitch(float coinY);
+
+    /// Note offsets in semitones along a jump arc; a pitch is 0.5 x 2^(note / 12).
+    std::vector<int> slendro = {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+    int coinStairway = 0;
+    int flyCount = 0;
+    /// In flight the pitch is 2^(flyCount / 48) capped at an octave (the default compress curve).
+    float flyPitchCap = 1.0f;
+    engine::AudioSource* coinPickup = nullptr;    ///< may be absent (headless rigs)
+    engine::AudioSource* powerUpPickup = nullptr; ///< may be absent
+    float lastCoinPitch = 0.0f;
+    int coinsPlayed = 0, powerupsPlayed = 0;
+};
+
+} // namespace game

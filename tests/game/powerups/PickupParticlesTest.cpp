@@ -1,0 +1,47 @@
+#include "game/powerups/PickupParticles.h"
+
+#include "support/SceneFixture.h"
+
+#include <cmath>
+
+namespace {
+
+float Semitones(float pitch) {
+    return 12.0f * std::log2(pitch / 0.5f);
+}
+
+class PickupParticlesTest : public testing_support::SceneFixture {
+protected:
+    game::PickupParticles& fx = *Create("Effects")->AddComponent<game::PickupParticles>();
+};
+
+TEST_F(PickupParticlesTest, RoofCoinPlaysTheBaseNoteAndTheArcClimbsFromIt) {
+    fx.NextCoinPitch(5.0f);
+    fx.NextCoinPitch(5.0f);
+    EXPECT_FLOAT_EQ(fx.NextCoinPitch(8.8f), 1.0f); // a train roof is a resting height
+    EXPECT_NEAR(Semitones(fx.NextCoinPitch(5.0f)), 13.0f, 1e-4f);
+    EXPECT_NEAR(Semitones(fx.NextCoinPitch(20.0f)), 14.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(fx.NextCoinPitch(0.0f), 1.0f);
+}
+
+TEST_F(PickupParticlesTest, StairwayStopsAtTheTopNote) {
+    float pitch = 0.0f;
+    for (int i = 0; i < 16; ++i)
+        pitch = fx.NextCoinPitch(5.0f);
+    EXPECT_NEAR(Semitones(pitch), 28.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(fx.NextCoinPitch(5.0f), pitch); // the seventeenth
+}
+
+TEST_F(PickupParticlesTest, FlightCoinsRiseWithTheFlightAndTheFlightEndResetsThem) {
+    EXPECT_FLOAT_EQ(fx.NextCoinPitch(100.0f), 1.0f);
+    for (int i = 0; i < 23; ++i)
+        fx.NextCoinPitch(100.0f);
+    EXPECT_NEAR(fx.NextCoinPitch(100.0f), std::sqrt(2.0f), 1e-4f); // 24 coins in: half an octave
+    for (int i = 0; i < 100; ++i)
+        fx.NextCoinPitch(100.0f);
+    EXPECT_FLOAT_EQ(fx.NextCoinPitch(100.0f), 2.0f);
+    fx.OnFlypackStopped();
+    EXPECT_FLOAT_EQ(fx.NextCoinPitch(100.0f), 1.0f);
+}
+
+} // namespace
