@@ -11,14 +11,18 @@
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
 #include "game/content/SceneParts.h"
+#include "game/meta/DailyWord.h"
 #include "game/meta/IngameScreen.h"
+#include "game/meta/NimboCloud.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/PlayerProfileView.h"
 #include "game/meta/RewardManager.h"
+#include "game/meta/TopRunManager.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/CharacterAttachmentCollection.h"
 #include "game/powerups/ChestRoll.h"
 #include "game/powerups/GameStats.h"
+#include "game/powerups/PickupParticles.h"
 #include "game/powerups/PowerupAttachments.h"
 #include "game/powerups/Revive.h"
 #include "game/powerups/SaveMePopup.h"
@@ -32,6 +36,7 @@
 #include "game/startup/LoadScene.h"
 #include "game/startup/PublisherSdkBridge.h"
 #include "game/startup/Settings.h"
+#include "game/startup/SoundManager.h"
 #include "game/track/Track.h"
 
 #include <cmath>
@@ -68,6 +73,28 @@ public:
     void ResetGetBtnPressed() override {
         if (auto* c = game::UIScreenController::Instance()) c->ResetGetBtnPressed();
     }
+};
+
+/// The sound manager lives in the first scene and stays for the process, but the run may be built
+/// before it (tests, tools) or outlive a scene that never had one: ask for it on each call, and
+/// play nothing without it.
+class CurrentSound final : public game::ISoundManager {
+public:
+    void SetLoopState(game::LoopType loop) override {
+        if (auto* m = game::SoundManager::Instance()) m->SetLoopState(loop);
+    }
+    void BackgroundSoundChange(bool stop) override {
+        if (auto* m = game::SoundManager::Instance()) m->BackgroundSoundChange(stop);
+    }
+    game::SoundInfo* PlayAudioClip(const game::AudioClipInfo& info) override {
+        auto* m = game::SoundManager::Instance();
+        return m ? m->PlayAudioClip(info) : nullptr;
+    }
+    void PlayDieSound(bool female) override {
+        if (auto* m = game::SoundManager::Instance()) m->PlayDieSound(female);
+    }
+    // The listener belongs to the options, not to the manager: it is set with or without one.
+    void ApplySoundOption() override { game::Settings::ApplySoundOption(); }
 };
 
 /// The revive's view of the run: the controller, its character and the track of the loaded scene.
@@ -238,6 +265,7 @@ struct Implementations {
     game::DoubleScoreMultiplier doubleScore{game::GameStats::Instance()};
     game::PlayerProfileView profile;
     CurrentScreens screens;
+    CurrentSound sound;
     CurrentPublisherSdk sdk;
     MissionsHost missionsHost;
     CurrentTasks tasks{missionsHost};
@@ -262,6 +290,7 @@ void WireRunContracts() {
     c.attachment = &Real().attachments;
     game::IngameScreen::sources().stats = c.stats;
     c.screens = &Real().screens;
+    c.sound = &Real().sound;
     c.sdk = &Real().sdk;
     c.tasks = &Real().tasks;
     c.saveMe = &Real().saveMe;
@@ -273,6 +302,48 @@ void WireRunContracts() {
     game::RewardManager::SetChestRoller(&Real().chestRoll);
     game::GameStats::Instance().SetTasks(&Real().tasks);
     c.options = &Real().options;
+}
+/// The character's pickup effects come with the main scene; hand them the sound manager when they do.
+void WirePickupSounds() {
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.pickupsounds", [] {
+        auto* fx = engine::Scene::Current().FindObjectOfType<game::PickupParticles>(true);
+        if (!fx) return;
+        fx->sound = &Real().sound;
+        engine::Engine::RemoveSystem("boot.pickupsounds");
+    });
+}
+
+/// The leaderboard and the daily word, once the main scene is in: the manager resends what the
+/// service never confirmed and asks for the server time; the word is fetched at once and again on
+/// the menu and game-over screens when it ran out. Without a service URL both stay silent.
+void InstallLeaderboard() {
+    // Made again at every boot (tests boot several times in one process); it lives until then.
+    static game::TopRunManager* manager = nullptr;
+    static engine::ScopedConnection screenLink;
+    static bool linked = false;
+    delete manager;
+    manager = nullptr;
+    screenLink = {};
+    linked = false;
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.leaderboard", [] {
+        if (!manager) {
+            if (!game::LoadScene::finished) return;
+            game::NimboCloud& cloud = game::NimboCloud::Instance();
+            cloud.SetConfig(game::NimboCloud::ConfigFromSettings());
+            manager = new game::TopRunManager(cloud, game::PlayerInfo::Instance());
+            manager->Start();
+            if (cloud.HasNetwork()) game::DailyWord::DownloadDaily(cloud.DailyWordUrl());
+        }
+        if (!linked)
+            if (auto* c = game::UIScreenController::Instance()) {
+                linked = true;
+                screenLink = c->OnChangedScreen.Connect([](const std::string& name) {
+                    game::NimboCloud& cloud = game::NimboCloud::Instance();
+                    if (cloud.HasNetwork()) game::DailyWord::AutoDownLoad(name, cloud.DailyWordUrl());
+                });
+            }
+        manager->Update();
+    });
 }
 } // namespace
 
@@ -316,6 +387,8 @@ bool BootGame() {
         return s;
     });
     WireRunContracts();
+    WirePickupSounds();
+    InstallLeaderboard();
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
     engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
     engine::Report::AddSection("powerupsActive", [] {

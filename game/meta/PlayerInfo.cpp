@@ -937,6 +937,21 @@ void PlayerInfo::SetDailyWordState(std::string word, engine::IntMask mask, DateT
     dirty_ = true;
 }
 
+void PlayerInfo::InitDailyWord(const std::string& word, int32_t secondsLeft) {
+    if (word != dailyWord_) {
+        dailyWord_ = word;
+        dailyWordUnlockedMask_ = engine::IntMask{};
+        SetDailyWordPayedOut(false);
+        dirty_ = true;
+    }
+    const DateTime expiry = DateTime::UtcNow().AddSeconds(secondsLeft);
+    if (expiry != dailyWordExpireTime_) {
+        dailyWordExpireTime_ = expiry;
+        dirty_ = true;
+    }
+    OnDailyWordSet();
+}
+
 void PlayerInfo::SetDailyWordUnlockedMask(engine::IntMask mask) {
     if (dailyWordUnlockedMask_ == mask) return;
     dailyWordUnlockedMask_ = mask;

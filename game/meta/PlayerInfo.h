@@ -235,6 +235,9 @@ public:
     engine::IntMask dailyWordUnlockedMask() const { return dailyWordUnlockedMask_; }
     void SetDailyWordState(std::string word, engine::IntMask mask, DateTime expireTime);
     void SetDailyWordUnlockedMask(engine::IntMask mask);
+    /// A fetched word: a new one clears the letters and the payout (the streak stays); the expiry
+    /// becomes now (UTC) + secondsLeft. Fires OnDailyWordSet either way.
+    void InitDailyWord(const std::string& word, int32_t secondsLeft);
     DateTime dailyWordExpireTime() const { return dailyWordExpireTime_; }
     int32_t dailyWordInRow() const { return dailyWordInRow_; }
     /// Fires OnDailyWordInRowChanged.
@@ -255,6 +258,8 @@ public:
     engine::Event<> onScoreMultiplierChanged;
     engine::Event<> OnPickedUpLetter;
     engine::Event<> OnDailyWordInRowChanged;
+    /// A word was set or its expiry moved: the letter pickups ask for their wanted letter again.
+    engine::Event<> OnDailyWordSet;
     engine::Event<> onPowerupAmountChanged;
     engine::Event<CharacterType> OnCharacterOutfitUnlocked;
     engine::Event<CharacterType> OnSymbolCollected;
