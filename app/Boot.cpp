@@ -21,6 +21,7 @@
 #include "game/powerups/GameStats.h"
 #include "game/powerups/PowerupAttachments.h"
 #include "game/powerups/Revive.h"
+#include "game/powerups/SaveMeManager.h"
 #include "game/powerups/SaveMePopup.h"
 #include "game/powerups/SpawnUpgradeManager.h"
 #include "game/powerups/TasksManager.h"
@@ -272,6 +273,9 @@ void WireRunContracts() {
     c.revive = revive;
     game::RewardManager::SetChestRoller(&Real().chestRoll);
     game::GameStats::Instance().SetTasks(&Real().tasks);
+    // Every run, from the menu or from "play again", starts at the first revive price.
+    static engine::ScopedConnection priceReset;
+    priceReset = game::Game::OnGameStarted().Connect([] { game::SaveMeManager::ResetSaveMeForNewRun(); });
     c.options = &Real().options;
 }
 } // namespace
