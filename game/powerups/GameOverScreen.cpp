@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Input.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/RewardManager.h"
 #include "game/meta/UIScreenController.h"
@@ -48,14 +49,7 @@ void GameOverScreen::Init() {
     playButton = FindButton("Foot/Play");
     menuButton = FindButton("Foot/Menu");
     tapCatcher = FindButton("TapCatcher");
-    if (playButton)
-        playButton->onClick.Add([this] {
-            UIScreenController* c = controller();
-            if (!c || !c->run || !c->run->HasRunController() || c->run->IsInGame()) return;
-            StopCoinsCountUp();
-            c->run->StartNewRun();
-            c->PushScreen("IngameUI");
-        });
+    if (playButton) playButton->onClick.Add([this] { PlayAgain(); });
     if (menuButton)
         menuButton->onClick.Add([this] {
             StopCoinsCountUp();
@@ -66,6 +60,30 @@ void GameOverScreen::Init() {
         popupLink_ = controller()->OnPopupClosed.Connect([this](const std::string& name) {
             if (name == kCelebration && controller()->GetTopScreenName() == screenName()) SetupAfterChest();
         });
+}
+
+void GameOverScreen::PlayAgain() {
+    UIScreenController* c = controller();
+    if (!c || !c->run || !c->run->HasRunController() || c->run->IsInGame()) return;
+    StopCoinsCountUp();
+    c->run->StartNewRun();
+    c->PushScreen("IngameUI");
+}
+
+void GameOverScreen::Update() {
+    // Only while this is the screen in front: a popup over it takes the keys.
+    if (!controller() || controller()->GetTopScreenName() != screenName() ||
+        !controller()->IsPopupQueueEmpty())
+        return;
+    using engine::Input;
+    const bool alt = Input::GetKey(engine::KeyCode::LeftAlt) || Input::GetKey(engine::KeyCode::RightAlt);
+    if (!Input::GetKeyDown(engine::KeyCode::Space) && (alt || !Input::GetKeyDown(engine::KeyCode::Return)))
+        return;
+    // The first press skips the count-up, as a tap does; the next one plays.
+    if (countingUpCoins)
+        StopCoinsCountUp();
+    else
+        PlayAgain();
 }
 
 void GameOverScreen::Show() {

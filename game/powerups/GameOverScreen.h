@@ -52,6 +52,9 @@ public:
     void StopCoinsCountUp();
     bool IsCountingUpCoins() const { return countingUpCoins; }
     void PushNewHighScoreCelebrationScreen(int newHighScore);
+    /// Play again (the footer's button; Space and Enter too, once the count-up is over).
+    void PlayAgain();
+    void Update() override;
     const char* TypeName() const override { return "GameOverScreen"; }
 
 private:
