@@ -311,6 +311,8 @@ bool BootGame() {
     game::GameSounds::RegisterAll();
     g_bootFrame = engine::Time::frameCount();
     g_loadFrames = -1;
+    // Every failed save of the profile (a save directory that is a file, or read-only).
+    engine::Report::AddSection("saveErrors", [] { return nlohmann::json(game::PlayerInfo::saveErrors()); });
     engine::Report::AddSection("startup", [] {
         nlohmann::json s = {{"mainScene", game::LoadScene::kMainScene},
                             {"mainSceneLoaded", game::LoadScene::finished}};

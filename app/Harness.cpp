@@ -322,7 +322,15 @@ std::string Summarize(const nlohmann::json& r) {
         num("laneChanges"), num("stumbles"), num("piecesLaid"), envs.empty() ? "" : " through ", envs.c_str(),
         r.contains("logicMsPerFrame") ? r["logicMsPerFrame"].value("median", 0.0) : 0.0,
         r.contains("log") && r["log"].is_array() ? r["log"].size() : size_t{0});
-    return buf;
+    std::string text = buf;
+    // Lost progress must not read like a good run.
+    if (r.contains("saveErrors") && r["saveErrors"].is_array() && !r["saveErrors"].empty()) {
+        const auto& errors = r["saveErrors"];
+        text += " The profile could not be saved (" + std::to_string(errors.size()) +
+                (errors.size() == 1 ? " failure" : " failures") +
+                "): " + (errors[0].is_string() ? errors[0].get<std::string>() : std::string("?")) + ".";
+    }
+    return text;
 }
 
 void Shutdown() {

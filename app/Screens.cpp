@@ -3,12 +3,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Report.h"
+#include "game/content/UiIcons.h"
 #include "game/meta/IngameScreen.h"
 #include "game/meta/MenuScreens.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/UIScreenController.h"
+#include "game/powerups/GameStats.h"
 #include "game/powerups/SaveMePopup.h"
 #include "game/powerups/TasksManager.h"
+#include "game/powerups/Upgrades.h"
 #include "game/run/Game.h"
 #include "game/startup/Settings.h"
 
@@ -135,6 +138,24 @@ void InstallScreens(const std::string& screen) {
         return game::PlayerInfo::Exists() ? game::PlayerInfo::Instance().scoreMultiplier() : 1;
     };
     hud.doubleScore = [] { return game::PlayerInfo::Exists() && game::PlayerInfo::Instance().doubleScore(); };
+    hud.stats = &game::GameStats::Instance();
+    hud.scoreBonusActive = [] {
+        const game::GameStats& s = game::GameStats::Instance();
+        return s.scoreBoosterActivated() || s.characterDayEventActivated();
+    };
+    hud.powerups = [](std::vector<game::HudPowerup>& out) {
+        for (const auto& p : game::GameStats::Instance().GetActivePowerups()) {
+            if (!p) continue;
+            game::HudPowerup h;
+            h.type = p->type;
+            h.timeLeft = p->timeLeft;
+            h.duration =
+                game::PlayerInfo::Exists() ? game::PlayerInfo::Instance().GetPowerupDuration(p->type) : 0.0f;
+            if (const game::Upgrade* u = game::Upgrades::Find(p->type)) h.icon = u->iconName;
+            out.push_back(h);
+        }
+    };
+    game::UiIcons::Install();
     // The controller arrives with the main scene; wire it before its first Start.
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.screens", [screen] {
         game::UIScreenController* c = game::UIScreenController::Instance();

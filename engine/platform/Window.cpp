@@ -8,11 +8,45 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RAILWILD_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define RAILWILD_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(RAILWILD_LEAK_CHECKED)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace engine {
 
 namespace {
 int g_videoUsers = 0;
+
+// Leak-checked builds only. SDL and EGL load the GL driver with dlopen and unload it when video
+// shuts down, before LeakSanitizer runs at exit: the driver's long-lived allocations then lose the
+// globals that held them, and their stacks point into unmapped code that no suppression can name.
+// Pinning every library loaded once a context exists keeps the driver's globals scanned and its
+// frames named; libraries linked at start-up are never unloaded, so for them it changes nothing.
+void KeepGlDriverLoaded() {
+#if defined(RAILWILD_LEAK_CHECKED)
+    static const bool pinned = [] {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                // The main program and the vDSO have no file name to open.
+                if (info->dlpi_name && info->dlpi_name[0] == '/')
+                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
+        return true;
+    }();
+    (void)pinned;
+#endif
 }
+} // namespace
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& o) {
     if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -54,6 +88,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
+    KeepGlDriverLoaded();
     if (SDL_GL_SetSwapInterval(o.vsync ? 1 : 0) != 0 && o.vsync)
         Log::Info("vsync is not available (", SDL_GetError(), "); the frame cap paces frames");
     return w;

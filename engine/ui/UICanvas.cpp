@@ -8,7 +8,8 @@ namespace engine {
 
 float UICanvas::scale() {
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-    return std::max(0.01f, std::min(w / kReferenceWidth, h / kReferenceHeight));
+    const float refH = w > h ? kLandscapeReferenceHeight : kReferenceHeight;
+    return std::max(0.01f, std::min(w / kReferenceWidth, h / refH));
 }
 
 Vector2 UICanvas::size() {

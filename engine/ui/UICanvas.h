@@ -1,8 +1,9 @@
 #pragma once
 // The virtual portrait canvas the UI is laid out in. Sizes are points: the canvas is at least
 // 540 x 960 points and one point is min(width / 540, height / 960) pixels, so a 1080 x 1920
-// window shows the 540 x 960 layout at twice the pixels. A taller phone (21:9) or a landscape
-// window gets more points along the long side; widgets anchored to edges follow them. Safe-area
+// window shows the 540 x 960 layout at twice the pixels. A taller phone (21:9) gets more points
+// along the long side; a landscape window is 760 points high and gets the rest in width. Widgets
+// anchored to edges follow them. Safe-area
 // insets (a notch, rounded corners) are pixels reported by the platform; roots that ask for the
 // safe area lay out inside them.
 
@@ -18,6 +19,9 @@ class UICanvas {
 public:
     static constexpr float kReferenceWidth = 540.0f;
     static constexpr float kReferenceHeight = 960.0f;
+    /// A landscape window is at least this many points high (the tallest popup fits): the portrait
+    /// rule would shrink text there to a little over half its size.
+    static constexpr float kLandscapeReferenceHeight = 760.0f;
     /// The smallest side of a touch target, in points: a fingertip on a phone.
     static constexpr float kMinTouchTarget = 44.0f;
 

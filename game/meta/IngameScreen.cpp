@@ -6,10 +6,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/ui/UIMirror.h"
 #include "engine/ui/UIStyle.h"
 #include "game/meta/UIScreenController.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace game {
@@ -73,6 +75,7 @@ void IngameScreen::Show() {
             multiplierLabel->color = MULTIPLIER_LABEL_ORIGINAL_COLOR;
     }
     SetPauseButtonVisibility(true);
+    SetLeftHanded(c->Options().Get(PlayerSwitch::leftHanded));
 }
 
 void IngameScreen::Hide() {
@@ -85,6 +88,22 @@ void IngameScreen::Hide() {
 
 void IngameScreen::SetPauseButtonVisibility(bool visible) {
     if (pauseButton) pauseButton->gameObject()->SetActive(visible);
+}
+
+namespace {
+// What the mirror flips: the corners' boxes and the power-up column (the score box keeps its digits
+// in reading order).
+const char* const kMirrored[] = {"Top/Pause", "Top/ScoreBox", "Top/CoinBox", "Powerups"};
+} // namespace
+
+void IngameScreen::SetLeftHanded(bool left) {
+    if (left == leftHanded_) return;
+    leftHanded_ = left;
+    for (const char* path : kMirrored)
+        if (engine::Transform* t = gameObject()->transform().Find(path))
+            engine::MirrorHorizontally(*t->gameObject(), false);
+    for (Slot& s : slots_)
+        engine::MirrorHorizontally(*s.root, true);
 }
 
 void IngameScreen::resetMultiplierLabel() {
@@ -110,6 +129,7 @@ void IngameScreen::Update() {
             SCOREBOOSTER_WHITE + (SCOREBOOSTER_ELECTRICBLUE - SCOREBOOSTER_WHITE) * lerpFactor;
     }
     UpdateCountdown();
+    Stats().CalculateScore();
     const int sc = Stats().GetScore();
     if (scoreLabel && sc != score) scoreLabel->SetText(PadScore(sc));
     score = sc;
@@ -153,47 +173,66 @@ std::vector<PropType> IngameScreen::ShownSlots() const {
     return out;
 }
 
+IngameScreen::Slot IngameScreen::MakeSlot(size_t index) {
+    // The slot template: a dark rounded row, the power-up's icon on a light disc, its name and a
+    // bar of the time it has left.
+    engine::Scene& scene = engine::Scene::Current();
+    Slot s;
+    s.root = scene.CreateGameObject("Slot", &powerupColumn->transform());
+    auto* bg = s.root->AddComponent<engine::UIPanel>();
+    bg->color = engine::UIStyle::PaletteColor("hudBox", engine::Color(0, 0, 0, 0.5f));
+    bg->SetAnchor({0.0f, 1.0f});
+    bg->pivot = {0.0f, 1.0f};
+    bg->size = {170.0f, 54.0f};
+    bg->position = {0.0f, -60.0f * static_cast<float>(index)};
+    bg->radius = 14.0f;
+    auto* disc = scene.CreateGameObject("IconBG", &s.root->transform())->AddComponent<engine::UIPanel>();
+    disc->SetAnchor({0.0f, 0.5f});
+    disc->pivot = {0.0f, 0.5f};
+    disc->position = {5.0f, 0.0f};
+    disc->size = {44.0f, 44.0f};
+    disc->radius = 22.0f;
+    disc->color = engine::UIStyle::PaletteColor("panelLight", engine::Color(1, 1, 1, 0.12f));
+    s.icon = scene.CreateGameObject("Icon", &disc->transform())->AddComponent<engine::UISprite>();
+    s.icon->size = {36.0f, 36.0f};
+    s.name = scene.CreateGameObject("Name", &s.root->transform())->AddComponent<engine::UILabel>();
+    s.name->anchorMin = {0.0f, 0.42f};
+    s.name->anchorMax = {1.0f, 1.0f};
+    s.name->pivot = {1.0f, 0.5f};
+    s.name->size = {-62.0f, -2.0f};
+    s.name->position = {-8.0f, 0.0f};
+    s.name->textSize = 17.0f;
+    s.name->align = engine::TextAlign::Left;
+    s.bar = scene.CreateGameObject("Bar", &s.root->transform())->AddComponent<engine::UIProgressBar>();
+    s.bar->anchorMin = {0.0f, 0.0f};
+    s.bar->anchorMax = {1.0f, 0.0f};
+    s.bar->pivot = {1.0f, 0.0f};
+    s.bar->position = {-10.0f, 10.0f};
+    s.bar->size = {-66.0f, 10.0f};
+    if (leftHanded_) engine::MirrorHorizontally(*s.root, true);
+    return s;
+}
+
 void IngameScreen::UpdateSlots() {
     if (!powerupColumn) return;
     const HudSources& src = sources();
-    const std::vector<HudPowerup> list = src.powerups ? src.powerups() : std::vector<HudPowerup>{};
-    while (slots_.size() < list.size()) {
-        // The slot template: a dark rounded row with the power-up's name and a bar of its time.
-        Slot s;
-        s.root = engine::Scene::Current().CreateGameObject("Slot", &powerupColumn->transform());
-        auto* bg = s.root->AddComponent<engine::UIPanel>();
-        bg->color = engine::UIStyle::PaletteColor("hudBox", engine::Color(0, 0, 0, 0.5f));
-        bg->SetAnchor({0.0f, 1.0f});
-        bg->pivot = {0.0f, 1.0f};
-        bg->size = {150.0f, 46.0f};
-        bg->position = {0.0f, -52.0f * static_cast<float>(slots_.size())};
-        bg->radius = 12.0f;
-        engine::GameObject* nameGo = engine::Scene::Current().CreateGameObject("Name", &s.root->transform());
-        s.name = nameGo->AddComponent<engine::UILabel>();
-        s.name->anchorMin = {0.0f, 0.45f};
-        s.name->anchorMax = {1.0f, 1.0f};
-        s.name->size = {-16.0f, 0.0f};
-        s.name->textSize = 18.0f;
-        s.name->align = engine::TextAlign::Left;
-        engine::GameObject* barGo = engine::Scene::Current().CreateGameObject("Bar", &s.root->transform());
-        s.bar = barGo->AddComponent<engine::UIProgressBar>();
-        s.bar->anchorMin = {0.0f, 0.0f};
-        s.bar->anchorMax = {1.0f, 0.0f};
-        s.bar->pivot = {0.5f, 0.0f};
-        s.bar->position = {0.0f, 7.0f};
-        s.bar->size = {-16.0f, 10.0f};
-        slots_.push_back(s);
-    }
+    list_.clear();
+    if (src.powerups) src.powerups(list_);
+    while (slots_.size() < list_.size())
+        slots_.push_back(MakeSlot(slots_.size()));
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
-        if (i >= list.size()) {
+        if (i >= list_.size()) {
             if (s.root->activeSelf()) s.root->SetActive(false);
             s.shown = PropType::_notset;
             continue;
         }
-        const HudPowerup& p = list[list.size() - 1 - i]; // newest first
+        const HudPowerup& p = list_[list_.size() - 1 - i]; // newest first
         if (!s.root->activeSelf()) s.root->SetActive(true);
-        if (s.shown != p.type) s.name->SetKey("POWERUP_NAME_" + std::string(engine::EnumName(p.type)));
+        if (s.shown != p.type) {
+            s.name->SetKey(PowerupNameKey(p.type));
+            if (s.icon->sprite != p.icon) s.icon->sprite = std::string(p.icon);
+        }
         s.shown = p.type;
         const bool running = p.timeLeft >= 0.0f;
         s.bar->gameObject()->SetActive(running);
@@ -209,6 +248,13 @@ void IngameScreen::UpdateSlots() {
             s.bar->color = engine::UIStyle::PaletteColor("good", engine::Color(0.3f, 0.85f, 0.4f, 1.0f));
         }
     }
+}
+
+std::string IngameScreen::PowerupNameKey(PropType type) {
+    std::string key = "POWERUP_NAME_";
+    for (char ch : engine::EnumName(type))
+        key += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return key;
 }
 
 namespace {

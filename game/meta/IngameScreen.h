@@ -8,12 +8,14 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIProgressBar.h"
+#include "engine/ui/UISprite.h"
 #include "game/common/IGameStats.h"
 #include "game/common/PropType.h"
 #include "game/meta/UIBaseScreen.h"
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -23,12 +25,16 @@ struct HudPowerup {
     PropType type = PropType::_notset;
     float timeLeft = 0.0f; ///< below 0 once it ran out (a cool-down still shown)
     float duration = 1.0f; ///< at the player's tier
+    /// The upgrade table's sprite for the kind (text that outlives the frame; empty: no icon).
+    std::string_view icon;
 };
 
 /// What the HUD reads each frame; unset entries read as zero or empty.
 struct HudSources {
     IGameStats* stats = nullptr;
-    std::function<std::vector<HudPowerup>()> powerups;
+    /// Fills the list of running power-ups (it is cleared first and reused, so a frame allocates
+    /// nothing once the list has grown).
+    std::function<void(std::vector<HudPowerup>&)> powerups;
     /// The score booster or the character-day bonus of the run is on.
     std::function<bool()> scoreBonusActive;
     std::function<int()> scoreMultiplier;
@@ -45,6 +51,9 @@ public:
 
     /// The score with leading zeros up to six digits ("000042"); longer scores as they are.
     static std::string PadScore(int score);
+
+    /// The language key of a power-up's name ("POWERUP_NAME_DOUBLEMULTIPLIER").
+    static std::string PowerupNameKey(PropType type);
 
     /// Set by the composition root (before the screen is shown).
     static HudSources& sources();
@@ -68,6 +77,9 @@ public:
     void Hide() override;
     void Update() override;
     void SetPauseButtonVisibility(bool visible);
+    /// Mirrors the HUD for the left thumb (pause button right, counters and power-ups left).
+    void SetLeftHanded(bool left);
+    bool leftHanded() const { return leftHanded_; }
     void resetMultiplierLabel();
     /// Slots currently showing a power-up, in screen order (first = newest).
     std::vector<PropType> ShownSlots() const;
@@ -77,13 +89,17 @@ private:
     struct Slot {
         engine::GameObject* root = nullptr;
         engine::UILabel* name = nullptr;
+        engine::UISprite* icon = nullptr;
         engine::UIProgressBar* bar = nullptr;
         PropType shown = PropType::_notset;
     };
     void UpdateCountdown();
     void UpdateSlots();
+    Slot MakeSlot(size_t index);
     std::vector<Slot> slots_;
+    std::vector<HudPowerup> list_;
     float cachedCountdownScale_ = 0.0f;
+    bool leftHanded_ = false;
 };
 
 } // namespace game

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
+#include "engine/ui/UICanvas.h"
 #include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UIScrollList.h"
 #include "engine/ui/UIStyle.h"
@@ -54,6 +55,16 @@ void FrontScreen::Refresh() {
 }
 
 void FrontScreen::Update() {
+    // In a landscape window the runner stands where the portrait layout puts Play: the button
+    // moves to the right-hand corner there, above Settings, over the scenery.
+    if (engine::UIButton* play = FindButton("Bottom/Play")) {
+        const engine::Vector2 canvas = engine::UICanvas::size();
+        const bool landscape = canvas.x > canvas.y;
+        play->SetAnchor(landscape ? engine::Vector2(1.0f, 0.0f) : engine::Vector2(0.5f, 1.0f));
+        play->pivot = landscape ? engine::Vector2(1.0f, 0.0f) : engine::Vector2(0.5f, 1.0f);
+        play->position = landscape ? engine::Vector2(0.0f, 72.0f) : engine::Vector2(0.0f);
+        play->size.x = landscape ? 220.0f : 260.0f;
+    }
     // Only while this is the screen in front: a popup over the menu takes the keys.
     if (!controller() || controller()->GetTopScreenName() != "FrontUI" || !controller()->IsPopupQueueEmpty())
         return;

@@ -33,6 +33,16 @@ std::function<int()>& TheBonusSource() {
     static std::function<int()> f;
     return f;
 }
+std::vector<std::string>& TheSaveErrors() {
+    static std::vector<std::string> errors;
+    static const bool registered = [] {
+        engine::RegisterSingletonReset([] { errors.clear(); });
+        return true;
+    }();
+    (void)registered;
+    return errors;
+}
+constexpr size_t kSaveErrorsKept = 20;
 
 // The same text ships as "saveSalt" in Settings/Game.json. It is repeated here only so that a
 // missing settings file cannot make every existing save unreadable.
@@ -421,6 +431,10 @@ void PlayerInfo::TopRunDataHasChanged() {
     SaveIfDirty();
 }
 
+const std::vector<std::string>& PlayerInfo::saveErrors() {
+    return TheSaveErrors();
+}
+
 void PlayerInfo::SaveOnQuit() {
     Instance().SaveIfDirty();
 }
@@ -446,6 +460,8 @@ bool PlayerInfo::Save() {
     const auto result = FileUtil::Save(GetSavePath(), payload, SaveSalt(), kSaveRedundancy, kSaveSlots);
     if (!result.ok) {
         engine::Log::Error("Error saving player info: ", result.error);
+        // Kept for the run report: a profile that cannot be written is lost progress.
+        if (TheSaveErrors().size() < kSaveErrorsKept) TheSaveErrors().push_back(result.error);
         return false;
     }
     dirty_ = false;

@@ -110,6 +110,8 @@ public:
     /// The game is quitting (window closed, end of a headless run): save if dirty, exactly as when
     /// it goes to the background. Creates the profile if nothing did, so a first start leaves one.
     static void SaveOnQuit();
+    /// Why saves of this process failed, oldest first (at most 20 kept); empty when all went well.
+    static const std::vector<std::string>& saveErrors();
     bool dirty() const { return dirty_ || stats_.dirty || helmetUserData_.dirty; }
     void MarkDirty() { dirty_ = true; }
 

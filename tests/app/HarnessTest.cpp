@@ -126,4 +126,26 @@ TEST(HarnessExeTest, AMainSceneThatDoesNotParseIsReportedNotLoadedAndFails) {
     fs::remove_all(dir);
 }
 
+TEST(HarnessExeTest, AProfileThatCannotBeSavedIsReportedAndSummarised) {
+    const auto dir = std::filesystem::temp_directory_path() / ("rw_saveerr_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "not-a-dir") << "x"; // the save directory is a file
+    const auto report = dir / "r.json";
+    ASSERT_EQ(RunExe("--headless --frames 30 --report " + report.string() + " --save-dir " +
+                     (dir / "not-a-dir").string()),
+              0);
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+    ASSERT_TRUE(doc.is_object());
+    ASSERT_TRUE(doc["saveErrors"].is_array());
+    EXPECT_FALSE(doc["saveErrors"].empty());
+    EXPECT_NE(app::Summarize(doc).find("The profile could not be saved"), std::string::npos);
+    nlohmann::json fine = doc;
+    fine["saveErrors"] = nlohmann::json::array();
+    EXPECT_EQ(app::Summarize(fine).find("could not be saved"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

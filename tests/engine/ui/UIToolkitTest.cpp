@@ -84,10 +84,10 @@ TEST_F(UIFixture, CanvasKeepsThePortraitLayoutAtAnySize) {
         float scale, pointsW, pointsH;
     };
     const Case cases[] = {
-        {540, 960, 1.0f, 540, 960},
-        {1080, 1920, 2.0f, 540, 960},        // same layout, sharper
-        {540, 1260, 1.0f, 540, 1260},        // a 21:9 phone: more room in height
-        {1920, 1080, 1.125f, 1706.67f, 960}, // landscape window: more room in width
+        {540, 960, 1.0f, 540, 960},           {1080, 1920, 2.0f, 540, 960}, // same layout, sharper
+        {540, 1260, 1.0f, 540, 1260},         // a 21:9 phone: more room in height
+        {1920, 1080, 1.4211f, 1351.11f, 760}, // landscape: 760 points high, more room in width
+        {960, 540, 0.7105f, 1351.11f, 760},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);

@@ -2,12 +2,14 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/Strings.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
+#include "engine/ui/UISprite.h"
 #include "engine/ui/UISystem.h"
 #include "game/meta/IngameScreen.h"
 #include "game/meta/PlayerInfo.h"
@@ -39,6 +41,36 @@ public:
     void ReturnToTopMenu() override { calls.push_back("menu"); }
 };
 
+/// Options held in memory.
+class FakeOptions final : public game::IPlayerOptions {
+public:
+    bool sound = true, reducedShake = false, reducedFov = false, leftHanded = false;
+    float music = 1.0f, effects = 1.0f;
+    bool Get(game::PlayerSwitch o) const override { return const_cast<FakeOptions*>(this)->Ref(o); }
+    void Set(game::PlayerSwitch o, bool on) override { Ref(o) = on; }
+    float Get(game::PlayerVolume v) const override {
+        return v == game::PlayerVolume::music ? music : effects;
+    }
+    void Set(game::PlayerVolume v, float x) override {
+        (v == game::PlayerVolume::music ? music : effects) = x;
+    }
+
+private:
+    bool& Ref(game::PlayerSwitch o) {
+        switch (o) {
+        case game::PlayerSwitch::sound:
+            return sound;
+        case game::PlayerSwitch::reducedShake:
+            return reducedShake;
+        case game::PlayerSwitch::reducedFovPulse:
+            return reducedFov;
+        case game::PlayerSwitch::leftHanded:
+            break;
+        }
+        return leftHanded;
+    }
+};
+
 // The real screens, plus a stand-in celebration popup (that popup comes with a later feature).
 class ScreensFixture : public testing_support::SceneFixture {
 protected:
@@ -60,6 +92,7 @@ protected:
         engine::Resources::SetSaveDir((dir_ / "save").string());
         controller = Create("UIRoot")->AddComponent<UIScreenController>();
         controller->run = &run;
+        controller->options = &options;
         Step(); // Start shows the main menu
     }
     ~ScreensFixture() override {
@@ -73,6 +106,7 @@ protected:
         Step();
     }
     FakeRun run;
+    FakeOptions options;
     UIScreenController* controller = nullptr;
 
 private:
@@ -220,15 +254,90 @@ TEST_F(HudFixture, RunningPowerupsGetOneSlotEachNewestFirst) {
     std::vector<game::HudPowerup> list = {{game::PropType::coinmagnet, 5, 10},
                                           {game::PropType::doubleMultiplier, 8, 10},
                                           {game::PropType::supershoes, 9, 10}};
-    game::IngameScreen::sources().powerups = [&] { return list; };
+    list[0].icon = "icon_coinmagnet";
+    game::IngameScreen::sources().powerups = [&](std::vector<game::HudPowerup>& out) { out = list; };
     Step();
     EXPECT_EQ(hud->ShownSlots(),
               (std::vector<game::PropType>{game::PropType::supershoes, game::PropType::doubleMultiplier,
                                            game::PropType::coinmagnet}));
+    // The oldest is last, with its icon and its name from the strings (not a raw key).
+    engine::Transform* third = hud->powerupColumn->transform().GetChild(2);
+    EXPECT_EQ(third->Find("IconBG/Icon")->gameObject()->GetComponent<engine::UISprite>()->sprite,
+              "icon_coinmagnet");
+    EXPECT_EQ(third->Find("Name")->gameObject()->GetComponent<engine::UILabel>()->shownText(), "MAGNET");
     list.erase(list.begin() + 1);
     Step();
     EXPECT_EQ(hud->ShownSlots(),
               (std::vector<game::PropType>{game::PropType::supershoes, game::PropType::coinmagnet}));
+}
+
+TEST_F(HudFixture, LeftHandedMirrorsTheCornersAndTheSlots) {
+    std::vector<game::HudPowerup> list = {{game::PropType::shield, 5, 10}};
+    game::IngameScreen::sources().powerups = [&](std::vector<game::HudPowerup>& out) { out = list; };
+    Step();
+    auto rectOf = [&](const char* path) {
+        engine::UISystem::Get().Layout();
+        return hud->gameObject()
+            ->transform()
+            .Find(path)
+            ->gameObject()
+            ->GetComponent<engine::UIWidget>()
+            ->screenRect();
+    };
+    const float width = static_cast<float>(engine::Screen::width());
+    const engine::Rect pause = rectOf("Top/Pause"), score = rectOf("Top/ScoreBox"),
+                       slot = rectOf("Powerups/Slot");
+    EXPECT_LT(pause.xMax(), width / 2);
+    EXPECT_GT(score.x, width / 2);
+
+    options.leftHanded = true;
+    hud->Hide();
+    hud->Show();
+    Step();
+    // Each box lands where its mirror image was, and a slot made from now on is mirrored too.
+    for (const auto& [path, before] :
+         {std::pair{"Top/Pause", pause}, {"Top/ScoreBox", score}, {"Powerups/Slot", slot}}) {
+        SCOPED_TRACE(path);
+        const engine::Rect now = rectOf(path);
+        EXPECT_NEAR(now.x, width - before.xMax(), 1.0f);
+        EXPECT_NEAR(now.y, before.y, 1.0f);
+    }
+    list.push_back({game::PropType::coinmagnet, 5, 10});
+    Step();
+    engine::UISystem::Get().Layout();
+    EXPECT_GT(hud->powerupColumn->transform()
+                  .GetChild(1)
+                  ->gameObject()
+                  ->GetComponent<engine::UIWidget>()
+                  ->screenRect()
+                  .x,
+              width / 2);
+
+    options.leftHanded = false;
+    hud->Hide();
+    hud->Show();
+    Step();
+    EXPECT_NEAR(rectOf("Top/Pause").x, pause.x, 1.0f);
+}
+
+TEST_F(ScreensFixture, SettingsChangeThePlayerOptions) {
+    controller->QueuePopup("SettingsPopup");
+    auto* popup = controller->GetScreenFromCache("SettingsPopup");
+    auto button = [&](const char* path) { return popup->FindButton(path); };
+    button("Panel/LeftHanded/Toggle")->Click();
+    button("Panel/Sound/Toggle")->Click();
+    EXPECT_TRUE(options.leftHanded);
+    EXPECT_FALSE(options.sound);
+    EXPECT_EQ(button("Panel/Sound/Toggle")->caption(), "OFF");
+    // Volume steps of a tenth, stopping at the ends (where the button greys out).
+    for (int i = 0; i < 3; ++i)
+        button("Panel/Music/Less")->Click();
+    EXPECT_NEAR(options.music, 0.7f, 1e-5);
+    EXPECT_TRUE(button("Panel/Music/More")->interactable);
+    for (int i = 0; i < 12; ++i)
+        button("Panel/Effects/Less")->Click();
+    EXPECT_EQ(options.effects, 0.0f);
+    EXPECT_FALSE(button("Panel/Effects/Less")->interactable);
 }
 
 // ---- What each screen draws ----

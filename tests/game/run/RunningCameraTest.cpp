@@ -1,3 +1,4 @@
+#include "engine/core/Random.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "tests/game/run/RunFixture.h"
@@ -155,6 +156,36 @@ TEST_F(CameraTest, FovPulseRunsOnceAndReturns) {
     StepSeconds(0.5);
     EXPECT_FLOAT_EQ(lens->fieldOfView, 50.0f);
     EXPECT_FALSE(camera->fovGipping);
+}
+
+TEST_F(CameraTest, TheComfortOptionsShrinkShakesAndPulses) {
+    struct Comfort final : game::IPlayerOptions {
+        bool on = false;
+        bool Get(game::PlayerSwitch o) const override {
+            return on && (o == game::PlayerSwitch::reducedShake || o == game::PlayerSwitch::reducedFovPulse);
+        }
+        void Set(game::PlayerSwitch, bool) override {}
+        float Get(game::PlayerVolume) const override { return 1.0f; }
+        void Set(game::PlayerVolume, float) override {}
+    } comfort;
+    camera->options = &comfort;
+    camera->SetEnabled(true);
+    auto shakeOf = [&] {
+        engine::Random::InitState(7);
+        camera->Shake(10.0f);
+        return glm::length(camera->shake);
+    };
+    const float full = shakeOf();
+    lens->fieldOfView = 50.0f;
+    comfort.on = true;
+    EXPECT_NEAR(shakeOf(), full * camera->reducedShakeScale, 1e-5f);
+    ASSERT_GT(full, 0.0f);
+    // The pulse to x1.2 becomes one to x1.04: 52 degrees at its middle instead of 60.
+    camera->FOVGip(0.8f, 1.2f);
+    StepSeconds(0.4);
+    EXPECT_NEAR(lens->fieldOfView, 52.0f, 0.2f);
+    StepSeconds(0.5);
+    EXPECT_FLOAT_EQ(lens->fieldOfView, 50.0f);
 }
 
 TEST_F(CameraTest, TheFieldOfViewFollowsTheScreenShapeAndStaysUsableWhenWide) {
