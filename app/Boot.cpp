@@ -19,6 +19,7 @@
 #include "game/powerups/CharacterAttachmentCollection.h"
 #include "game/powerups/ChestRoll.h"
 #include "game/powerups/GameStats.h"
+#include "game/powerups/PickupParticles.h"
 #include "game/powerups/PowerupAttachments.h"
 #include "game/powerups/Revive.h"
 #include "game/powerups/SaveMeManager.h"
@@ -33,6 +34,7 @@
 #include "game/startup/LoadScene.h"
 #include "game/startup/PublisherSdkBridge.h"
 #include "game/startup/Settings.h"
+#include "game/startup/SoundManager.h"
 #include "game/track/Track.h"
 
 #include <cmath>
@@ -69,6 +71,28 @@ public:
     void ResetGetBtnPressed() override {
         if (auto* c = game::UIScreenController::Instance()) c->ResetGetBtnPressed();
     }
+};
+
+/// The sound manager lives in the first scene and stays for the process, but the run may be built
+/// before it (tests, tools) or outlive a scene that never had one: ask for it on each call, and
+/// play nothing without it.
+class CurrentSound final : public game::ISoundManager {
+public:
+    void SetLoopState(game::LoopType loop) override {
+        if (auto* m = game::SoundManager::Instance()) m->SetLoopState(loop);
+    }
+    void BackgroundSoundChange(bool stop) override {
+        if (auto* m = game::SoundManager::Instance()) m->BackgroundSoundChange(stop);
+    }
+    game::SoundInfo* PlayAudioClip(const game::AudioClipInfo& info) override {
+        auto* m = game::SoundManager::Instance();
+        return m ? m->PlayAudioClip(info) : nullptr;
+    }
+    void PlayDieSound(bool female) override {
+        if (auto* m = game::SoundManager::Instance()) m->PlayDieSound(female);
+    }
+    // The listener belongs to the options, not to the manager: it is set with or without one.
+    void ApplySoundOption() override { game::Settings::ApplySoundOption(); }
 };
 
 /// The revive's view of the run: the controller, its character and the track of the loaded scene.
@@ -239,6 +263,7 @@ struct Implementations {
     game::DoubleScoreMultiplier doubleScore{game::GameStats::Instance()};
     game::PlayerProfileView profile;
     CurrentScreens screens;
+    CurrentSound sound;
     CurrentPublisherSdk sdk;
     MissionsHost missionsHost;
     CurrentTasks tasks{missionsHost};
@@ -263,6 +288,7 @@ void WireRunContracts() {
     c.attachment = &Real().attachments;
     game::IngameScreen::sources().stats = c.stats;
     c.screens = &Real().screens;
+    c.sound = &Real().sound;
     c.sdk = &Real().sdk;
     c.tasks = &Real().tasks;
     c.saveMe = &Real().saveMe;
@@ -277,6 +303,15 @@ void WireRunContracts() {
     static engine::ScopedConnection priceReset;
     priceReset = game::Game::OnGameStarted().Connect([] { game::SaveMeManager::ResetSaveMeForNewRun(); });
     c.options = &Real().options;
+}
+/// The character's pickup effects come with the main scene; hand them the sound manager when they do.
+void WirePickupSounds() {
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.pickupsounds", [] {
+        auto* fx = engine::Scene::Current().FindObjectOfType<game::PickupParticles>(true);
+        if (!fx) return;
+        fx->sound = &Real().sound;
+        engine::Engine::RemoveSystem("boot.pickupsounds");
+    });
 }
 } // namespace
 
@@ -320,6 +355,7 @@ bool BootGame() {
         return s;
     });
     WireRunContracts();
+    WirePickupSounds();
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
     engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
     engine::Report::AddSection("powerupsActive", [] {

@@ -1,7 +1,7 @@
 #include "game/powerups/PickupParticles.h"
 
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/audio/AudioSource.h"
+#include "game/common/AudioClipInfoField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,21 +46,22 @@ float PickupParticles::NextCoinPitch(float y) {
 void PickupParticles::PickedupCoin(float coinY) {
     lastCoinPitch = NextCoinPitch(coinY);
     ++coinsPlayed;
-    if (coinPickup) {
-        coinPickup->pitch = lastCoinPitch;
-        coinPickup->Play();
-    }
+    CoinPickup.minPitch = CoinPickup.maxPitch = lastCoinPitch;
+    if (sound) sound->PlayAudioClip(CoinPickup);
 }
 
 void PickupParticles::PickedupPowerUp() {
     ++powerupsPlayed;
-    if (powerUpPickup) powerUpPickup->Play();
+    if (sound) sound->PlayAudioClip(PowerUpPickup);
 }
 
 void PickupParticles::PickedupDefaultPowerUp() {
     ++powerupsPlayed;
 }
 
-static const bool kReg = engine::ComponentRegistry::Declare<PickupParticles>("PickupParticles");
+static const bool kReg = engine::ComponentRegistry::Declare<PickupParticles>("PickupParticles")
+                             .Field("CoinPickup", &PickupParticles::CoinPickup)
+                             .Field("PowerUpPickup", &PickupParticles::PowerUpPickup)
+                             .Field("slendro", &PickupParticles::slendro);
 
 } // namespace game

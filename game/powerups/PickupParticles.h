@@ -4,13 +4,11 @@
 // hands it to every pickup it touches.
 
 #include "engine/core/Component.h"
+#include "game/common/AudioClipInfo.h"
 #include "game/common/IPickupParticles.h"
+#include "game/common/ISoundManager.h"
 
 #include <vector>
-
-namespace engine {
-class AudioSource;
-}
 
 namespace game {
 
@@ -34,8 +32,12 @@ public:
     int flyCount = 0;
     /// In flight the pitch is 2^(flyCount / 48) capped at an octave (the default compress curve).
     float flyPitchCap = 1.0f;
-    engine::AudioSource* coinPickup = nullptr;    ///< may be absent (headless rigs)
-    engine::AudioSource* powerUpPickup = nullptr; ///< may be absent
+    /// The coin's sound; its pitch range is set to the stairway's note before each play.
+    AudioClipInfo CoinPickup;
+    AudioClipInfo PowerUpPickup;
+    /// Where the sounds are played; the composition root hands it the sound manager (nothing is
+    /// played without one).
+    ISoundManager* sound = nullptr;
     float lastCoinPitch = 0.0f;
     int coinsPlayed = 0, powerupsPlayed = 0;
 };

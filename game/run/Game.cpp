@@ -169,6 +169,7 @@ void Game::Awake() {
     trackHandle_ = engine::Handle<Track>(track);
     if (track) {
         track->character = &trackCharacter_;
+        track->sound = contracts.sound;
         if (const std::optional<bool> done = contracts.profile->TutorialCompleted()) track->tutorial = !*done;
     }
     if (!track) engine::Log::Warning("Game: no Track in the scene; the run has no course");

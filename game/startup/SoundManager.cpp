@@ -29,7 +29,8 @@ void SoundInfo::PlayFrom(engine::AudioRolloffMode rolloff, float volume, float p
     transform().SetPosition(position);
     audioSource->rolloffMode = rolloff;
     audioSource->spatialBlend = 0.0f;
-    audioSource->volume = volume;
+    baseVolume = volume;
+    audioSource->volume = volume * GameOptions::effectsVolume();
     audioSource->pitch = pitch;
     audioSource->Play();
     // The source advances by real time times its pitch, so that is how long it sounds; waiting
@@ -115,6 +116,9 @@ void SoundManager::LateUpdate() {
         for (SoundLoop* l : std::initializer_list<SoundLoop*>{flyback, magnet, revive, unlock, chestOpen,
                                                               chestShow, start, shield, tramcar})
             if (l && l->source) l->source->volume = l->volume * effects;
+        // And the effects still sounding (a train's rumble lasts seconds).
+        for (SoundInfo* s : _soundList)
+            if (!s->available) s->audioSource->volume = s->baseVolume * effects;
     }
 }
 
@@ -190,7 +194,7 @@ SoundInfo* SoundManager::PlayAudioClip(const std::shared_ptr<engine::AudioClip>&
         chosen->_name = clip->name();
         chosen->gameObject()->name = clip->name();
     }
-    const float volume = random_.Range(minVolume, maxVolume) * GameOptions::effectsVolume();
+    const float volume = random_.Range(minVolume, maxVolume);
     const float pitch = random_.Range(minPitch, maxPitch);
     chosen->PlayFrom(rolloff, volume, pitch, position);
     NotePlayed(clip->name());

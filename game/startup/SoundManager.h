@@ -36,8 +36,11 @@ public:
     engine::AudioSource* audioSource = nullptr;
     bool available = true;
     bool destroyAfterPlay = false;
+    /// The volume drawn for the current play, before the effects volume option scales it.
+    float baseVolume = 0.0f;
 
-    /// Starts the play sequence (cutting off what it was playing).
+    /// Starts the play sequence (cutting off what it was playing); `volume` is scaled by the
+    /// effects volume option.
     void PlayFrom(engine::AudioRolloffMode rolloff, float volume, float pitch,
                   const engine::Vector3& position);
     const char* TypeName() const override { return "SoundInfo"; }

@@ -1,7 +1,6 @@
 #include "game/track/EvnetOrAnimationTrigger.h"
 
 #include "engine/anim/Animation.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -37,7 +36,6 @@ void EvnetOrAnimationTrigger::Awake() {
         Live& live = live_[i];
         if (!pair.anim) pair.anim = fallback;
         live.anim = engine::Handle<engine::Animation>(pair.anim);
-        live.sound = engine::Handle<engine::AudioSource>(pair.sound);
         live.trigger = engine::Handle<engine::GameObject>(pair.triggerObject);
         CaptureParticles(pair.pses, live.particles);
         engine::Collider* volume =
@@ -97,7 +95,8 @@ void EvnetOrAnimationTrigger::OnEnter(size_t index, engine::Collider& other) {
             state->speed = NormalizedSpeed();
         }
     }
-    if (engine::AudioSource* sound = live.sound.Get()) sound->Play();
+    if (pair.sound.Clip)
+        if (Track* t = Track::Instance(); t && t->sound) t->sound->PlayAudioClip(pair.sound);
     PlayParticles(live.particles);
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/common/AudioClipInfo.h"
 #include "game/track/TrackObject.h"
 
 #include <string>
@@ -16,7 +17,6 @@
 
 namespace engine {
 class Animation;
-class AudioSource;
 class Collider;
 class ParticleSystem;
 } // namespace engine
@@ -27,8 +27,8 @@ struct TriggerPair {
     engine::GameObject* triggerObject = nullptr; ///< carries a trigger collider
     engine::Animation* anim = nullptr;           ///< when not set: the first one below the set piece
     std::string animClip;
-    float delay = 0.0f; ///< seconds at the current speed added to the lead of the volume
-    engine::AudioSource* sound = nullptr;
+    float delay = 0.0f;  ///< seconds at the current speed added to the lead of the volume
+    AudioClipInfo sound; ///< played through the sound manager; no clip: silent
     std::vector<engine::ParticleSystem*> pses;
 };
 
@@ -51,7 +51,6 @@ public:
 private:
     struct Live {
         engine::Handle<engine::Animation> anim;
-        engine::Handle<engine::AudioSource> sound;
         engine::Handle<engine::GameObject> trigger;
         engine::Handle<engine::Collider> collider;
         std::vector<engine::Handle<engine::Object>> particles;

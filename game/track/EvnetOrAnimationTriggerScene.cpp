@@ -3,8 +3,8 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/common/AudioClipInfoField.h"
 #include "game/track/EvnetOrAnimationTrigger.h"
 
 namespace engine {
@@ -19,7 +19,7 @@ template <> struct FieldCodec<game::TriggerPair> {
         if (j.contains("anim")) FieldCodec<Animation*>::Read(j["anim"], v.anim, ctx);
         if (j.contains("animClip")) FieldCodec<std::string>::Read(j["animClip"], v.animClip, ctx);
         if (j.contains("delay")) FieldCodec<float>::Read(j["delay"], v.delay, ctx);
-        if (j.contains("sound")) FieldCodec<AudioSource*>::Read(j["sound"], v.sound, ctx);
+        if (j.contains("sound")) FieldCodec<game::AudioClipInfo>::Read(j["sound"], v.sound, ctx);
         if (j.contains("pses")) FieldCodec<std::vector<ParticleSystem*>>::Read(j["pses"], v.pses, ctx);
         return true;
     }

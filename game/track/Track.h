@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
+#include "game/common/ISoundManager.h"
 #include "game/track/TrackLinks.h"
 #include "game/track/TrackPieceController.h"
 
@@ -56,6 +57,8 @@ public:
     TrackCharacterLink* character = nullptr;
     TrackFlypackLink* flypack = nullptr;
     TrackSpeedLink* speed = nullptr;
+    /// The run's sound manager: set pieces play their sounds through it (nothing without it).
+    ISoundManager* sound = nullptr;
 
     // ---- State ----
     std::vector<TrackPiece*> activeTrackPieces; ///< laid pieces, in laying order

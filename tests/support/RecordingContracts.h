@@ -152,9 +152,14 @@ public:
         void SetLoopState(game::LoopType l) override { selected = l; }
         void BackgroundSoundChange(bool stop) override { loops.emplace_back(selected, stop); }
         int clipsPlayed = 0;
-        game::SoundInfo* PlayAudioClip(const game::AudioClipInfo&) override {
+        std::vector<std::string> clips; ///< names of the clips played, in order
+        game::SoundInfo* PlayAudioClip(const game::AudioClipInfo& info) override {
             ++clipsPlayed;
+            if (info.Clip) clips.push_back(info.Clip->name());
             return nullptr;
+        }
+        int Played(const std::string& name) const {
+            return static_cast<int>(std::count(clips.begin(), clips.end(), name));
         }
         void PlayDieSound(bool female) override { dieSounds.push_back(female); }
         void ApplySoundOption() override { ++soundOptionApplied; }

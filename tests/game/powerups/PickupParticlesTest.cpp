@@ -1,5 +1,6 @@
 #include "game/powerups/PickupParticles.h"
 
+#include "engine/audio/Synth.h"
 #include "support/SceneFixture.h"
 
 #include <cmath>
@@ -42,6 +43,33 @@ TEST_F(PickupParticlesTest, FlightCoinsRiseWithTheFlightAndTheFlightEndResetsThe
     EXPECT_FLOAT_EQ(fx.NextCoinPitch(100.0f), 2.0f);
     fx.OnFlypackStopped();
     EXPECT_FLOAT_EQ(fx.NextCoinPitch(100.0f), 1.0f);
+}
+
+/// Keeps the pitch range of every effect it is asked to play.
+struct PitchRecorder final : game::ISoundManager {
+    std::vector<std::pair<float, float>> pitches;
+    game::SoundInfo* PlayAudioClip(const game::AudioClipInfo& info) override {
+        pitches.emplace_back(info.minPitch, info.maxPitch);
+        return nullptr;
+    }
+    void SetLoopState(game::LoopType) override {}
+    void BackgroundSoundChange(bool) override {}
+    void PlayDieSound(bool) override {}
+    void ApplySoundOption() override {}
+};
+
+TEST_F(PickupParticlesTest, CoinsPlayTheirNoteThroughTheSoundManager) {
+    PitchRecorder sound;
+    fx.PickedupCoin(5.0f); // no sound manager yet: nothing to play through, the stairway still climbs
+    fx.sound = &sound;
+    fx.CoinPickup.Clip = engine::Synth::Tone("coin", 880.0f, 0.05f);
+    fx.PickedupCoin(5.0f);
+    fx.PickedupCoin(0.0f);
+    ASSERT_EQ(sound.pitches.size(), 2u);
+    EXPECT_NEAR(Semitones(sound.pitches[0].first), 14.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(sound.pitches[0].first, sound.pitches[0].second);
+    EXPECT_FLOAT_EQ(sound.pitches[1].first, 1.0f);
+    EXPECT_FLOAT_EQ(sound.pitches[1].second, 1.0f);
 }
 
 } // namespace

@@ -65,6 +65,7 @@ TEST_F(GameTest, TheRunFindsTheTrackAndLaysItsCourse) {
     EXPECT_EQ(character->track, Track::Instance());
     ASSERT_NE(track->character, nullptr);
     EXPECT_TRUE(track->character->HasCharacterAndCamera());
+    EXPECT_EQ(track->sound, &fake.sound) << "set pieces play through the run's sound manager";
 
     const std::vector<TrackPiece*> course = Course();
     EventRecorder<TrackPiece*, TrackPiece*> changes(character->OnChangeOnTrackPiece);

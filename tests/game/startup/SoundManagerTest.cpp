@@ -167,6 +167,28 @@ TEST_F(SoundDuckingTest, AJingleDucksTheMusicDownHoldsItSilentAndBringsItBack) {
     EXPECT_NEAR(RecordRms(0.3), before, before * 0.05f);
 }
 
+TEST_F(SoundDuckingTest, MusicAndEffectsVolumesActSeparatelyAndOnWhatIsAlreadySounding) {
+    SoundManager* m = MakeManager();
+    const float music = RecordRms(0.3);
+    ASSERT_GT(music, 0.05f);
+    Settings::SetMusicVolume(0.0f);
+    const float effectOnly = [&] {
+        AudioClipInfo effect = Info(engine::Synth::Tone("rumble", 300.0f, 3.0f, 0.5f));
+        effect.minVolume = effect.maxVolume = 1.0f;
+        m->PlayAudioClip(effect);
+        return RecordRms(0.3);
+    }();
+    EXPECT_GT(effectOnly, 0.05f) << "the music option leaves the effects alone";
+    // Turned down while it sounds: the effect goes quiet, the music stays off.
+    Settings::SetEffectsVolume(0.0f);
+    Step();
+    EXPECT_LT(RecordRms(0.3), effectOnly * 0.01f);
+    // The music comes back at its own level with the effects still off.
+    Settings::SetMusicVolume(1.0f);
+    Step();
+    EXPECT_NEAR(RecordRms(0.3), music, music * 0.05f);
+}
+
 TEST_F(SoundManagerTest, TheSoundOptionSwitchesTheListenerAndIsStored) {
     auto prefs = std::make_shared<MemoryPreferences>();
     GameOptions::SetPreferenceSource(prefs);

@@ -7,9 +7,9 @@
 #include "TrackFixture.h"
 #include "engine/anim/Animation.h"
 #include "engine/assets/Prefab.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/audio/Synth.h"
 #include "engine/render/ParticleSystem.h"
+#include "support/RecordingContracts.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,10 +25,9 @@ const char* kSetPiece = R"({
   "name": "Boulder", "position": [0, 0, 1000],
   "components": [
     {"type": "EvnetOrAnimationTrigger", "pairs": [
-      {"triggerObject": "Volume", "animClip": "fall", "delay": 0.5, "sound": "", "pses": ["Dust"]},
+      {"triggerObject": "Volume", "animClip": "fall", "delay": 0.5, "sound": {"minPitch": 1, "maxPitch": 1}, "pses": ["Dust"]},
       {"triggerObject": "Missing", "animClip": "fall"}
-    ]},
-    {"type": "AudioSource", "playOnAwake": false}
+    ]}
   ],
   "children": [
     {"name": "Model", "components": [{"type": "Animation", "playAutomatically": false}],
@@ -61,8 +60,8 @@ protected:
         anim->AddClip(clip);
         rock = &setPiece->transform().Find("Model/Rock")->gameObject()->transform();
         volume = &setPiece->transform().Find("Volume")->gameObject()->transform();
-        sound = setPiece->GetComponent<engine::AudioSource>();
-        sound->clip = engine::Synth::Tone("crash", 440, 0.5f);
+        trigger->pairs[0].sound.Clip = engine::Synth::Tone("crash", 440, 0.5f);
+        track->sound = &sound;
         dust = setPiece->transform().Find("Dust")->gameObject()->GetComponent<engine::ParticleSystem>();
     }
     engine::GameObject* Runner(engine::Vector3 at) {
@@ -77,7 +76,7 @@ protected:
     engine::Animation* anim = nullptr;
     engine::Transform* rock = nullptr;
     engine::Transform* volume = nullptr;
-    engine::AudioSource* sound = nullptr;
+    testing_support::RecordingContracts::Sound sound;
     engine::ParticleSystem* dust = nullptr;
 };
 
@@ -110,7 +109,7 @@ TEST_F(EvnetOrAnimationTriggerTest, RunnerEnteringPlaysAtTheRunsPaceWithSoundAnd
     Step(1);
     ASSERT_TRUE(anim->IsPlaying("fall"));
     EXPECT_FLOAT_EQ(anim->State("fall")->speed, 2.0f); // 300 / 150
-    EXPECT_TRUE(sound->isPlaying());
+    EXPECT_EQ(sound.clips, std::vector<std::string>{"crash"}) << "through the sound manager";
     EXPECT_TRUE(dust->isPlaying());
     Step(62); // a little over one second of frames at twice the pace: the 2 s clip has ended
     EXPECT_NEAR(rock->localPosition().y, 0.0f, 0.01f);
@@ -133,7 +132,7 @@ TEST_F(EvnetOrAnimationTriggerTest, UnknownClipAndMissingAnimationChangeNothing)
     Runner({0, 2, 1000});
     Step(1);
     EXPECT_FALSE(anim->isPlaying());
-    EXPECT_TRUE(sound->isPlaying());
+    EXPECT_EQ(sound.clips, std::vector<std::string>{"crash"});
 }
 
 } // namespace
