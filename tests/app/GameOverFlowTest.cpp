@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/wait.h>
@@ -90,6 +91,20 @@ TEST_F(GameOverFlowTest, DieReviveForAKeyDieDeclineAndTheProfileKeepsTheRun) {
     EXPECT_EQ(profile.highestScore(), score + coins * 2);
     EXPECT_EQ(profile.amountOfKeys(), 2);
     EXPECT_EQ(profile.numberOfRuns(), 1);
+}
+
+TEST_F(GameOverFlowTest, TheRunnersJumpsAndRollsCountForTheFirstMissions) {
+    SaveReturningPlayer(0);
+    const nlohmann::json r =
+        Run("--seed 1 --seconds 4", "0.5 start\n1.8 swipe up\n2.8 swipe down\n3.4 swipe up\n");
+    ASSERT_TRUE(r.is_object());
+    ASSERT_EQ(r["jumps"], 2);
+    ASSERT_EQ(r["rolls"], 1);
+    std::map<std::string, int> progress;
+    for (const auto& m : r["missions"]["current"])
+        progress[m["target"].get<std::string>()] = m["progress"].get<int>();
+    EXPECT_EQ(progress["Jump"], 2) << r["missions"].dump();
+    EXPECT_EQ(progress["Roll"], 1) << r["missions"].dump();
 }
 
 } // namespace
