@@ -26,6 +26,7 @@
 #include "game/powerups/Pickups.h"
 #include "game/powerups/PowerupAttachments.h"
 #include "game/powerups/Revive.h"
+#include "game/powerups/SaveMeManager.h"
 #include "game/powerups/SaveMePopup.h"
 #include "game/powerups/SpawnUpgradeManager.h"
 #include "game/powerups/TasksManager.h"
@@ -332,6 +333,9 @@ void WireRunContracts() {
     c.revive = revive;
     game::RewardManager::SetChestRoller(&Real().chestRoll);
     game::GameStats::Instance().SetTasks(&Real().tasks);
+    // Every run, from the menu or from "play again", starts at the first revive price.
+    static engine::ScopedConnection priceReset;
+    priceReset = game::Game::OnGameStarted().Connect([] { game::SaveMeManager::ResetSaveMeForNewRun(); });
     c.options = &Real().options;
 }
 /// The character's pickup effects come with the main scene; hand them the sound manager when they do.
@@ -378,6 +382,57 @@ void InstallLeaderboard() {
 }
 } // namespace
 
+namespace {
+/// The character's moves are the scoreboard's counters (and through it the missions' reports).
+void ConnectCharacterCounters() {
+    static std::vector<engine::ScopedConnection> links;
+    links.clear();
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.counters", [] {
+        game::Game* g = game::Game::Instance();
+        game::Character* c = g ? g->character() : nullptr;
+        if (!c) return;
+        engine::Engine::RemoveSystem("boot.counters");
+        game::GameStats& s = game::GameStats::Instance();
+        links.push_back(c->OnJump.Connect([&s] { s.CountJump(); }));
+        links.push_back(c->OnRoll.Connect([&s, c] { s.CountRoll(c->trackIndex); }));
+        links.push_back(c->OnChangeTrack.Connect(
+            [&s](game::Character::OnChangeTrackDirection) { s.CountTrackChange(); }));
+        links.push_back(c->OnJumpOverTrain.Connect([&s] { s.CountJumpOverTrain(); }));
+        links.push_back(c->OnJumpOverStone.Connect([&s] { s.CountJumpOverStone(); }));
+        links.push_back(
+            c->OnStumble.Connect([&s](game::Character::StumbleType, game::Character::StumbleHorizontalHit,
+                                      game::Character::StumbleVerticalHit,
+                                      const std::string& collider) { s.CountStumble(collider); }));
+        links.push_back(c->OnCriticalHit.Connect([&s](game::Character::CriticalHitType t) {
+            using T = game::Character::CriticalHitType;
+            using K = game::StatsCrash;
+            switch (t) {
+            case T::Piece:
+                s.CountCrash(K::Piece);
+                break;
+            case T::Train:
+                s.CountCrash(K::Train);
+                break;
+            case T::Stone:
+                s.CountCrash(K::Stone);
+                break;
+            case T::Barrier:
+                s.CountCrash(K::Barrier);
+                break;
+            case T::MovingTrain:
+                s.CountCrash(K::MovingTrain);
+                break;
+            case T::FallCliff:
+                s.CountCrash(K::FallCliff);
+                break;
+            case T::None:
+                break;
+            }
+        }));
+    });
+}
+} // namespace
+
 int MainSceneLoadFrames() {
     return g_loadFrames;
 }
@@ -418,6 +473,7 @@ bool BootGame() {
         return s;
     });
     WireRunContracts();
+    ConnectCharacterCounters();
     WirePickupSounds();
     InstallLeaderboard();
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });

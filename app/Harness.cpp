@@ -241,7 +241,9 @@ int RunHeadless(const HarnessOptions& opts) {
             return 2;
         }
         // Installed before the input step so what it injects is seen in the same frame.
-        ScriptPlayer::Install(std::move(actions));
+        ScriptHooks hooks;
+        hooks.press = [](const std::string& name) { return PressButton(name); };
+        ScriptPlayer::Install(std::move(actions), std::move(hooks));
     }
     if (!opts.screenshotPath.empty()) {
         engine::DisplayOptions d;

@@ -9,11 +9,13 @@
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/GameStats.h"
+#include "game/powerups/SaveMePopup.h"
 #include "game/powerups/TasksManager.h"
 #include "game/powerups/Upgrades.h"
 #include "game/run/Game.h"
 #include "game/startup/Settings.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace app {
@@ -66,6 +68,26 @@ void OpenForHarness(game::UIScreenController& c, const std::string& name) {
 
 } // namespace
 
+bool PressButton(const std::string& name) {
+    game::UIScreenController* c = game::UIScreenController::Instance();
+    if (!c) return false;
+    std::vector<std::string> where;
+    if (!c->GetCurrentPopupName().empty()) where.push_back(c->GetCurrentPopupName());
+    where.push_back(c->GetTopScreenName());
+    for (const std::string& n : where) {
+        game::UIBaseScreen* s = n.empty() ? nullptr : c->GetScreenFromCache(n);
+        if (!s || !s->gameObject()->activeInHierarchy()) continue;
+        for (engine::UIButton* b : s->gameObject()->GetComponentsInChildren<engine::UIButton>())
+            if (b->gameObject()->name == name && b->gameObject()->activeInHierarchy() && b->interactable) {
+                b->Click();
+                return true;
+            }
+        // Only the popup on show takes touches while it is up.
+        if (n == c->GetCurrentPopupName()) return false;
+    }
+    return false;
+}
+
 bool ScreenRequestValid() {
     return g_valid;
 }
@@ -85,6 +107,31 @@ void InstallScreens(const std::string& screen) {
             for (const auto& n : c->shownPopups())
                 j.push_back(n);
         return j;
+    });
+    engine::Report::AddSection("missions", [] {
+        nlohmann::json current = nlohmann::json::array();
+        if (!game::TasksManager::Exists()) return nlohmann::json{{"current", current}, {"setsCompleted", 0}};
+        game::TasksManager& t = game::TasksManager::Instance();
+        for (const game::TaskInfo& i : t.GetTaskInfo())
+            current.push_back({{"target", engine::EnumName(i.tmpl.taskTarget)},
+                               {"type", engine::EnumName(i.task.type)},
+                               {"progress", i.progress},
+                               {"goal", i.task.aim}});
+        const int done = game::PlayerInfo::Exists() ? game::PlayerInfo::Instance().taskCompletedSum() - 1 : 0;
+        return nlohmann::json{{"current", current}, {"set", t.currentTaskSet()}, {"setsCompleted", done}};
+    });
+    engine::Report::AddSection("revives", [] {
+        const auto* c = game::UIScreenController::Instance();
+        const auto* p =
+            c ? dynamic_cast<const game::SaveMePopup*>(c->GetScreenFromCache("SaveMePopup")) : nullptr;
+        return nlohmann::json{{"keys", p ? p->keyRevives : 0}, {"video", p ? p->videoRevives : 0}};
+    });
+    engine::Report::AddSection("gameOvers", [] {
+        const auto* c = game::UIScreenController::Instance();
+        return c ? std::count(c->shownScreens().begin(), c->shownScreens().end(), "GameoverUI") : 0;
+    });
+    engine::Report::AddSection("bestScore", [] {
+        return game::PlayerInfo::Exists() ? game::PlayerInfo::Instance().highestScore() : 0;
     });
     game::HudSources& hud = game::IngameScreen::sources();
     hud.scoreMultiplier = [] {

@@ -11,6 +11,10 @@ namespace app {
 /// Returns false when `screen` names nothing the game can show (checked once the scene is in).
 void InstallScreens(const std::string& screen);
 
+/// Clicks the active button named `name` on the popup on show, else on the top screen (the
+/// script's `press`). False when no such button is showing.
+bool PressButton(const std::string& name);
+
 /// False once the named screen turned out not to exist (the harness exits with status 2).
 bool ScreenRequestValid();
 

@@ -85,6 +85,12 @@ bool ParseLine(const std::vector<std::string>& w, ScriptAction& a, std::string& 
         a.position = {static_cast<float>(x), static_cast<float>(y)};
         return true;
     }
+    if (verb == "press") {
+        if (!arity(1)) return false;
+        a.kind = ScriptAction::Kind::Press;
+        a.name = w[2];
+        return true;
+    }
     why = "unknown action \"" + verb + "\"";
     return false;
 }
@@ -141,6 +147,10 @@ void Carry(const ScriptAction& a) {
         break;
     case ScriptAction::Kind::Key:
         PressKey(a.key);
+        break;
+    case ScriptAction::Kind::Press:
+        if (!p.hooks.press || !p.hooks.press(a.name))
+            engine::Log::Warning("script line ", a.line, ": no button \"", a.name, "\" on screen");
         break;
     case ScriptAction::Kind::Tap: {
         const engine::Vector2 pos(a.position.x, static_cast<float>(engine::Screen::height()) - a.position.y);

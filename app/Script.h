@@ -7,6 +7,7 @@
 //   4.0  tap 270 480      a tap at pixel x, y (origin top-left, like screenshots)
 //   5.00 pause            pause the run
 //   6.00 resume           resume it
+//   7.0  press UseKeysBtn  click the button of that name on the popup on show, else the top screen
 //
 // Times are seconds of the unscaled clock from the start of the process, so inputs still arrive
 // while the game is paused. Blank lines and lines starting with # are ignored.
@@ -21,13 +22,14 @@
 namespace app {
 
 struct ScriptAction {
-    enum class Kind { Start, Swipe, Key, Tap, Pause, Resume };
+    enum class Kind { Start, Swipe, Key, Tap, Pause, Resume, Press };
     double time = 0.0;
     Kind kind = Kind::Start;
     engine::Vector2 direction{0.0f}; ///< swipe: screen direction, y up
     engine::KeyCode key = engine::KeyCode::None;
     engine::Vector2 position{0.0f}; ///< tap: pixels, top-left origin as written
     int line = 0;
+    std::string name; ///< press: the button's object name
     std::string text; ///< the line as written, for logs
 };
 
@@ -43,6 +45,8 @@ struct ScriptHooks {
     std::function<void()> start;
     std::function<void()> pause;
     std::function<void()> resume;
+    /// Clicks the named button where the player can see it; false when there is none.
+    std::function<bool(const std::string&)> press;
 };
 
 /// Plays a script into the engine's input, one frame step at a time (a platform-phase system).

@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Report.h"
+#include "game/powerups/Revive.h"
 #include "game/run/Character.h"
 #include "game/run/Game.h"
 #include "game/track/CoinPool.h"
@@ -59,7 +60,25 @@ void RunRecorder::Connect() {
         r.dieType = engine::EnumName(game->dieType);
         r.deathZ = c->z;
         r.meters = c->z / kUnitsPerMeter;
+        RecordScoreboard(r);
     }));
+    // A revive takes the same run on: it is open again until its next death.
+    if (Revive* revive = Revive::Instance())
+        links_.push_back(revive->onRevive.Connect([this] {
+            if (runs.empty() || !runs.back().ended) return;
+            RunRecord& r = runs.back();
+            r.ended = false;
+            r.dieType = "None";
+            ++r.revives;
+        }));
+}
+
+void RunRecorder::RecordScoreboard(RunRecord& r) const {
+    const Game* game = Game::Instance();
+    if (!game) return;
+    r.score = game->contracts.stats->GetScore();
+    r.coins = game->contracts.stats->GetCoins();
+    r.multiplier = game->contracts.stats->GetScoreMultiplier();
 }
 
 void RunRecorder::Start() {
@@ -73,6 +92,10 @@ void RunRecorder::Start() {
                             {"meters", r.meters},
                             {"dieType", r.dieType},
                             {"firstPiece", r.firstPiece},
+                            {"score", r.score},
+                            {"coins", r.coins},
+                            {"multiplier", r.multiplier},
+                            {"revives", r.revives},
                             {"deathZ", r.ended ? nlohmann::json(r.deathZ) : nlohmann::json(nullptr)}});
         }
         return list;
@@ -105,8 +128,10 @@ void RunRecorder::Update() {
     Character* c = game ? game->character() : nullptr;
     if (!c) return;
     // Every run starts from z = 0 (the intro restarts the course), so the metres are z / 8 as shown.
-    if (!runs.empty() && !runs.back().ended && game->IsInGame.Get())
+    if (!runs.empty() && !runs.back().ended && game->IsInGame.Get()) {
         runs.back().meters = c->z / kUnitsPerMeter;
+        RecordScoreboard(runs.back());
+    }
     // The environment under the runner: the laid piece that spans its z.
     Track* track = Track::Instance();
     if (!track || !game->IsInGame.Get()) return;

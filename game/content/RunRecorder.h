@@ -22,6 +22,10 @@ public:
         /// The piece the run was laid from (the tutorial piece for a new player).
         std::string firstPiece;
         bool ended = false;
+        /// The run's scoreboard as last seen (the game-over figures once it ended).
+        int score = 0, coins = 0, multiplier = 1;
+        /// Deaths the run came back from.
+        int revives = 0;
     };
 
     std::vector<RunRecord> runs;
@@ -42,6 +46,7 @@ public:
 
 private:
     void Connect();
+    void RecordScoreboard(RunRecord& r) const;
     std::vector<engine::ScopedConnection> links_;
     bool connected_ = false;
 };

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/UIMirror.h"
 #include "engine/ui/UIStyle.h"
+#include "game/meta/HighestScoreHelper.h"
 #include "game/meta/UIScreenController.h"
 
 #include <algorithm>
@@ -48,6 +49,10 @@ void IngameScreen::Init() {
     countdownLabel = Find<engine::UILabel>(*gameObject(), "Countdown/Number");
     pauseButton = Find<engine::UIButton>(*gameObject(), "Top/Pause");
     if (engine::Transform* t = gameObject()->transform().Find("Powerups")) powerupColumn = t->gameObject();
+    if (engine::Transform* t = gameObject()->transform().Find("HighScore")) {
+        highestScoreHelper = t->gameObject()->GetComponent<HighestScoreHelper>();
+        if (highestScoreHelper) highestScoreHelper->score = [] { return Stats().GetScore(); };
+    }
     if (pauseButton)
         pauseButton->onClick.Add([this] {
             if (controller() && controller()->GetTopScreenName() == "IngameUI")
@@ -71,6 +76,7 @@ void IngameScreen::Show() {
     if (!_countingDown) {
         // A new run on screen (a resume counts down instead): the missions start counting it.
         c->Tasks().SetInRun(true);
+        if (highestScoreHelper) highestScoreHelper->NewGame();
         if (multiplierLabel && multiplierLabel->color != MULTIPLIER_LABEL_ORIGINAL_COLOR)
             multiplierLabel->color = MULTIPLIER_LABEL_ORIGINAL_COLOR;
     }

@@ -20,6 +20,8 @@
 
 namespace game {
 
+class HighestScoreHelper;
+
 /// One running power-up timer as the HUD shows it (registration order: oldest first).
 struct HudPowerup {
     PropType type = PropType::_notset;
@@ -65,6 +67,7 @@ public:
     engine::UILabel* countdownLabel = nullptr;
     engine::UIButton* pauseButton = nullptr;
     engine::GameObject* powerupColumn = nullptr;
+    HighestScoreHelper* highestScoreHelper = nullptr;
 
     float _countdownSeconds = 0.0f;
     bool _countingDown = false;

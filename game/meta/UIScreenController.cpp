@@ -302,7 +302,7 @@ void UIScreenController::ClosePopup(const std::string& name) {
     _RemovePopup(name);
 }
 
-void UIScreenController::_RemovePopup(const std::string& name) {
+void UIScreenController::_RemovePopup(std::string name) {
     auto it = std::find(_popupQueue.begin(), _popupQueue.end(), name);
     if (it == _popupQueue.end()) return;
     const bool wasShown = it == _popupQueue.begin();

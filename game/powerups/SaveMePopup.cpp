@@ -97,7 +97,8 @@ void SaveMePopup::OnUseKeys() {
     if (price > p.amountOfKeys()) return; // the clock goes on
     p.SetAmountOfKeys(p.amountOfKeys() - price);
     if (UIScreenController* c = controller()) c->Tasks().PlayerDidThis(TaskTarget::SpendKeys, price, -1);
-    ReviveGameSuc();
+    ++keyRevives;
+    GrantRevive();
 }
 
 void SaveMePopup::OnWatchVideo() {
@@ -106,6 +107,13 @@ void SaveMePopup::OnWatchVideo() {
 }
 
 void SaveMePopup::ReviveGameSuc() {
+    // The rewarded video's answer (the key button pays first and grants directly).
+    if (!open_) return;
+    ++videoRevives;
+    GrantRevive();
+}
+
+void SaveMePopup::GrantRevive() {
     if (!open_) return;
     open_ = false;
     SetIngamePauseButton(true);

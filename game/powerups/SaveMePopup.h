@@ -26,6 +26,8 @@ public:
     static IRewardedAds*& ads();
 
     float timeLeft = 0.0f;
+    /// Revives granted since the process started, by how they were paid (the run report).
+    int keyRevives = 0, videoRevives = 0;
     float getAnimationDuration() const { return ANIMATION_DURATION; }
     float getAnimationTimeLeft() const { return timeLeft; }
 
@@ -57,6 +59,7 @@ public:
 
 private:
     engine::Sequence Clock();
+    void GrantRevive();
     void SetIngamePauseButton(bool visible);
     bool open_ = false;
 };

@@ -18,10 +18,11 @@ TEST(ScriptParseTest, ReadsEveryActionInTimeOrder) {
                                  "3.2 key Escape\n"
                                  "4.0 tap 270 480\n"
                                  "5.00 pause\n"
-                                 "6.00 resume\n",
+                                 "6.00 resume\n"
+                                 "7.00 press UseKeysBtn\n",
                                  "s.txt", a, error))
         << error;
-    ASSERT_EQ(a.size(), 7u);
+    ASSERT_EQ(a.size(), 8u);
     EXPECT_EQ(a[0].kind, app::ScriptAction::Kind::Start);
     EXPECT_EQ(a[0].line, 4);
     EXPECT_EQ(a[1].direction, engine::Vector2(-1, 0));
@@ -29,6 +30,8 @@ TEST(ScriptParseTest, ReadsEveryActionInTimeOrder) {
     EXPECT_EQ(a[3].key, engine::KeyCode::Escape);
     EXPECT_EQ(a[4].position, engine::Vector2(270, 480));
     EXPECT_EQ(a[6].kind, app::ScriptAction::Kind::Resume);
+    EXPECT_EQ(a[7].kind, app::ScriptAction::Kind::Press);
+    EXPECT_EQ(a[7].name, "UseKeysBtn");
 }
 
 TEST(ScriptParseTest, BadLinesAreReportedWithTheirNumber) {
@@ -41,6 +44,7 @@ TEST(ScriptParseTest, BadLinesAreReportedWithTheirNumber) {
         {"-1 start\n", "s.txt:1: expected a time"},
         {"2\n", "s.txt:1: missing an action"},
         {"1 start now\n", "s.txt:1: \"start\" takes 0 arguments"},
+        {"1 press\n", "s.txt:1: \"press\" takes 1 argument"},
     };
     for (const auto& [text, expected] : cases) {
         std::vector<app::ScriptAction> a;

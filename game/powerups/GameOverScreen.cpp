@@ -1,0 +1,204 @@
+#include "game/powerups/GameOverScreen.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Input.h"
+#include "game/meta/PlayerInfo.h"
+#include "game/meta/RewardManager.h"
+#include "game/meta/UIScreenController.h"
+#include "game/powerups/GameStats.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+namespace {
+constexpr const char* kCelebration = "CelebrationPopup";
+}
+
+float GameOverScreen::CountUpSeconds(int coins) {
+    return 0.3f + (3.0f - 0.3f) * std::min(1.0f, static_cast<float>(std::max(coins, 0)) / 200.0f);
+}
+
+int GameOverScreen::CountAt(int from, int to, float f) {
+    const double t = std::clamp(static_cast<double>(f), 0.0, 1.0);
+    const double s = -2.0 * t * t * t + 3.0 * t * t;
+    // nearbyint rounds halves to even in the default rounding mode.
+    return static_cast<int>(std::nearbyint(to * s + from * (1.0 - s)));
+}
+
+ITasksManager& GameOverScreen::Tasks() const {
+    static NullTasksManager none;
+    return controller() ? controller()->Tasks() : none;
+}
+
+void GameOverScreen::Init() {
+    auto label = [this](const char* path) -> engine::UILabel* {
+        engine::Transform* t = transform().Find(path);
+        return t ? t->gameObject()->GetComponent<engine::UILabel>() : nullptr;
+    };
+    scoreLabel = label("Panel/Score");
+    collectedCoinsLabel = label("Panel/Coins");
+    bestLabel = label("Panel/Best");
+    if (engine::Transform* t = transform().Find("Panel/NewBest")) newBestBadge = t->gameObject();
+    if (engine::Transform* t = transform().Find("Foot")) {
+        foot = t->gameObject()->GetComponent<engine::UIWidget>();
+        if (foot) footHome_ = foot->position;
+    }
+    playButton = FindButton("Foot/Play");
+    menuButton = FindButton("Foot/Menu");
+    tapCatcher = FindButton("TapCatcher");
+    if (playButton) playButton->onClick.Add([this] { PlayAgain(); });
+    if (menuButton)
+        menuButton->onClick.Add([this] {
+            StopCoinsCountUp();
+            if (controller()) controller()->PushScreen("FrontUI");
+        });
+    if (tapCatcher) tapCatcher->onClick.Add([this] { StopCoinsCountUp(); });
+    if (controller())
+        popupLink_ = controller()->OnPopupClosed.Connect([this](const std::string& name) {
+            if (name == kCelebration && controller()->GetTopScreenName() == screenName()) SetupAfterChest();
+        });
+}
+
+void GameOverScreen::PlayAgain() {
+    UIScreenController* c = controller();
+    if (!c || !c->run || !c->run->HasRunController() || c->run->IsInGame()) return;
+    StopCoinsCountUp();
+    c->run->StartNewRun();
+    c->PushScreen("IngameUI");
+}
+
+void GameOverScreen::Update() {
+    // Only while this is the screen in front: a popup over it takes the keys.
+    if (!controller() || controller()->GetTopScreenName() != screenName() ||
+        !controller()->IsPopupQueueEmpty())
+        return;
+    using engine::Input;
+    const bool alt = Input::GetKey(engine::KeyCode::LeftAlt) || Input::GetKey(engine::KeyCode::RightAlt);
+    if (!Input::GetKeyDown(engine::KeyCode::Space) && (alt || !Input::GetKeyDown(engine::KeyCode::Return)))
+        return;
+    // The first press skips the count-up, as a tap does; the next one plays.
+    if (countingUpCoins)
+        StopCoinsCountUp();
+    else
+        PlayAgain();
+}
+
+void GameOverScreen::Show() {
+    UIBaseScreen::Show();
+    PlaceFoot(-kFootDrop);
+    if (tapCatcher) tapCatcher->gameObject()->SetActive(false);
+    GameStats& stats = GameStats::Instance();
+    PlayerInfo& p = PlayerInfo::Instance();
+    const int finalScore = stats.GetScore() + stats.CoinToScoreConversion(stats.GetCoins());
+    giftEnable = false;
+    newBest = finalScore > p.highestScore();
+    if (newBest) {
+        p.SetHighestScore(finalScore);
+        PushNewHighScoreCelebrationScreen(finalScore);
+        Tasks().PlayerDidThis(TaskTarget::BeatOwnHighscore, 1, -1);
+    }
+    if (newBestBadge) newBestBadge->SetActive(newBest);
+    if (bestLabel) bestLabel->SetText(std::to_string(p.highestScore()));
+    // The run is over and counted: on disk now, so a kill during what follows loses nothing of it.
+    p.SaveIfDirty();
+
+    SetupBeforeChest();
+    UIScreenController* c = controller();
+    if (RewardManager::rewardsToUnlockCount() > 0 && c && c->IsKnown(kCelebration))
+        c->QueueChest(); // the count-up follows when it closes
+    else
+        SetupAfterChest();
+}
+
+void GameOverScreen::SetupBeforeChest() {
+    hasBeenSetupAfterAGame = true;
+    scoreFrom = GameStats::Instance().GetScore();
+    runCoins_ = GameStats::Instance().GetCoins();
+    ShowCounts(scoreFrom, 0);
+}
+
+void GameOverScreen::PushNewHighScoreCelebrationScreen(int newHighScore) {
+    const PlayerInfo& p = PlayerInfo::Instance();
+    CelebrationReward r;
+    r.origin = CelebrationRewardOrigin::NewHighScore;
+    r.rewardType = CelebrationRewardType::highscore;
+    r.characterType = static_cast<CharacterType>(p.currentCharacter());
+    r.characterThemeIndex = p.currentThemeIndex();
+    r.score = newHighScore;
+    RewardManager::AddRewardToUnlock(r, true);
+}
+
+void GameOverScreen::SetupAfterChest() {
+    if (!hasBeenSetupAfterAGame) return;
+    hasBeenSetupAfterAGame = false;
+    collectedCoinsFrom = 0;
+    collectedCoinsTo = runCoins_;
+    scoreTo = scoreFrom + GameStats::Instance().CoinToScoreConversion(runCoins_);
+    PlayerInfo& p = PlayerInfo::Instance();
+    p.SetAmountOfCoins(p.amountOfCoins() + runCoins_);
+    Tasks().PlayerDidThis(TaskTarget::GetExactlyAmountOfCoins, runCoins_, -1);
+    p.SaveIfDirty();
+    countUp_ = StartCoroutine(CountUp());
+}
+
+void GameOverScreen::ShowCounts(int score, int coins) {
+    if (scoreLabel) scoreLabel->SetText(std::to_string(score));
+    if (collectedCoinsLabel) collectedCoinsLabel->SetText(std::to_string(coins));
+}
+
+void GameOverScreen::PlaceFoot(float dy) {
+    if (foot) foot->position = {footHome_.x, footHome_.y + dy};
+}
+
+engine::Sequence GameOverScreen::CountUp() {
+    if (tapCatcher) tapCatcher->gameObject()->SetActive(true);
+    float f = 0.0f;
+    const float T = CountUpSeconds(collectedCoinsTo);
+    countingUpCoins = true;
+    if (collectedCoinsLabel)
+        collectedCoinsLabel->color = PlayerInfo::Instance().hasDoubleCoins() ? yellow : engine::Colors::white;
+    ShowCounts(scoreFrom, collectedCoinsFrom);
+    co_await engine::WaitSeconds(1.2f);
+    while (f < 1.0f) {
+        f += engine::Time::deltaTime() / T;
+        ShowCounts(CountAt(scoreFrom, scoreTo, f), CountAt(collectedCoinsFrom, collectedCoinsTo, f));
+        co_await engine::NextFrame();
+    }
+    f = 0.0f;
+    while (f < 1.0f) {
+        f += engine::Time::deltaTime() / 0.6f;
+        PlaceFoot(static_cast<float>(CountAt(-100, 0, f)));
+        co_await engine::NextFrame();
+    }
+    PlaceFoot(0.0f);
+    ShowCounts(scoreTo, collectedCoinsTo);
+    countingUpCoins = false;
+    co_await engine::WaitSeconds(0.5f);
+    giftEnable = true;
+    if (tapCatcher) tapCatcher->gameObject()->SetActive(false);
+    countUp_ = 0;
+}
+
+void GameOverScreen::StopCoinsCountUp() {
+    if (!countingUpCoins) return;
+    if (countUp_) StopCoroutine(countUp_);
+    countUp_ = 0;
+    ShowCounts(scoreTo, collectedCoinsTo);
+    countingUpCoins = false;
+    // Stopped early the footer would stay out of sight under a tap catcher: the buttons come now.
+    PlaceFoot(0.0f);
+    if (tapCatcher) tapCatcher->gameObject()->SetActive(false);
+    giftEnable = true;
+}
+
+namespace {
+const bool kRegistered = [] {
+    engine::ComponentRegistry::Declare<GameOverScreen>("GameOverScreen");
+    return true;
+}();
+} // namespace
+
+} // namespace game

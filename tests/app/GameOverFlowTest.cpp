@@ -1,0 +1,110 @@
+#include "engine/assets/Resources.h"
+#include "game/meta/PlayerInfo.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameOverFlowTest : public ::testing::Test {
+protected:
+    GameOverFlowTest() {
+        dir_ = fs::temp_directory_path() / ("rw-flow-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(save());
+    }
+    ~GameOverFlowTest() override { fs::remove_all(dir_); }
+    fs::path save() const { return dir_ / "save"; }
+
+    /// A returning player (the tutorial done, so a crash is a death) with `keys` keys.
+    void SaveReturningPlayer(int keys) {
+        const std::string before = engine::Resources::SaveDir();
+        engine::Resources::SetSaveDir(save().string());
+        game::PlayerInfo profile{game::PlayerInfo::NoLoad{}};
+        profile.InitNew();
+        profile.SetTutorialCompleted(true);
+        profile.SetAmountOfKeys(keys);
+        ASSERT_TRUE(profile.Save());
+        engine::Resources::SetSaveDir(before);
+    }
+    /// Runs the real executable headless and returns its report (null on failure).
+    nlohmann::json Run(const std::string& args, const std::string& script) {
+        std::ofstream(dir_ / "script.txt") << script;
+        const fs::path report = dir_ / "report.json";
+        const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + " --script " +
+                                (dir_ / "script.txt").string() + " --report " + report.string() +
+                                " --save-dir " + save().string() + " >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
+        std::ifstream in(report);
+        std::stringstream text;
+        text << in.rdbuf();
+        return nlohmann::json::parse(text.str(), nullptr, false);
+    }
+
+private:
+    fs::path dir_;
+};
+
+TEST_F(GameOverFlowTest, DieReviveForAKeyDieDeclineAndTheProfileKeepsTheRun) {
+    // Seed 5 opens on a standing train in the middle lane: nobody steers, so the runner dies about
+    // 3 s in; the first offer is taken with a key, the second (after the next crash, about 8.7 s
+    // in) declined. 16 s is well before the second offer's clock would run out on its own.
+    SaveReturningPlayer(3);
+    const nlohmann::json r =
+        Run("--seed 5 --seconds 16", "0.5 start\n5.0 press UseKeysBtn\n11.0 press Cancel\n");
+    ASSERT_TRUE(r.is_object());
+    EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
+    EXPECT_EQ(r["popups"], (nlohmann::json{"SaveMePopup", "SaveMePopup"}));
+    EXPECT_EQ(r["revives"], (nlohmann::json{{"keys", 1}, {"video", 0}}));
+    EXPECT_EQ(r["gameOvers"], 1);
+    const auto& screens = r["screens"];
+    EXPECT_NE(std::find(screens.begin(), screens.end(), "GameoverUI"), screens.end()) << screens.dump();
+    ASSERT_EQ(r["runs"].size(), 1u) << r["runs"].dump();
+    const nlohmann::json& run = r["runs"][0];
+    EXPECT_EQ(run["revives"], 1);
+    EXPECT_EQ(run["dieType"], "Hit");
+    const int score = run["score"], coins = run["coins"];
+    EXPECT_GT(score, 0);
+    EXPECT_GT(coins, 0);
+    EXPECT_EQ(run["multiplier"], 1);
+    // The final score counts each coin twice at multiplier 1.
+    EXPECT_EQ(r["bestScore"], score + coins * 2);
+    ASSERT_TRUE(r["missions"]["current"].is_array());
+    EXPECT_EQ(r["missions"]["current"].size(), 3u);
+
+    // What a fresh process reads back.
+    const std::string before = engine::Resources::SaveDir();
+    engine::Resources::SetSaveDir(save().string());
+    game::PlayerInfo profile;
+    engine::Resources::SetSaveDir(before);
+    EXPECT_EQ(profile.amountOfCoins(), coins);
+    EXPECT_EQ(profile.highestScore(), score + coins * 2);
+    EXPECT_EQ(profile.amountOfKeys(), 2);
+    EXPECT_EQ(profile.numberOfRuns(), 1);
+}
+
+TEST_F(GameOverFlowTest, TheRunnersJumpsAndRollsCountForTheFirstMissions) {
+    SaveReturningPlayer(0);
+    const nlohmann::json r =
+        Run("--seed 1 --seconds 4", "0.5 start\n1.8 swipe up\n2.8 swipe down\n3.4 swipe up\n");
+    ASSERT_TRUE(r.is_object());
+    ASSERT_EQ(r["jumps"], 2);
+    ASSERT_EQ(r["rolls"], 1);
+    std::map<std::string, int> progress;
+    for (const auto& m : r["missions"]["current"])
+        progress[m["target"].get<std::string>()] = m["progress"].get<int>();
+    EXPECT_EQ(progress["Jump"], 2) << r["missions"].dump();
+    EXPECT_EQ(progress["Roll"], 1) << r["missions"].dump();
+}
+
+} // namespace
