@@ -302,7 +302,10 @@ void UIScreenController::ClosePopup(const std::string& name) {
     _RemovePopup(name);
 }
 
-void UIScreenController::_RemovePopup(const std::string& name) {
+void UIScreenController::_RemovePopup(const std::string& popupName) {
+    // A copy: callers pass names held by the queue itself (CloseActivePopups hands its front), which
+    // the erase below frees.
+    const std::string name = popupName;
     auto it = std::find(_popupQueue.begin(), _popupQueue.end(), name);
     if (it == _popupQueue.end()) return;
     const bool wasShown = it == _popupQueue.begin();
