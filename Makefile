@@ -28,10 +28,13 @@ test: deps
 bench: build
 	@$(BUILD_DIR)/release/bench/railwild_bench
 
+# Frame-pointer unwinding on malloc: the slow unwinder deadlocks inside libgcc when the software GL
+# driver registers its JIT code's unwind tables, and the driver stays loaded (engine/platform/Window)
+# so its own frames are named without it.
 sanitize: deps
 	@cmake -S . -B $(BUILD_DIR)/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DRAILWILD_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD_DIR)/asan -j $(JOBS)
-	@cd $(BUILD_DIR)/asan && ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	@cd $(BUILD_DIR)/asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 fuzz: deps

@@ -11,15 +11,19 @@
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
 #include "game/content/SceneParts.h"
+#include "game/meta/DailyWord.h"
 #include "game/meta/IngameScreen.h"
+#include "game/meta/NimboCloud.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/PlayerProfileView.h"
 #include "game/meta/RewardManager.h"
+#include "game/meta/TopRunManager.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/CharacterAttachmentCollection.h"
 #include "game/powerups/ChestRoll.h"
 #include "game/powerups/GameStats.h"
 #include "game/powerups/PickupParticles.h"
+#include "game/powerups/Pickups.h"
 #include "game/powerups/PowerupAttachments.h"
 #include "game/powerups/Revive.h"
 #include "game/powerups/SaveMeManager.h"
@@ -245,6 +249,24 @@ public:
     }
 };
 
+/// What the pickups change in the profile, read at each call like the scoreboard's view.
+class PickupProfileView final : public game::PickupProfile {
+public:
+    void AddSaveGemToUnlock() override { game::PlayerInfo::Instance().AddSaveGemToUnlock(); }
+    void QueueChestReward() override {
+        game::RewardManager::AddRewardToUnlock(game::CelebrationRewardOrigin::Chest);
+    }
+    char16_t GetNewDailyLetter() const override { return game::PlayerInfo::Instance().GetNewDailyLetter(); }
+    void PickedupLetter(char16_t letter) override { game::PlayerInfo::Instance().PickedupLetter(letter); }
+};
+
+/// The spawning's view of the daily word.
+class SpawnLetters final : public game::SpawnLetterSource {
+public:
+    char16_t GetNewDailyLetter() const override { return game::PlayerInfo::Instance().GetNewDailyLetter(); }
+    double DailyWordSecondsLeft() const override { return game::PlayerInfo::Instance().dailyWordTimeLeft(); }
+};
+
 struct Implementations {
     Implementations() {
         attachments.Set(game::AttachmentKind::coinMagnet, &coinMagnet);
@@ -255,6 +277,7 @@ struct Implementations {
         s.SetAttachments(&attachments);
         game::PlayerInfo::SetMultiplierBonusSource(
             [] { return game::GameStats::Instance().MultiplierBonus(); });
+        game::SpawnUpgradeManager::Instance().SetLetterSource(&spawnLetters);
     }
     StatsProfile statsProfile;
     StatsRun statsRun;
@@ -265,6 +288,9 @@ struct Implementations {
     CurrentScreens screens;
     CurrentSound sound;
     CurrentPublisherSdk sdk;
+    PickupProfileView pickupProfile;
+    game::PickupTally pickupTally;
+    SpawnLetters spawnLetters;
     MissionsHost missionsHost;
     CurrentTasks tasks{missionsHost};
     game::ChestRoll chestRoll;
@@ -290,6 +316,14 @@ void WireRunContracts() {
     c.screens = &Real().screens;
     c.sound = &Real().sound;
     c.sdk = &Real().sdk;
+    c.spawning = &game::SpawnUpgradeManager::Instance();
+    // The pickups on the pieces look for theirs when the catalogue builds them.
+    game::PickupContracts& p = go->AddComponent<game::PickupWiring>()->contracts;
+    p.attachments = &Real().attachments;
+    p.stats = &game::GameStats::Instance();
+    p.profile = &Real().pickupProfile;
+    p.tally = &Real().pickupTally;
+    p.coinMagnet = &Real().coinMagnet;
     c.tasks = &Real().tasks;
     c.saveMe = &Real().saveMe;
     // The revive lives beside the wiring for the whole process, so the character finds its event
@@ -311,6 +345,39 @@ void WirePickupSounds() {
         if (!fx) return;
         fx->sound = &Real().sound;
         engine::Engine::RemoveSystem("boot.pickupsounds");
+    });
+}
+
+/// The leaderboard and the daily word, once the main scene is in: the manager resends what the
+/// service never confirmed and asks for the server time; the word is fetched at once and again on
+/// the menu and game-over screens when it ran out. Without a service URL both stay silent.
+void InstallLeaderboard() {
+    // Made again at every boot (tests boot several times in one process); it lives until then.
+    static game::TopRunManager* manager = nullptr;
+    static engine::ScopedConnection screenLink;
+    static bool linked = false;
+    delete manager;
+    manager = nullptr;
+    screenLink = {};
+    linked = false;
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.leaderboard", [] {
+        if (!manager) {
+            if (!game::LoadScene::finished) return;
+            game::NimboCloud& cloud = game::NimboCloud::Instance();
+            cloud.SetConfig(game::NimboCloud::ConfigFromSettings());
+            manager = new game::TopRunManager(cloud, game::PlayerInfo::Instance());
+            manager->Start();
+            if (cloud.HasNetwork()) game::DailyWord::DownloadDaily(cloud.DailyWordUrl());
+        }
+        if (!linked)
+            if (auto* c = game::UIScreenController::Instance()) {
+                linked = true;
+                screenLink = c->OnChangedScreen.Connect([](const std::string& name) {
+                    game::NimboCloud& cloud = game::NimboCloud::Instance();
+                    if (cloud.HasNetwork()) game::DailyWord::AutoDownLoad(name, cloud.DailyWordUrl());
+                });
+            }
+        manager->Update();
     });
 }
 } // namespace
@@ -408,6 +475,7 @@ bool BootGame() {
     WireRunContracts();
     ConnectCharacterCounters();
     WirePickupSounds();
+    InstallLeaderboard();
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
     engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
     engine::Report::AddSection("powerupsActive", [] {
@@ -415,6 +483,18 @@ bool BootGame() {
         for (const auto& p : game::GameStats::Instance().GetActivePowerups())
             names.push_back(engine::EnumName(p->type));
         return names;
+    });
+    engine::Report::AddSection("pickups", [] {
+        nlohmann::json counts = nlohmann::json::object();
+        for (const auto& [type, n] : Real().pickupTally.taken)
+            counts[engine::EnumName(type)] = n;
+        return counts;
+    });
+    engine::Report::AddSection("powerupsSpawned", [] {
+        nlohmann::json counts = nlohmann::json::object();
+        for (const auto& [name, n] : game::SpawnUpgradeManager::Instance().spawned)
+            counts[name] = n;
+        return counts;
     });
     if (!engine::SceneLoader::LoadScene("Loading")) {
         engine::Log::Error("The first scene \"Loading\" could not be read; the game cannot start");

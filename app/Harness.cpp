@@ -292,7 +292,7 @@ std::string Summarize(const nlohmann::json& r) {
     auto num = [&](const char* key) {
         return r.contains(key) && r[key].is_number() ? r[key].get<double>() : 0.0;
     };
-    char buf[512];
+    char buf[1024];
     const size_t runs = r.contains("runs") && r["runs"].is_array() ? r["runs"].size() : 0;
     int deaths = 0;
     std::string causes;
@@ -309,18 +309,35 @@ std::string Summarize(const nlohmann::json& r) {
         for (const auto& e : r["environments"])
             envs += (envs.empty() ? "" : " > ") + e.get<std::string>();
     const double fps = num("wallSeconds") > 0 ? num("frames") / num("wallSeconds") : 0.0;
+    // "3 power-ups met (coinmagnet 2, chest 1), 2 taken"
+    auto total = [&](const char* key) {
+        int n = 0;
+        if (r.contains(key) && r[key].is_object())
+            for (const auto& [name, v] : r[key].items())
+                if (v.is_number_integer()) n += v.get<int>();
+        return n;
+    };
+    std::string kinds;
+    if (r.contains("powerupsSpawned") && r["powerupsSpawned"].is_object())
+        for (const auto& [name, v] : r["powerupsSpawned"].items())
+            kinds += (kinds.empty() ? "" : ", ") + name + " " +
+                     std::to_string(v.is_number_integer() ? v.get<int>() : 0);
+    const int met = total("powerupsSpawned"), taken = total("pickups");
+    char powerups[256];
+    std::snprintf(powerups, sizeof powerups, " %d power-up%s met%s%s%s, %d taken.", met, met == 1 ? "" : "s",
+                  kinds.empty() ? "" : " (", kinds.c_str(), kinds.empty() ? "" : ")", taken);
     std::snprintf(
         buf, sizeof buf,
         "%.0f frames (%.1f s of game time) in %.2f s, %.0f frames per second. %zu run%s, %.0f m in all, "
-        "%d death%s%s%s%s, %.0f coins, score %.0f. %.0f swipes, %.0f jumps, %.0f rolls, %.0f lane changes, "
+        "%d death%s%s%s%s, %.0f coins, score %.0f.%s %.0f swipes, %.0f jumps, %.0f rolls, %.0f lane changes, "
         "%.0f "
         "stumbles; "
         "%.0f pieces laid%s%s. Game logic %.3f ms per frame (median), %zu warnings or errors logged.",
         num("frames"), num("simulatedSeconds"), num("wallSeconds"), fps, runs, runs == 1 ? "" : "s",
         num("distanceMeters"), deaths, deaths == 1 ? "" : "s", causes.empty() ? "" : " (", causes.c_str(),
-        causes.empty() ? "" : ")", num("coins"), num("score"), num("swipes"), num("jumps"), num("rolls"),
-        num("laneChanges"), num("stumbles"), num("piecesLaid"), envs.empty() ? "" : " through ", envs.c_str(),
-        r.contains("logicMsPerFrame") ? r["logicMsPerFrame"].value("median", 0.0) : 0.0,
+        causes.empty() ? "" : ")", num("coins"), num("score"), powerups, num("swipes"), num("jumps"),
+        num("rolls"), num("laneChanges"), num("stumbles"), num("piecesLaid"), envs.empty() ? "" : " through ",
+        envs.c_str(), r.contains("logicMsPerFrame") ? r["logicMsPerFrame"].value("median", 0.0) : 0.0,
         r.contains("log") && r["log"].is_array() ? r["log"].size() : size_t{0});
     std::string text = buf;
     // Lost progress must not read like a good run.

@@ -26,7 +26,7 @@ declare -A allowed=(
     # Game rooms. common is what several rooms share; startup loads every table and the catalogue.
     [game/common]=""
     [game/meta]="common"
-    [game/powerups]="common meta"
+    [game/powerups]="common meta track"
     [game/track]="common"
     [game/run]="common track"
     [game/content]="common meta powerups run track"

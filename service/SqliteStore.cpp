@@ -62,8 +62,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
         if (error) *error = std::string("cannot prepare the statements: ") + sqlite3_errmsg(store->db);
         return nullptr;
     }
-    if (!store->Load(error)) return nullptr;
-    store->writer = std::thread([s = store.get()] { s->WriterLoop(); });
+    if (!store->Load(error) || !store->StartCheckpointer(path, error)) return nullptr;
     return store;
 }
 
@@ -104,56 +103,116 @@ bool SqliteStore::Load(std::string* error) {
     return true;
 }
 
-SqliteStore::~SqliteStore() {
-    if (writer.joinable()) {
-        {
-            std::lock_guard lock(queueMutex);
-            stopping = true;
-        }
-        queueReady.notify_one();
-        writer.join();
+// A checkpoint copies the WAL into the database and syncs both; done by the committing thread
+// (SQLite's default) it stalled every waiting write for tens of milliseconds. A passive checkpoint
+// on a second connection runs beside the commits and never blocks them.
+bool SqliteStore::StartCheckpointer(const std::string& path, std::string* error) {
+    if (sqlite3_open_v2(path.c_str(), &checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        if (error) *error = "cannot open " + path + " for checkpoints: " + sqlite3_errmsg(checkpointDb);
+        return false;
     }
+    if (!Exec(db, "PRAGMA wal_autocheckpoint=0", error)) return false;
+    sqlite3_wal_hook(db, &SqliteStore::OnWalCommit, this);
+    checkpointer = std::thread([this] { CheckpointLoop(); });
+    return true;
+}
+
+int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+    // SQLite's own default threshold: about 4 MB of log.
+    if (pages >= 1000) {
+        auto* store = static_cast<SqliteStore*>(self);
+        {
+            std::lock_guard lock(store->checkpointMutex);
+            store->checkpointDue = true;
+        }
+        store->checkpointWanted.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void SqliteStore::CheckpointLoop() {
+    std::unique_lock lock(checkpointMutex);
+    for (;;) {
+        checkpointWanted.wait(lock, [&] { return checkpointDue || checkpointStop; });
+        if (checkpointStop) return;
+        checkpointDue = false;
+        lock.unlock();
+        // Busy (another checkpoint, or a write holding the log's end) only means: next time.
+        sqlite3_wal_checkpoint_v2(checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
+
+SqliteStore::~SqliteStore() {
+    {
+        // Writes already queued are still committed by their leaders; new ones are refused.
+        std::unique_lock lock(queueMutex);
+        stopping = true;
+        idle.wait(lock, [&] { return !leading && queue.empty(); });
+    }
+    if (checkpointer.joinable()) {
+        {
+            std::lock_guard lock(checkpointMutex);
+            checkpointStop = true;
+        }
+        checkpointWanted.notify_one();
+        checkpointer.join();
+    }
+    sqlite3_close(checkpointDb);
     sqlite3_finalize(putPlayer);
     sqlite3_finalize(putScore);
     sqlite3_close(db);
 }
 
-// ---- Writes: one thread, one transaction per batch ----
+// ---- Writes: group commit, led by a waiting request ----
 
+// A request thread writes the batch itself instead of handing it to a writer thread: the handoff
+// cost two thread wake-ups per write (the writer's, then the caller's), and under load those
+// dominated the commit, which only appends to the WAL. The leader keeps the lock released while it
+// writes, so requests arriving meanwhile queue up for the next batch.
 bool SqliteStore::Submit(Job& job) {
-    std::future<bool> done = job.done.get_future();
-    {
-        std::lock_guard lock(queueMutex);
-        if (stopping) return false;
-        queue.push_back(&job);
+    std::unique_lock lock(queueMutex);
+    if (stopping) return false;
+    queue.push_back(&job);
+    while (!job.finished) {
+        if (!leading)
+            Lead(lock);
+        else
+            job.wake.wait(lock);
     }
-    queueReady.notify_one();
-    return done.get();
+    return job.ok;
 }
 
-void SqliteStore::WriterLoop() {
-    std::vector<Job*> batch;
-    for (;;) {
-        {
-            std::unique_lock lock(queueMutex);
-            queueReady.wait(lock, [&] { return stopping || !queue.empty(); });
-            if (queue.empty()) return; // stopping, and nothing left to write
-            batch.swap(queue);
+void SqliteStore::Lead(std::unique_lock<std::mutex>& lock) {
+    leading = true;
+    batch.swap(queue);
+    lock.unlock();
+    const bool ok = WriteBatch(batch);
+    if (ok) {
+        // Only what is committed becomes visible, so a reader never sees a score a crash could
+        // still take back.
+        std::unique_lock state(stateMutex);
+        for (Job* job : batch) {
+            if (job->isScore)
+                boards[job->board].Offer(job->uid, job->score);
+            else
+                players.insert_or_assign(job->uid, job->info);
         }
-        const bool ok = WriteBatch(batch);
-        if (ok) {
-            std::unique_lock lock(stateMutex);
-            for (Job* job : batch) {
-                if (job->isScore)
-                    boards[job->board].Offer(job->uid, job->score);
-                else
-                    players.insert_or_assign(job->uid, job->info);
-            }
-        }
-        for (Job* job : batch)
-            job->done.set_value(ok);
-        batch.clear();
     }
+    lock.lock();
+    // Notified under the lock: once a follower sees `finished` it returns and its job is gone.
+    for (Job* job : batch) {
+        job->finished = true;
+        job->ok = ok;
+        job->wake.notify_one();
+    }
+    batch.clear();
+    leading = false;
+    if (!queue.empty())
+        queue.front()->wake.notify_one(); // it leads the next batch
+    else
+        idle.notify_all();
 }
 
 bool SqliteStore::WriteBatch(const std::vector<Job*>& batch) {

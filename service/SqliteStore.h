@@ -1,6 +1,7 @@
 #pragma once
-// The embedded store: one SQLite file in WAL mode, written by a single thread that commits every
-// waiting write in one transaction (group commit), and read from memory. The rank index and the
+// The embedded store: one SQLite file in WAL mode, written in group commits: the first waiting
+// request leads, committing every write queued by then in one transaction, while the others wait
+// for it and the next waiting one leads the following batch. Reads come from memory. The rank index and the
 // player infos are rebuilt from the file at start, so reads never touch the database and a rank
 // costs O(log n).
 
@@ -8,7 +9,6 @@
 #include "service/ScoreStore.h"
 
 #include <condition_variable>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -44,13 +44,19 @@ private:
         std::string uid;
         std::string info;
         int64_t score = 0;
-        std::promise<bool> done;
+        // Guarded by queueMutex: set by the leader that committed (or failed) this job's batch.
+        bool finished = false;
+        bool ok = false;
+        std::condition_variable wake; ///< its batch is done, or it is to lead the next one
     };
 
     SqliteStore() = default;
     bool Load(std::string* error);
     bool Submit(Job& job);
-    void WriterLoop();
+    void Lead(std::unique_lock<std::mutex>& lock);
+    bool StartCheckpointer(const std::string& path, std::string* error);
+    void CheckpointLoop();
+    static int OnWalCommit(void* self, sqlite3*, const char*, int pages);
     bool WriteBatch(const std::vector<Job*>& batch);
 
     sqlite3* db = nullptr;
@@ -58,10 +64,19 @@ private:
     sqlite3_stmt* putScore = nullptr;
 
     std::mutex queueMutex;
-    std::condition_variable queueReady;
     std::vector<Job*> queue;
+    std::vector<Job*> batch; ///< only the leader touches it
+    bool leading = false;    ///< a batch is being written; the database handle is the leader's
     bool stopping = false;
-    std::thread writer;
+    std::condition_variable idle; ///< the close waits here for the last batch
+
+    // Checkpoints run on their own thread and connection, so no commit waits for one.
+    sqlite3* checkpointDb = nullptr;
+    std::thread checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWanted;
+    bool checkpointDue = false;
+    bool checkpointStop = false;
 
     // What is committed, and only that: the writer applies a batch here after its commit, so a
     // reader never sees a score that a crash could still take back.

@@ -78,6 +78,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    ++Scene::componentsVersion_;
     if (auto* b = dynamic_cast<Behaviour*>(raw)) scene_->RegisterBehaviour(b);
     if (scene_->constructing() || !activeInHierarchy_) return;
     raw->awoken_ = true;
@@ -175,6 +176,7 @@ void Scene::ResetCurrent() {
         s.Destroy(root);
     s.ProcessDestroys();
     CurrentScene() = std::make_unique<Scene>();
+    ++componentsVersion_;
 }
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ public:
     GameObject* Find(std::string_view path) const;
     std::vector<GameObject*> RootObjects() const;
     size_t objectCount() const { return objects_.size(); }
+    /// Bumped whenever a component joins any object, and when the scene is replaced: a search for a
+    /// component type that failed cannot succeed before it changes.
+    static uint64_t componentsVersion() { return componentsVersion_; }
 
     // ---- Prefab construction ----
     /// While constructing, added components are not awoken; FinishConstruction awakes and enables
@@ -94,6 +98,7 @@ private:
         DestroyPass& operator=(const DestroyPass&) = delete;
         int& depth_;
     };
+    static inline uint64_t componentsVersion_ = 1;
     bool listsHaveHoles_ = false;
     bool objectsToErase_ = false;
     bool componentsToErase_ = false;
@@ -102,8 +107,13 @@ private:
 /// `Instance` accessors of scene singletons: find the object in the scene on first use and cache it.
 template <class T> T* FindSceneInstance(Handle<T>& cache) {
     if (T* t = cache.Get()) return t;
+    // A scene without the singleton (a tool, a test, a bench) would otherwise be searched whole on
+    // every call; asked per coin or per frame, that search was most of the frame.
+    static uint64_t missedAt = 0;
+    if (missedAt == Scene::componentsVersion()) return nullptr;
     T* t = Scene::Current().FindObjectOfType<T>(true);
     cache = Handle<T>(t);
+    missedAt = t ? 0 : Scene::componentsVersion();
     return t;
 }
 

@@ -154,6 +154,8 @@ PhysicsWorld::PhysicsWorld() : dispatcher_(&config_) {
     active_.reserve(4096);
     sync_.reserve(4096);
     all_.reserve(4096);
+    treeLeaves_.reserve(4096);
+    treeInner_.reserve(4096);
     bodied_.reserve(16);
     candidates_.reserve(256);
     pairs_.reserve(64);
@@ -374,8 +376,75 @@ void PhysicsWorld::Sync(Collider& c) {
     } else {
         world_->updateSingleAabb(&b.object);
     }
+    ++treeMoves_;
     b.valid = true;
     b.synced = true;
+}
+
+// ---- Broadphase tree upkeep ----
+
+namespace {
+int Depth(const btDbvtNode* n) {
+    if (!n) return 0;
+    if (n->isleaf()) return 1;
+    return 1 + std::max(Depth(n->childs[0]), Depth(n->childs[1]));
+}
+void Gather(btDbvtNode* n, std::vector<btDbvtNode*>& leaves, std::vector<btDbvtNode*>& inner) {
+    if (n->isleaf()) {
+        leaves.push_back(n);
+        return;
+    }
+    inner.push_back(n);
+    Gather(n->childs[0], leaves, inner);
+    Gather(n->childs[1], leaves, inner);
+}
+} // namespace
+
+int PhysicsWorld::treeDepth() const {
+    return std::max(Depth(broadphase_->m_sets[0].m_root), Depth(broadphase_->m_sets[1].m_root));
+}
+
+btDbvtNode* PhysicsWorld::BuildBalanced(size_t begin, size_t end, btDbvtNode* parent) {
+    if (end - begin == 1) {
+        btDbvtNode* leaf = treeLeaves_[begin];
+        leaf->parent = parent;
+        return leaf;
+    }
+    // Split at the median centre along the widest spread of centres: equal halves, so the depth is
+    // ceil(log2 n) whatever the layout, even for a stack of identical parked boxes.
+    btVector3 lo = treeLeaves_[begin]->volume.Center(), hi = lo;
+    for (size_t i = begin + 1; i < end; ++i) {
+        const btVector3 c = treeLeaves_[i]->volume.Center();
+        lo.setMin(c);
+        hi.setMax(c);
+    }
+    const int axis = (hi - lo).maxAxis();
+    const size_t mid = begin + (end - begin) / 2;
+    std::nth_element(treeLeaves_.begin() + static_cast<std::ptrdiff_t>(begin),
+                     treeLeaves_.begin() + static_cast<std::ptrdiff_t>(mid),
+                     treeLeaves_.begin() + static_cast<std::ptrdiff_t>(end),
+                     [axis](const btDbvtNode* a, const btDbvtNode* b) {
+                         return a->volume.Center()[axis] < b->volume.Center()[axis];
+                     });
+    btDbvtNode* node = treeInner_.back();
+    treeInner_.pop_back();
+    node->parent = parent;
+    node->childs[0] = BuildBalanced(begin, mid, node);
+    node->childs[1] = BuildBalanced(mid, end, node);
+    ::Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
+    return node;
+}
+
+void PhysicsWorld::RebalanceTree() {
+    treeMoves_ = 0;
+    // Only the first set is used: the move to Bullet's second set happens in the pair search.
+    btDbvt& tree = broadphase_->m_sets[0];
+    if (!tree.m_root || tree.m_root->isleaf()) return;
+    treeLeaves_.clear();
+    treeInner_.clear();
+    Gather(tree.m_root, treeLeaves_, treeInner_);
+    // The proxies keep pointing at their leaves; only the inner nodes are linked anew.
+    tree.m_root = BuildBalanced(0, treeLeaves_.size(), nullptr);
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -457,6 +526,9 @@ void PhysicsWorld::QueryWatched(Collider& w) {
 
 void PhysicsWorld::Step() {
     SyncTransforms();
+    // A rebuild costs about what a few hundred re-insertions do; after a quarter of the tree has
+    // been re-inserted its shape is mostly the insertion order's.
+    if (treeMoves_ > std::max<size_t>(64, all_.size() / 4)) RebalanceTree();
     for (Pair& p : pairs_)
         p.touched = false;
     for (size_t i = 0; i < bodied_.size(); ++i) {

@@ -7,6 +7,11 @@
 // sync walks the enabled colliders and touches Bullet only for those whose transform version moved,
 // so thousands of parked colliders cost one comparison each. There is no pair cache: trigger pairs
 // are found by querying the broadphase around the few watched colliders.
+//
+// Bullet's tree is only ever re-inserted into (its own upkeep runs in the pair search we skip), and
+// a course laid in ever-growing z turns insertion into a chain a hundred nodes deep right where the
+// runner queries. After enough re-insertions the step rebuilds the tree in place from its own
+// nodes (median splits, no allocation), which keeps every query near log2(colliders) deep.
 
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
@@ -93,6 +98,10 @@ public:
     size_t colliderCount() const { return all_.size(); }
     size_t activeCount() const { return active_.size(); }
     size_t pairCount() const { return pairs_.size(); }
+    /// Longest root-to-leaf path of the broadphase tree (walks the whole tree; for tests and tools).
+    int treeDepth() const;
+    /// Rebuilds the broadphase tree balanced now (the step does it on its own after many moves).
+    void RebalanceTree();
 
     static bool SolidAllowed(const Collider& c, const SolidFilter& filter);
     static bool Participates(const Collider& c) { return c.body_ && c.body_->Participates(); }
@@ -120,6 +129,7 @@ private:
     bool Overlapping(btCollisionObject& a, btCollisionObject& b);
     void Touch(Collider& w, Collider& other);
     void Deliver(const Report& r);
+    btDbvtNode* BuildBalanced(size_t begin, size_t end, btDbvtNode* parent);
     static void Notify(Collider& self, Collider& other, bool enter);
 
     btDefaultCollisionConfiguration config_;
@@ -141,6 +151,10 @@ private:
     std::vector<Collider*> candidates_;
     std::vector<Pair> pairs_;
     std::vector<Report> reports_;
+    // Leaves re-inserted into the tree since it was last rebuilt, and the rebuild's reused storage.
+    size_t treeMoves_ = 0;
+    std::vector<btDbvtNode*> treeLeaves_;
+    std::vector<btDbvtNode*> treeInner_;
     // While Step tells its reports: [nextReport_, reportsEnd_) are those not told yet.
     size_t nextReport_ = 0;
     size_t reportsEnd_ = 0;

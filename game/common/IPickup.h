@@ -14,6 +14,14 @@ public:
     virtual void NotifyPickup(IPickupParticles& particles) = 0;
 };
 
+/// The character's pickup entry: magnets hand it what they pulled in, so a pulled pickup is
+/// collected exactly as a touched one.
+class IPickupCollector {
+public:
+    virtual ~IPickupCollector() = default;
+    virtual void NotifyPickup(IPickup& pickup) = 0;
+};
+
 /// A tramcar stop: taken rather than picked up (it starts or ends a ride).
 class ITramcarPickup : public engine::Component {
 public:

@@ -46,6 +46,10 @@ struct Palette {
     // Saturated gold with a deep orange rim: brighter than the yellow barrier and the sand, and no
     // other colour of the course sits near it in every environment, the dark mine included.
     Color coinFace = Hex(0xffd21f), coinRim = Hex(0xe07b00), coinEmboss = Hex(0xfff07a);
+    Color magnet = Hex(0xe0202a), magnetTip = Hex(0xe8e8f0), doubleScore = Hex(0x8a2be2),
+          doubleScoreLight = Hex(0xc58cff), flypack = Hex(0xff7a00), flypackTip = Hex(0x505a64),
+          shield = Hex(0x9ff6ff), shieldRim = Hex(0x12b8e0), key = Hex(0xff3fd0), chest = Hex(0x8a4b1c),
+          letter = Hex(0xffffff), letterRim = Hex(0xd81c2c);
 };
 const Palette kColors;
 
@@ -89,6 +93,7 @@ struct Library {
     std::vector<engine::MaterialPtr> opaque, fade;
     std::map<std::pair<int, int>, MeshPtr> obstacles;
     MeshPtr coin;
+    std::map<std::string, MeshPtr> pickups;
     Library() {
         for (int i = 0; i < kKinds; ++i) {
             const std::string name = engine::EnumName(static_cast<ArtKind>(i));
@@ -210,6 +215,59 @@ engine::MeshPtr PieceArt::CoinMesh() {
     return cached;
 }
 
+engine::MeshPtr PieceArt::PickupMesh(const std::string& kind) {
+    MeshPtr& cached = Lib().pickups[kind];
+    if (cached) return cached;
+    // Each kind has its own silhouette and colour, readable at phone size against every
+    // environment and unlike the gold coins: a red horseshoe magnet, a violet double star, an
+    // orange twin-tank flypack, a cyan shield, a magenta key, a brown chest with a gold band, a
+    // white letter tile with a red rim.
+    Parts p;
+    if (kind == "magnetBooster") {
+        for (float x : {-2.2f, 2.2f}) {
+            p.Add(Primitives::Box({1.6f, 4.0f, 1.6f}, kColors.magnet), {x, 0.5f, 0.0f});
+            p.Add(Primitives::Box({1.7f, 1.4f, 1.7f}, kColors.magnetTip), {x, 3.0f, 0.0f});
+        }
+        p.Add(Primitives::Box({6.0f, 1.6f, 1.6f}, kColors.magnet), {0.0f, -1.8f, 0.0f});
+    } else if (kind == "doubleScoreMultiplier") {
+        const Matrix4 spin = glm::rotate(Matrix4(1.0f), glm::radians(45.0f), Vector3(0.0f, 0.0f, 1.0f));
+        const MeshPtr a = Primitives::Box({4.2f, 4.2f, 1.2f}, kColors.doubleScore);
+        const MeshPtr b = Primitives::Box({4.2f, 4.2f, 1.4f}, kColors.doubleScoreLight);
+        cached = engine::MergeMeshes({{a.get(), Matrix4(1.0f), 0, 0}, {b.get(), spin, 0, 0}}, kind);
+        return cached;
+    } else if (kind == "flypackPickup") {
+        for (float x : {-1.5f, 1.5f}) {
+            p.Add(Primitives::Cylinder(1.4f, 5.0f, 12, kColors.flypack), {x, -2.5f, 0.0f});
+            p.Add(Primitives::Cone(1.4f, 1.5f, 12, kColors.flypackTip), {x, 2.5f, 0.0f});
+        }
+    } else if (kind == "shield") {
+        const Matrix4 face = glm::rotate(Matrix4(1.0f), glm::radians(90.0f), Vector3(1.0f, 0.0f, 0.0f));
+        const MeshPtr rim = Primitives::Cylinder(4.0f, 0.8f, 20, kColors.shieldRim);
+        const MeshPtr boss = Primitives::Sphere(1.6f, 10, 6, kColors.shield);
+        cached = engine::MergeMeshes({{rim.get(), face, 0, 0}, {boss.get(), Matrix4(1.0f), 0, 0}}, kind);
+        return cached;
+    } else if (kind == "gem") {
+        const Matrix4 face = glm::rotate(Matrix4(1.0f), glm::radians(90.0f), Vector3(1.0f, 0.0f, 0.0f));
+        const MeshPtr ring = Primitives::Cylinder(1.8f, 1.0f, 14, kColors.key);
+        const MeshPtr shaft = Primitives::Box({0.9f, 4.5f, 0.9f}, kColors.key);
+        const MeshPtr bit = Primitives::Box({1.8f, 0.9f, 0.9f}, kColors.key);
+        cached = engine::MergeMeshes({{ring.get(), At({0.0f, 2.2f, 0.0f}) * face, 0, 0},
+                                      {shaft.get(), At({0.0f, -1.0f, 0.0f}), 0, 0},
+                                      {bit.get(), At({0.9f, -2.6f, 0.0f}), 0, 0}},
+                                     kind);
+        return cached;
+    } else if (kind == "mysteryBox") {
+        p.Add(Primitives::Box({6.0f, 4.5f, 4.0f}, kColors.chest), {0.0f, -2.25f, 0.0f});
+        p.Add(Primitives::Box({6.2f, 1.0f, 4.2f}, kColors.coinFace), {0.0f, 0.3f, 0.0f});
+        p.Add(Primitives::Box({6.0f, 1.5f, 4.0f}, kColors.chest), {0.0f, 1.5f, 0.0f});
+    } else {
+        p.Add(Primitives::Box({5.5f, 5.5f, 1.0f}, kColors.letterRim), {0.0f, -2.75f, 0.0f});
+        p.Add(Primitives::Box({4.5f, 4.5f, 1.2f}, kColors.letter), {0.0f, -2.25f, 0.0f});
+    }
+    cached = p.Build(kind);
+    return cached;
+}
+
 void PieceArt::DressCoin(engine::GameObject& coin) {
     engine::Transform& t = coin.transform();
     if (t.childCount() == 0) return;
@@ -224,6 +282,7 @@ void PieceArt::DressCoin(engine::GameObject& coin) {
 void PieceArt::ClearCache() {
     Lib().obstacles.clear();
     Lib().coin.reset();
+    Lib().pickups.clear();
 }
 
 MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
@@ -304,6 +363,17 @@ engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef&
             r->mesh = ObstacleMesh(kind, ObstacleLength(kind, def, go->transform().localPosition()));
             r->SetSharedMaterial(MaterialFor(kind));
             go->AddComponent<RendererActivator>();
+        }
+    }
+
+    for (engine::Transform* child : piece.transform().children()) {
+        if (child->gameObject()->name != "PowerUpSpot") continue;
+        for (engine::Transform* kind : child->children()) {
+            engine::Transform* model = kind->Find("Model");
+            if (!model || model->gameObject()->GetComponent<engine::Renderer>()) continue;
+            auto* r = model->gameObject()->AddComponent<engine::MeshRenderer>();
+            r->mesh = PickupMesh(kind->gameObject()->name);
+            r->SetSharedMaterial(MaterialFor(ArtKind::Coin));
         }
     }
 

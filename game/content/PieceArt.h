@@ -40,6 +40,8 @@ public:
 
     /// The model of an obstacle: origin at its base on the near end, `length` along +z.
     static engine::MeshPtr ObstacleMesh(ArtKind kind, float length);
+    /// The model of a power-up pickup, by its spawn-point name ("magnetBooster", "mysteryBox", ...).
+    static engine::MeshPtr PickupMesh(const std::string& kind);
 
     /// Dresses a freshly built piece (before it is awoken): a renderer on every obstacle object
     /// (found by name: Train, Barrier, LowBarrier, HighBarrier, Ramp) and the merged static model

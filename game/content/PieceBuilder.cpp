@@ -446,6 +446,28 @@ json CoinArc(float x, float z) {
                                          {"coinSpacing", CoinLayout::kSpacing}}})}};
 }
 
+// A power-up spawn point: one pickup of each kind, all off; the spawning shows at most one. Each
+// pickup's model floats at the runner's chest like a coin and spins.
+json PowerUpSpot(float x, float z, bool outTunnel) {
+    json kinds = json::array();
+    for (const auto& [name, type] : PieceBuilder::kSpawnPickups) {
+        kinds.push_back({{"name", name},
+                         {"layer", "Default"},
+                         {"components", json::array({{{"type", "SphereCollider"},
+                                                      {"isTrigger", true},
+                                                      {"center", {0.0f, 5.0f, 0.0f}},
+                                                      {"radius", 5.0f}},
+                                                     {{"type", "TrackObject"}},
+                                                     {{"type", type}},
+                                                     {{"type", "PickupRotate"}}})},
+                         {"children", json::array({{{"name", "Model"}, {"position", {0.0f, 5.0f, 0.0f}}}})}});
+    }
+    return {{"name", "PowerUpSpot"},
+            {"position", {x, 0.0f, z}},
+            {"components", json::array({{{"type", "SpawnUpgrade"}, {"outTunnel", outTunnel}}})},
+            {"children", kinds}};
+}
+
 } // namespace
 
 json PieceBuilder::ToPrefab(const PieceDef& def) {
@@ -527,12 +549,9 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
                 children.push_back(moving);
                 break;
             }
-            case 'P': {
-                json spot = {{"name", "PowerUpSpot"}, {"position", {x, 2.0f, z + def.rowLength / 2}}};
-                spot["components"] = json::array({{{"type", "SpawnUpgrade"}}});
-                children.push_back(spot);
+            case 'P':
+                children.push_back(PowerUpSpot(x, z + def.rowLength / 2, def.envType != EnvType::Mine));
                 break;
-            }
             default:
                 break;
             }

@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -140,6 +141,12 @@ public:
     static std::vector<std::string> Validate(const std::vector<PieceDef>& defs, const CatalogueNeeds& needs);
 
     static constexpr float kLaneX[3] = {-20.0f, 0.0f, 20.0f};
+    /// The pickups under a `P` spot, in the spawning's draw order: object name, pickup component.
+    static constexpr std::pair<const char*, const char*> kSpawnPickups[7] = {
+        {"dailyLetter", "DailyLetterPickup"},  {"doubleScoreMultiplier", "DoubleScoreMultiplierPickup"},
+        {"flypackPickup", "FlypackPickup"},    {"shield", "ShieldPickup"},
+        {"magnetBooster", "CoinMagnetPickup"}, {"gem", "GemPickup"},
+        {"mysteryBox", "ChestPickup"}};
 };
 
 } // namespace game

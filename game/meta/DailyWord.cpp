@@ -1,9 +1,15 @@
 #include "game/meta/DailyWord.h"
 
+#include "engine/core/Digest.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Http.h"
+#include "engine/platform/Settings.h"
 #include "game/common/GameDataJson.h"
+#include "game/meta/PlayerInfo.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 
 namespace game {
 namespace {
@@ -71,6 +77,92 @@ DailyWord::DailyWordReward DailyWord::GetRewardForDay(int day) {
     if (rewards_.empty()) return {};
     const size_t i = static_cast<size_t>(std::clamp(day, 0, static_cast<int>(rewards_.size()) - 1));
     return rewards_[i];
+}
+
+} // namespace game
+
+// ---- The word's fetch ----
+
+namespace game {
+
+std::string DailyWord::GenerateKey(engine::RandomStream& rng) {
+    auto letter = [&rng] {
+        const int i = std::min(25, static_cast<int>(26.0f * rng.value()));
+        return static_cast<char>('A' + i);
+    };
+    std::string key;
+    for (int i = 0; i < 4; ++i)
+        key += letter();
+    key += std::to_string(rng.Range(0, 999));
+    for (int i = 0; i < 2; ++i)
+        key += letter();
+    return key;
+}
+
+bool DailyWord::SHA1HashCheck(const std::vector<std::string>& fields, const std::string& key,
+                              const std::string& secret) {
+    if (fields.size() < 10) return false;
+    std::string input = fields[0] + fields[1] + fields[2] + key + secret;
+    for (int i = 4; i <= 9; ++i)
+        input += fields[i];
+    const std::string want = engine::Sha1Hex(input);
+    const std::string& got = fields[3];
+    return got.size() == want.size() && std::equal(got.begin(), got.end(), want.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+bool DailyWord::ApplyAnswer(const std::string& answer, const std::string& key, const std::string& secret,
+                            PlayerInfo& profile) {
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = answer.find(';', from);
+        fields.push_back(answer.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) break;
+        from = at + 1;
+    }
+    if (!SHA1HashCheck(fields, key, secret)) return false;
+    std::string secondsText = fields[9];
+    while (!secondsText.empty() && std::isspace(static_cast<unsigned char>(secondsText.back())))
+        secondsText.pop_back();
+    int32_t seconds = 0;
+    const auto [p, ec] =
+        std::from_chars(secondsText.data(), secondsText.data() + secondsText.size(), seconds);
+    const std::string& word = fields[1];
+    // The profile keeps one bit per letter.
+    if (ec != std::errc() || p != secondsText.data() + secondsText.size() || word.size() > 32) return false;
+    profile.InitDailyWord(word, seconds);
+    return true;
+}
+
+bool DailyWord::DownloadDaily(const std::string& url, PlayerInfo* profile) {
+    if (url.empty()) return false;
+    const DateTime now = DateTime::UtcNow();
+    if (now.SecondsSince(_lastRequestTime) <= kThrottleSeconds) return false;
+    _lastRequestTime = now;
+    // A stream of its own: a fetch must not shift the run's random numbers.
+    static engine::RandomStream rng(static_cast<uint32_t>(now.ticks / DateTime::kTicksPerSecond));
+    const std::string key = GenerateKey(rng);
+    engine::Http::Post(url, {{"key", key}}, [key, profile](const engine::HttpResult& r) {
+        if (!r.body) return;
+        PlayerInfo& p = profile ? *profile : PlayerInfo::Instance();
+        if (!ApplyAnswer(*r.body, key, engine::Settings::GetString("dailyWordSecret"), p))
+            engine::Log::Info("DailyWord: the daily word's answer failed its check and was dropped");
+        else
+            p.SaveIfDirty();
+    });
+    return true;
+}
+
+bool DailyWord::DownloadDailyIfExpired(const std::string& url) {
+    const PlayerInfo& p = PlayerInfo::Instance();
+    if (p.dailyWordExpireTime().SecondsSince(DateTime::UtcNow()) > 0.0) return false;
+    return DownloadDaily(url);
+}
+
+void DailyWord::AutoDownLoad(const std::string& screenName, const std::string& url) {
+    if (screenName == "FrontUI" || screenName == "GameoverUI") DownloadDailyIfExpired(url);
 }
 
 } // namespace game

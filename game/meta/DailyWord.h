@@ -4,12 +4,16 @@
 // belong to the daily-word object of the main scene, which uses this table.
 
 #include "engine/core/Enum.h"
+#include "engine/core/Random.h"
 #include "game/common/ChestType.h"
+#include "game/meta/DateTime.h"
 
 #include <string>
 #include <vector>
 
 namespace game {
+
+class PlayerInfo;
 
 RW_ENUM(DailyWordRewardType, Coins = 0, Chest = 1, Keys = 2)
 
@@ -35,6 +39,28 @@ public:
     /// REWARDS[day], or the last entry from the end of the ladder on; a zero coin reward when the
     /// ladder is empty.
     static DailyWordReward GetRewardForDay(int day);
+
+    // ---- The word's fetch ----
+
+    /// Fetches are held back for this long after the last one.
+    static constexpr double kThrottleSeconds = 120.0;
+    /// Four capital letters, 0..998 in decimal, two capital letters.
+    static std::string GenerateKey(engine::RandomStream& rng);
+    /// At least 10 fields, and field 3 is the SHA-1 (any letter case) of fields 0, 1, 2, the key,
+    /// the secret and fields 4..9.
+    static bool SHA1HashCheck(const std::vector<std::string>& fields, const std::string& key,
+                              const std::string& secret);
+    /// Applies a checked answer to the profile; false (nothing changed) when the check fails.
+    static bool ApplyAnswer(const std::string& answer, const std::string& key, const std::string& secret,
+                            PlayerInfo& profile);
+    /// Fetches now unless the last fetch was less than 120 s ago (UTC wall clock). Returns whether
+    /// a request went out. The answer goes to PlayerInfo::Instance() (or `profile` when given).
+    static bool DownloadDaily(const std::string& url, PlayerInfo* profile = nullptr);
+    /// Fetches when the stored word's time is up.
+    static bool DownloadDailyIfExpired(const std::string& url);
+    /// The screen controller's screen-change handler: the main menu and the game-over screen.
+    static void AutoDownLoad(const std::string& screenName, const std::string& url);
+    static inline DateTime _lastRequestTime = DateTime::MinValue();
 
 private:
     static inline std::vector<DailyWordReward> rewards_;

@@ -937,10 +937,51 @@ void PlayerInfo::SetDailyWordState(std::string word, engine::IntMask mask, DateT
     dirty_ = true;
 }
 
+void PlayerInfo::InitDailyWord(const std::string& word, int32_t secondsLeft) {
+    if (word != dailyWord_) {
+        dailyWord_ = word;
+        dailyWordUnlockedMask_ = engine::IntMask{};
+        SetDailyWordPayedOut(false);
+        dirty_ = true;
+    }
+    const DateTime expiry = DateTime::UtcNow().AddSeconds(secondsLeft);
+    if (expiry != dailyWordExpireTime_) {
+        dailyWordExpireTime_ = expiry;
+        dirty_ = true;
+    }
+    OnDailyWordSet();
+}
+
 void PlayerInfo::SetDailyWordUnlockedMask(engine::IntMask mask) {
     if (dailyWordUnlockedMask_ == mask) return;
     dailyWordUnlockedMask_ = mask;
     dirty_ = true;
+}
+
+char16_t PlayerInfo::GetNewDailyLetter() const {
+    // The mask has 32 bits: later letters of a longer word are never asked for.
+    const size_t n = std::min<size_t>(dailyWord_.size(), 32);
+    for (size_t i = 0; i < n; ++i)
+        if (!dailyWordUnlockedMask_.IsSet(static_cast<int>(i)))
+            return static_cast<char16_t>(static_cast<unsigned char>(dailyWord_[i]));
+    return 0;
+}
+
+double PlayerInfo::dailyWordTimeLeft(DateTime now) const {
+    return dailyWordExpireTime_.SecondsSince(now);
+}
+
+void PlayerInfo::PickedupLetter(char16_t letter) {
+    const size_t n = std::min<size_t>(dailyWord_.size(), 32);
+    for (size_t i = 0; i < n; ++i) {
+        const int bit = static_cast<int>(i);
+        if (static_cast<unsigned char>(dailyWord_[i]) != letter || dailyWordUnlockedMask_.IsSet(bit))
+            continue;
+        dailyWordUnlockedMask_.Set(bit);
+        dirty_ = true;
+        OnPickedUpLetter();
+        return;
+    }
 }
 
 void PlayerInfo::SetDailyWordInRow(int32_t value) {

@@ -235,10 +235,21 @@ public:
     engine::IntMask dailyWordUnlockedMask() const { return dailyWordUnlockedMask_; }
     void SetDailyWordState(std::string word, engine::IntMask mask, DateTime expireTime);
     void SetDailyWordUnlockedMask(engine::IntMask mask);
+    /// A fetched word: a new one clears the letters and the payout (the streak stays); the expiry
+    /// becomes now (UTC) + secondsLeft. Fires OnDailyWordSet either way.
+    void InitDailyWord(const std::string& word, int32_t secondsLeft);
     DateTime dailyWordExpireTime() const { return dailyWordExpireTime_; }
     int32_t dailyWordInRow() const { return dailyWordInRow_; }
     /// Fires OnDailyWordInRowChanged.
     void SetDailyWordInRow(int32_t value);
+    /// The first letter of the word, in word order, not yet collected; 0 when all are collected or
+    /// there is no word.
+    char16_t GetNewDailyLetter() const;
+    /// Seconds until the daily word expires (negative once it has); `now` is the wall clock's UTC.
+    double dailyWordTimeLeft(DateTime now = DateTime::UtcNow()) const;
+    /// A letter pickup was taken: the first uncollected place of that letter is marked and
+    /// OnPickedUpLetter fires. (The payout of a completed word arrives with the daily word's rules.)
+    void PickedupLetter(char16_t letter);
 
     // ---- Lifetime data ----
 
@@ -255,6 +266,8 @@ public:
     engine::Event<> onScoreMultiplierChanged;
     engine::Event<> OnPickedUpLetter;
     engine::Event<> OnDailyWordInRowChanged;
+    /// A word was set or its expiry moved: the letter pickups ask for their wanted letter again.
+    engine::Event<> OnDailyWordSet;
     engine::Event<> onPowerupAmountChanged;
     engine::Event<CharacterType> OnCharacterOutfitUnlocked;
     engine::Event<CharacterType> OnSymbolCollected;

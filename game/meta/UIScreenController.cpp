@@ -302,10 +302,7 @@ void UIScreenController::ClosePopup(const std::string& name) {
     _RemovePopup(name);
 }
 
-void UIScreenController::_RemovePopup(const std::string& popupName) {
-    // A copy: callers pass names held by the queue itself (CloseActivePopups hands its front), which
-    // the erase below frees.
-    const std::string name = popupName;
+void UIScreenController::_RemovePopup(std::string name) {
     auto it = std::find(_popupQueue.begin(), _popupQueue.end(), name);
     if (it == _popupQueue.end()) return;
     const bool wasShown = it == _popupQueue.begin();

@@ -147,7 +147,9 @@ private:
     void _QueuePopup(const std::string& name);
     void _PushPopup(const std::string& name);
     void ActivateNextPopup();
-    void _RemovePopup(const std::string& name);
+    // By value: callers pass names held by the queue it erases from (CloseActivePopups passes the
+    // front itself).
+    void _RemovePopup(std::string name);
     void AddBackButtonBehavior(const std::string& name, UIBaseScreen& screen);
     void WireTargets(UIBaseScreen& screen);
     void Background(bool show);

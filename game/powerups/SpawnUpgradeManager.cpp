@@ -8,10 +8,19 @@
 
 namespace game {
 
-SpawnUpgradeManager::SpawnUpgradeManager() : SpawnUpgradeManager(Upgrades::upgrades()) {}
+SpawnUpgradeManager::SpawnUpgradeManager() : SpawnUpgradeManager(Upgrades::upgrades()) {
+    // The composition root may make the manager before the start-up has read the tables: the
+    // first run's Restart reads them then.
+    readFromGlobalTable_ = Upgrades::upgrades().empty();
+}
 
 SpawnUpgradeManager::SpawnUpgradeManager(const std::map<PropType, Upgrade>& table, uint32_t seed)
     : randomGen_(seed) {
+    ReadTable(table);
+    Restart();
+}
+
+void SpawnUpgradeManager::ReadTable(const std::map<PropType, Upgrade>& table) {
     for (int k = 0; k < kKinds; ++k) {
         auto it = table.find(kRows[static_cast<size_t>(k)]);
         if (it == table.end()) continue;
@@ -21,10 +30,13 @@ SpawnUpgradeManager::SpawnUpgradeManager(const std::map<PropType, Upgrade>& tabl
             k == dailyLetter ? 0.0f : static_cast<float>(it->second.minimumMeters) * distancePerMeter;
     }
     flypackTableWeight_ = pickups[flypackPickup].spawnProbability;
-    Restart();
 }
 
 void SpawnUpgradeManager::Restart() {
+    if (readFromGlobalTable_ && !Upgrades::upgrades().empty()) {
+        readFromGlobalTable_ = false;
+        ReadTable(Upgrades::upgrades());
+    }
     spawnSpacing = 300.0f * distancePerMeter;
     spawnZ = 250.0f * distancePerMeter;
     for (PickupType& p : pickups)
@@ -44,8 +56,7 @@ void SpawnUpgradeManager::AdjustLetterWeight() {
     }
 }
 
-int SpawnUpgradeManager::PerformSelection(float z, bool outTunnel,
-                                          const std::array<engine::GameObject*, kKinds>& spotObjects,
+int SpawnUpgradeManager::PerformSelection(float z, bool outTunnel, const SpawnSpotObjects& spotObjects,
                                           std::vector<engine::GameObject*>& objectsToVisit) {
     AdjustLetterWeight();
     pickups[flypackPickup].spawnProbability = outTunnel ? flypackTableWeight_ : 0;

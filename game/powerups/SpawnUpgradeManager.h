@@ -43,6 +43,7 @@ public:
         mysteryBox,
         kKinds
     };
+    static_assert(kKinds == kSpawnKinds);
     static constexpr std::array<PropType, kKinds> kRows = {PropType::letters,    PropType::doubleMultiplier,
                                                            PropType::flypack,    PropType::shield,
                                                            PropType::coinmagnet, PropType::gem,
@@ -67,8 +68,8 @@ public:
     /// Chooses for a spot at world z: the chosen kind's object (from `spotObjects`, indexed by
     /// Kind; a missing object is skipped) is appended to `objectsToVisit`, the others are switched
     /// off. Returns the chosen kind, or kKinds when the spot shows nothing.
-    int PerformSelection(float z, bool outTunnel, const std::array<engine::GameObject*, kKinds>& spotObjects,
-                         std::vector<engine::GameObject*>& objectsToVisit);
+    int PerformSelection(float z, bool outTunnel, const SpawnSpotObjects& spotObjects,
+                         std::vector<engine::GameObject*>& objectsToVisit) override;
 
     float distancePerMeter = 8.0f;
     float spawnSpacing = 0.0f;
@@ -79,9 +80,11 @@ public:
 
 private:
     void AdjustLetterWeight();
+    void ReadTable(const std::map<PropType, Upgrade>& table);
 
     const SpawnLetterSource* letters_ = nullptr;
     int flypackTableWeight_ = 0;
+    bool readFromGlobalTable_ = false;
     engine::RandomStream randomGen_;
 };
 

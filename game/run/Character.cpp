@@ -188,6 +188,10 @@ void Character::EndShield() {
 const RunContracts& Character::contracts() const {
     return game ? game->contracts : NoRunContracts();
 }
+void Character::NotifyPickup(IPickup& pickup) {
+    pickup.NotifyPickup(pickupParticles());
+}
+
 IPickupParticles& Character::pickupParticles() const {
     return pickupParticles_ ? *pickupParticles_ : NullService<NullPickupParticles>();
 }
@@ -555,7 +559,7 @@ void Character::OnCharacterColliderEnter(engine::Collider& c) {
 
     if (IPickup* pickup = c.gameObject()->GetComponentInChildren<IPickup>()) {
         if (HeightBand(height()) == HeightBand(pickup->transform().position().y)) {
-            pickup->NotifyPickup(pickupParticles());
+            NotifyPickup(*pickup);
             return;
         }
     }

@@ -12,6 +12,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/sequence/Sequence.h"
+#include "game/common/IPickup.h"
 #include "game/common/IPickupParticles.h"
 #include "game/run/RunContracts.h"
 #include "game/track/Track.h"
@@ -33,7 +34,7 @@ public:
     const char* TypeName() const override { return "CharacterModel"; }
 };
 
-class Character : public engine::Behaviour {
+class Character : public engine::Behaviour, public IPickupCollector {
 public:
     // ---- Enumerations ----
     RW_ENUM_NESTED(OnChangeTrackDirection, Left = 0, Right = 1)
@@ -189,6 +190,8 @@ public:
     /// The character's pickup-effects object, handed to every pickup (a do-nothing one until the
     /// character has its own).
     IPickupParticles& pickupParticles() const;
+    /// Collects `pickup` with the character's effects object (contacts and magnets alike).
+    void NotifyPickup(IPickup& pickup) override;
     /// The run controller's contracts (do-nothing ones without a controller).
     const RunContracts& contracts() const;
 

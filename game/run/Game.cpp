@@ -169,6 +169,7 @@ void Game::Awake() {
     trackHandle_ = engine::Handle<Track>(track);
     if (track) {
         track->character = &trackCharacter_;
+        track->spawning = contracts.spawning;
         track->sound = contracts.sound;
         if (const std::optional<bool> done = contracts.profile->TutorialCompleted()) track->tutorial = !*done;
     }
@@ -226,6 +227,7 @@ void Game::OnDestroy() {
     currentThread.Clear();
     // The track may outlive the controller when the scene is torn down.
     if (Track* t = trackHandle_.Get(); t && t->character == &trackCharacter_) t->character = nullptr;
+    if (Track* t = trackHandle_.Get(); t && t->spawning == contracts.spawning) t->spawning = nullptr;
     if (CoinPool* p = coinPoolHandle_.Get(); p && p->run() == &coinRun_) p->SetRun(nullptr);
     if (Cache().Get() == this) Cache().Reset();
 }

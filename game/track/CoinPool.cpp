@@ -15,6 +15,8 @@
 #include "game/track/Track.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace game {
 
@@ -215,12 +217,21 @@ void CoinPool::Update() {
     const float cameraZ = run_ ? run_->CameraZ() : 0.0f;
     const float now = engine::Time::time();
     // Backwards: a spinner that stops swaps the last one into its place, which was already visited.
+    // The clock's half turn is worked out once per speed (all coins share one).
+    float turnSpeed = std::numeric_limits<float>::quiet_NaN(), turnCos = 1.0f, turnSin = 0.0f;
     for (size_t i = activeRotatePickups.size(); i-- > 0;) {
         PickupRotate* p = activeRotatePickups[i];
-        if (p->z + stopRotateBehind < characterZ)
+        if (p->z + stopRotateBehind < characterZ) {
             p->SetEnabled(false);
-        else
-            p->Spin(now);
+            continue;
+        }
+        if (p->speed != turnSpeed) {
+            turnSpeed = p->speed;
+            const float half = 0.5f * engine::Mathf::Deg2Rad * now * turnSpeed;
+            turnCos = std::cos(half);
+            turnSin = std::sin(half);
+        }
+        p->SpinFrom(turnCos, turnSin);
     }
     const float alpha = aheadAlpha();
     for (Coin* c : activeCoins) {

@@ -39,10 +39,22 @@ void PickupRotate::OnDisable() {
 }
 
 void PickupRotate::Spin(float timeSeconds) {
-    // A turn about y alone: one sine and cosine instead of a full Euler conversion, for hundreds
-    // of coins a frame.
-    const float half = 0.5f * engine::Mathf::Deg2Rad * (timeSeconds * speed + rotatePhase * z);
-    target->SetLocalRotation(engine::Quaternion(std::cos(half), 0.0f, std::sin(half), 0.0f));
+    const float half = 0.5f * engine::Mathf::Deg2Rad * timeSeconds * speed;
+    SpinFrom(std::cos(half), std::sin(half));
+}
+
+void PickupRotate::SpinFrom(float cosHalfTurn, float sinHalfTurn) {
+    // A turn about y alone, the clock's part plus the wave's by the angle-sum rule: no sine or
+    // cosine per coin per frame, for hundreds of coins.
+    if (z != phaseZ_ || rotatePhase != phaseRate_) {
+        phaseZ_ = z;
+        phaseRate_ = rotatePhase;
+        const float half = 0.5f * engine::Mathf::Deg2Rad * rotatePhase * z;
+        phaseCos_ = std::cos(half);
+        phaseSin_ = std::sin(half);
+    }
+    target->SetLocalRotation(engine::Quaternion(cosHalfTurn * phaseCos_ - sinHalfTurn * phaseSin_, 0.0f,
+                                                sinHalfTurn * phaseCos_ + cosHalfTurn * phaseSin_, 0.0f));
 }
 
 static const bool kRegistered = [] {

@@ -7,6 +7,8 @@
 #include "engine/core/Event.h"
 #include "game/track/TrackObject.h"
 
+#include <limits>
+
 namespace engine {
 class Transform;
 }
@@ -38,6 +40,9 @@ public:
 
     /// Sets the spin for `timeSeconds` of the game clock.
     void Spin(float timeSeconds);
+    /// The same, given the cosine and sine of half the turn that `speed` makes by now: the pool
+    /// works them out once per frame for all its pickups.
+    void SpinFrom(float cosHalfTurn, float sinHalfTurn);
 
 private:
     friend class CoinPool;
@@ -45,6 +50,11 @@ private:
     TrackObjectListener listener_;
     engine::ScopedConnection visibleLink_;
     int poolIndex_ = -1;
+    // The wave's share of the turn, worked out again only when z or the phase changes.
+    float phaseZ_ = std::numeric_limits<float>::quiet_NaN();
+    float phaseRate_ = 0.0f;
+    float phaseCos_ = 1.0f;
+    float phaseSin_ = 0.0f;
 };
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "game/track/Track.h"
 
 #include <cmath>
 
@@ -80,13 +81,31 @@ void RandomizerHold::PerformRandomizer(std::vector<engine::GameObject*>& objects
     }
 }
 
+void SpawnUpgrade::InitializeRandomizer() {
+    Randomizer::InitializeRandomizer();
+    // Pieces built from text name the pickups after the fields instead of linking them.
+    auto fill = [this](engine::GameObject*& field, const char* name) {
+        if (field) return;
+        if (engine::Transform* t = transform().Find(name)) field = t->gameObject();
+    };
+    fill(dailyLetter, "dailyLetter");
+    fill(doubleScoreMultiplier, "doubleScoreMultiplier");
+    fill(flypackPickup, "flypackPickup");
+    fill(shield, "shield");
+    fill(magnetBooster, "magnetBooster");
+    fill(gem, "gem");
+    fill(mysteryBox, "mysteryBox");
+}
+
+SpawnSpotObjects SpawnUpgrade::Objects() const {
+    return {dailyLetter, doubleScoreMultiplier, flypackPickup, shield, magnetBooster, gem, mysteryBox};
+}
+
 void SpawnUpgrade::PerformRandomizer(std::vector<engine::GameObject*>& objects) {
-    if (SpawnUpgradeSelection) {
-        SpawnUpgradeSelection(*this, objects);
-        return;
-    }
-    for (engine::Transform* child : transform().children())
-        child->gameObject()->SetActive(false);
+    static NullSpawnUpgradeManager none;
+    Track* track = Track::Instance();
+    ISpawnUpgradeManager& spawning = track && track->spawning ? *track->spawning : none;
+    spawning.PerformSelection(transform().position().z, outTunnel, Objects(), objects);
 }
 
 void SelectorOffset::ChooseRandomOffset() {
@@ -106,7 +125,15 @@ static const bool kRegTarget = engine::ComponentRegistry::Declare<RandomizerTarg
                                    .Field("Targets", &RandomizerTarget::Targets);
 static const bool kRegHold = engine::ComponentRegistry::Declare<RandomizerHold>("RandomizerHold")
                                  .Field("children", &RandomizerHold::children);
-static const bool kRegSpawn = engine::ComponentRegistry::Declare<SpawnUpgrade>("SpawnUpgrade");
+static const bool kRegSpawn = engine::ComponentRegistry::Declare<SpawnUpgrade>("SpawnUpgrade")
+                                  .Field("dailyLetter", &SpawnUpgrade::dailyLetter)
+                                  .Field("doubleScoreMultiplier", &SpawnUpgrade::doubleScoreMultiplier)
+                                  .Field("flypackPickup", &SpawnUpgrade::flypackPickup)
+                                  .Field("shield", &SpawnUpgrade::shield)
+                                  .Field("magnetBooster", &SpawnUpgrade::magnetBooster)
+                                  .Field("gem", &SpawnUpgrade::gem)
+                                  .Field("mysteryBox", &SpawnUpgrade::mysteryBox)
+                                  .Field("outTunnel", &SpawnUpgrade::outTunnel);
 static const bool kRegOffset = engine::ComponentRegistry::Declare<SelectorOffset>("SelectorOffset")
                                    .Field("randomOffsets", &SelectorOffset::randomOffsets);
 

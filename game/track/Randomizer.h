@@ -4,6 +4,7 @@
 // appends what it keeps to the traversal's list, which turns those on and visits them in turn.
 
 #include "engine/core/Component.h"
+#include "game/common/ISpawnUpgradeManager.h"
 
 #include <vector>
 
@@ -55,16 +56,25 @@ public:
 
 /// A power-up spawn point: one pickup object per kind below it, all off. The traversal sets these
 /// aside and resolves them last, in z order; which pickup a point shows is the power-up spawning's
-/// decision, handed over through SpawnUpgradeSelection.
+/// decision, asked through the track's ISpawnUpgradeManager.
 class SpawnUpgrade : public Randomizer {
 public:
     const char* TypeName() const override { return "SpawnUpgrade"; }
+    /// Switches the pickups off and fills any unset kind from the child of the same name.
+    void InitializeRandomizer() override;
     void PerformRandomizer(std::vector<engine::GameObject*>& objects) override;
+    /// The pickups in the spawning's draw order.
+    SpawnSpotObjects Objects() const;
 
-    /// Set by the power-up spawning: appends the chosen pickup of `point` to `objects` and
-    /// deactivates the others. Until it is set, a spawn point shows nothing.
-    using Selection = void (*)(SpawnUpgrade& point, std::vector<engine::GameObject*>& objects);
-    static inline Selection SpawnUpgradeSelection = nullptr;
+    engine::GameObject* dailyLetter = nullptr;
+    engine::GameObject* doubleScoreMultiplier = nullptr;
+    engine::GameObject* flypackPickup = nullptr;
+    engine::GameObject* shield = nullptr;
+    engine::GameObject* magnetBooster = nullptr;
+    engine::GameObject* gem = nullptr;
+    engine::GameObject* mysteryBox = nullptr;
+    /// False for spots inside a tunnel (no flypack there).
+    bool outTunnel = true;
 };
 
 /// Lanes an object may be moved to when its piece is laid.

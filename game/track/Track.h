@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
 #include "game/common/ISoundManager.h"
+#include "game/common/ISpawnUpgradeManager.h"
 #include "game/track/TrackLinks.h"
 #include "game/track/TrackPieceController.h"
 
@@ -56,6 +57,9 @@ public:
     // ---- Links to the run (set by the run controller and the flypack) ----
     TrackCharacterLink* character = nullptr;
     TrackFlypackLink* flypack = nullptr;
+    /// Decides what each spawn point of a laid piece shows (the run controller hands it over);
+    /// without one every spot stays empty.
+    ISpawnUpgradeManager* spawning = nullptr;
     TrackSpeedLink* speed = nullptr;
     /// The run's sound manager: set pieces play their sounds through it (nothing without it).
     ISoundManager* sound = nullptr;

@@ -14,6 +14,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <unistd.h>
 
 using namespace service;
 using Json = nlohmann::json;
@@ -403,3 +404,45 @@ TEST_P(SqliteRestart, ScoresAndPlayersAreRebuiltFromTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(File, SqliteRestart, ::testing::Values(Backend::Sqlite),
                          [](const auto&) { return std::string("Sqlite"); });
+
+// Many request threads at once take turns leading the group commit; none may hang, get a wrong
+// answer or see its write missing after a reopen.
+TEST(SqliteGroupCommit, ConcurrentWritersAllCommitAndSurviveAReopen) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("rw-group-" + std::to_string(::getpid()) + ".db"))
+            .string();
+    auto remove = [&] {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path + suffix);
+    };
+    remove();
+    constexpr int kThreads = 32, kEach = 40;
+    {
+        std::string error;
+        auto store = SqliteStore::Open(path, &error);
+        ASSERT_TRUE(store) << error;
+        std::atomic<int> refused{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                const std::string uid = "u" + std::to_string(t);
+                if (!store->PutPlayer(uid, "{}")) ++refused;
+                for (int i = 1; i <= kEach; ++i)
+                    if (!store->PushScore("b", uid, t * 1000 + i)) ++refused;
+            });
+        for (auto& th : threads)
+            th.join();
+        EXPECT_EQ(refused, 0);
+    }
+    std::string error;
+    auto store = SqliteStore::Open(path, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->PlayerCount(), size_t(kThreads));
+    auto rows = store->PullList("b", "u0", 0, kThreads);
+    ASSERT_TRUE(rows.ok);
+    ASSERT_EQ(rows.value.size(), size_t(kThreads + 1));
+    EXPECT_EQ(rows.value[0].score, kEach); // u0's best
+    EXPECT_EQ(rows.value[1].score, (kThreads - 1) * 1000 + kEach);
+    store.reset();
+    remove();
+}

@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "game/common/IPickup.h"
 #include "game/run/RunContracts.h"
+#include "support/RecordingTasks.h"
 
 #include <algorithm>
 #include <array>
@@ -112,23 +113,7 @@ public:
         }
     };
 
-    struct Tasks final : game::ITasksManager {
-        std::vector<std::pair<game::TaskTarget, int>> reports;
-        std::vector<game::TaskTarget> cleared;
-        int groundings = 0;
-        void PlayerDidThis(game::TaskTarget t, int magnitude, int) override {
-            reports.emplace_back(t, magnitude);
-        }
-        void RemoveProgressForThis(game::TaskTarget t) override { cleared.push_back(t); }
-        void OnChangeIsCharacterOnGround(const engine::Transform&) override { ++groundings; }
-        bool HasActiveTarget(game::TaskTarget) const override { return false; }
-        int Count(game::TaskTarget t) const {
-            return static_cast<int>(
-                std::count_if(reports.begin(), reports.end(), [t](const auto& r) { return r.first == t; }));
-        }
-        std::vector<bool> inRun;
-        void SetInRun(bool on) override { inRun.push_back(on); }
-    };
+    using Tasks = RecordingTasks;
 
     struct Screens final : game::IUIScreenController {
         int mainMenus = 0, gameOvers = 0, getBtnResets = 0;
@@ -186,9 +171,18 @@ public:
                             game::ISpawnUpgradeManager,
                             game::IMenuAnimation,
                             game::IPublisherSdk {
-        int skyInits = 0, spawnRestarts = 0, menuIdleStarts = 0, menuIdleStops = 0, exitPrompts = 0;
+        int skyInits = 0, spawnRestarts = 0, spawnSelections = 0, menuIdleStarts = 0, menuIdleStops = 0,
+            exitPrompts = 0;
         void Init() override { ++skyInits; }
         void Restart() override { ++spawnRestarts; }
+        /// Counts the spots asked and shows nothing.
+        int PerformSelection(float, bool, const game::SpawnSpotObjects& spot,
+                             std::vector<engine::GameObject*>&) override {
+            ++spawnSelections;
+            for (engine::GameObject* o : spot)
+                if (o) o->SetActive(false);
+            return game::kSpawnKinds;
+        }
         void StartMenuIdle() override { ++menuIdleStarts; }
         void StopMenuIdle() override { ++menuIdleStops; }
         void OnExit() override { ++exitPrompts; }

@@ -132,6 +132,25 @@ TEST_F(LifecycleTest, ComponentQueriesAndFind) {
     EXPECT_EQ(scene().FindObjectOfType<Probe>(true), p);
 }
 
+TEST_F(LifecycleTest, SceneInstanceMissIsForgottenOnceOneArrives) {
+    struct Lone : Component {};
+    static Handle<Lone> cache;
+    GameObject* a = Create("a");
+    EXPECT_EQ(FindSceneInstance(cache), nullptr);
+    EXPECT_EQ(FindSceneInstance(cache), nullptr); // remembered, not searched again
+    Create("b");                                  // objects alone cannot hold one
+    EXPECT_EQ(FindSceneInstance(cache), nullptr);
+    auto* lone = a->AddComponent<Lone>();
+    EXPECT_EQ(FindSceneInstance(cache), lone);
+    scene().Destroy(a);
+    scene().ProcessDestroys();
+    EXPECT_EQ(FindSceneInstance(cache), nullptr);
+    // A miss in one scene says nothing about the next.
+    Scene::ResetCurrent();
+    auto* again = Create("c")->AddComponent<Lone>();
+    EXPECT_EQ(FindSceneInstance(cache), again);
+}
+
 TEST_F(LifecycleTest, TransformWorldPoseFollowsParent) {
     GameObject* parent = Create("parent");
     GameObject* child = Create("child", parent);

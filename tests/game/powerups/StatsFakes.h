@@ -1,40 +1,14 @@
 #pragma once
-// Recording fakes of what the scoreboard and the pickups talk to: missions, the profile, the run.
+// Fakes of what the scoreboard reads: the profile and the run (missions: tests/support/RecordingTasks.h).
 
-#include "game/common/ITasksManager.h"
 #include "game/powerups/GameStats.h"
+#include "support/RecordingTasks.h"
 
 #include <map>
 #include <utility>
 #include <vector>
 
 namespace testing_support {
-
-class RecordingTasks final : public game::ITasksManager {
-public:
-    void PlayerDidThis(game::TaskTarget t, int magnitude, int) override {
-        reports.emplace_back(t, magnitude);
-    }
-    void RemoveProgressForThis(game::TaskTarget t) override { cleared.push_back(t); }
-    bool HasActiveTarget(game::TaskTarget t) const override { return activeTargets.count(t) > 0; }
-    void OnChangeIsCharacterOnGround(const engine::Transform&) override {}
-    void SetInRun(bool) override {}
-    int Count(game::TaskTarget t) const {
-        int n = 0;
-        for (auto& r : reports)
-            n += r.first == t;
-        return n;
-    }
-    int Sum(game::TaskTarget t) const {
-        int n = 0;
-        for (auto& r : reports)
-            if (r.first == t) n += r.second;
-        return n;
-    }
-    std::vector<std::pair<game::TaskTarget, int>> reports;
-    std::vector<game::TaskTarget> cleared;
-    std::map<game::TaskTarget, bool> activeTargets;
-};
 
 class FakeStatsProfile final : public game::GameStatsProfile {
 public:

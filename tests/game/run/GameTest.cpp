@@ -249,8 +249,11 @@ TEST_F(GameTest, FlypackEntryPointsAreRefusedWhileThereIsNoFlypackState) {
         {"PickupFlypack", &Game::PickupFlypack},
         {"ActivateJetpack", &Game::ActivateJetpack},
         {"Megaheadstart", &Game::Megaheadstart}};
+    // Called through a local: GCC 12 with ASan and UBSan miscompiles `member->*pointer` on a
+    // fixture member (a false misaligned-this report in `make sanitize`).
+    Game* const gameHere = game;
     for (const auto& [name, entry] : entries) {
-        (game->*entry)();
+        (gameHere->*entry)();
         EXPECT_TRUE(log.Has(std::string("Game: ") + name + " refused: there is no flypack state")) << name;
         // Still the running state: steered, and killed by the next crash.
         EXPECT_EQ(game->characterState(), running) << name;

@@ -2,6 +2,7 @@
 // lines, moving coins and the flight trail.
 
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "game/track/Coin.h"
 #include "game/track/CoinJumpCurve.h"
@@ -13,6 +14,7 @@
 #include "support/SceneFixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -149,9 +151,12 @@ TEST_F(CoinsTest, SpinningStopsFiftyUnitsBehindTheRunner) {
     auto* spinner = spot->coin->GetComponent<game::PickupRotate>();
     ASSERT_EQ(pool->ActiveRotatingPickups().size(), 1u);
     run.z = 149;
-    Step();
+    Step(7);
     EXPECT_TRUE(spinner->enabled());
-    EXPECT_NE(spinner->target->localRotation(), engine::QuaternionIdentity);
+    // The clock's turn plus the wave's: 0.9 degrees per unit of z.
+    const float degrees = engine::Time::time() * spinner->speed + spinner->rotatePhase * 100.0f;
+    const engine::Quaternion want = engine::Euler(0.0f, degrees, 0.0f);
+    EXPECT_NEAR(std::fabs(glm::dot(spinner->target->localRotation(), want)), 1.0f, 1e-5f) << degrees;
     run.z = 151;
     Step();
     EXPECT_FALSE(spinner->enabled());

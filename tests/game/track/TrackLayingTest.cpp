@@ -302,15 +302,25 @@ TEST_F(TrackLayingTest, LayerSixteenFirstAndSpawnPointsLast) {
         spawnNear->AddComponent<game::SpawnUpgrade>();
         add(*spawnNear, "PickupNear", 0);
     });
-    game::SpawnUpgrade::SpawnUpgradeSelection = [](game::SpawnUpgrade& point,
-                                                   std::vector<engine::GameObject*>& out) {
-        out.push_back(point.transform().GetChild(0)->gameObject());
-    };
+    // Shows the first kind of every spot (the pickups are named after no kind: fill it by hand).
+    struct FirstKind final : game::ISpawnUpgradeManager {
+        void Restart() override {}
+        int PerformSelection(float, bool, const game::SpawnSpotObjects& spot,
+                             std::vector<engine::GameObject*>& out) override {
+            if (spot[0]) out.push_back(spot[0]);
+            return 0;
+        }
+    } firstKind;
+    for (const char* name : {"SpawnFar", "SpawnNear"}) {
+        auto* point = piece->transform().Find(name)->gameObject()->GetComponent<game::SpawnUpgrade>();
+        point->dailyLetter = point->transform().GetChild(0)->gameObject();
+    }
+    track->spawning = &firstKind;
     track->Restart();
     track->LayTrackPieces(0);
     ASSERT_EQ(track->LastTrackPiece(), piece);
     Step(3);
-    game::SpawnUpgrade::SpawnUpgradeSelection = nullptr;
+    track->spawning = nullptr;
     EXPECT_EQ(turnedOn, (std::vector<std::string>{"Ramp", "Near", "PickupNear", "PickupFar"}));
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+// The weekly ranking ("RankScreen"): the list of this week's best runs and the player's medals,
+// with the time left in the week. The list is pulled when the server time arrives, behind
+// "RankLoadingPopup"; without a service it shows "NoNetworkPopup" and "Net Error".
+
+#include "engine/sequence/Sequence.h"
+#include "game/meta/TopRun.h"
+#include "game/meta/UIBaseScreen.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+class PlayerInfo;
+
+enum class PullListResult { NetError = 0, NoData = 1, DataError = 2, ServerError = 3, Success = 4, None = 5 };
+enum class RankTab { HighScore = 0, Medal = 1, None = 2 };
+
+class RankScreen : public UIBaseScreen {
+public:
+    static constexpr float kLoadingAutoCloseSeconds = 5.0f;
+    static constexpr int kRows = 50;
+
+    /// Reads a PullList answer into the profile: the result and the message to show. Rows replace
+    /// the profile's last list; the first row (the player's own) updates the identity and the
+    /// weekly best.
+    static PullListResult ReadList(const std::string* data, PlayerInfo& profile, std::string& message);
+
+    void Init() override;
+    void Show() override;
+    void Hide() override;
+    void Update() override;
+    void PullListListener(const std::string* data);
+    void SetTab(RankTab tab);
+    PullListResult lastResult() const { return result_; }
+    const char* TypeName() const override { return "RankScreen"; }
+
+private:
+    void SetStatus(const std::string& text);
+    void FillTable();
+    void FillMedals();
+    void CloseLoading();
+    engine::Sequence AutoCloseLoading();
+
+    RankTab tab_ = RankTab::HighScore;
+    PullListResult result_ = PullListResult::None;
+    bool loading_ = false;
+    int lastSecondsLeft_ = -1;
+};
+
+} // namespace game

@@ -1,0 +1,131 @@
+#include "game/powerups/Pickups.h"
+
+#include "StatsFakes.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/powerups/CoinMagnetCollider.h"
+#include "game/powerups/PickupParticles.h"
+#include "game/powerups/PowerupAttachments.h"
+#include "game/track/Coin.h"
+#include "support/RecordingContracts.h"
+#include "support/SceneFixture.h"
+
+using game::AttachmentKind;
+using game::PropType;
+
+namespace {
+
+class PickupsTest : public testing_support::SceneFixture {
+protected:
+    PickupsTest() {
+        stats.SetProfile(&profile);
+        stats.SetTasks(&tasks);
+        engine::GameObject* wiring = Create("PickupWiring");
+        game::PickupContracts& c = wiring->AddComponent<game::PickupWiring>()->contracts;
+        c.attachments = &fake.attachment;
+        c.stats = &stats;
+        c.tally = &tally;
+    }
+    /// A pickup of kind T, laid (its track object activated) and collectable.
+    template <class T> T* Laid(const char* name) {
+        engine::GameObject* go = Create(name);
+        auto* p = go->AddComponent<T>();
+        game::TrackObject::FindOrAdd(*go)->Activate();
+        return p;
+    }
+    game::GameStats stats;
+    testing_support::FakeStatsProfile profile;
+    testing_support::RecordingTasks tasks;
+    testing_support::RecordingContracts fake;
+    game::PickupTally tally;
+    game::NullPickupParticles particles;
+};
+
+TEST_F(PickupsTest, APickupTouchedTwiceAppliesOnceUntilItIsLaidAgain) {
+    auto* magnet = Laid<game::CoinMagnetPickup>("Magnet");
+    ASSERT_TRUE(magnet->canPickup);
+    magnet->NotifyPickup(particles);
+    magnet->NotifyPickup(particles);
+    EXPECT_EQ(fake.attachment.adds, 1);
+    EXPECT_TRUE(fake.attachment[AttachmentKind::coinMagnet].active);
+    EXPECT_EQ(stats.coinMagnetsPickups, 1);
+    EXPECT_EQ(tasks.Count(game::TaskTarget::Magnets), 1);
+    EXPECT_EQ(tally.taken[PropType::coinmagnet], 1);
+
+    // Recycled and laid again with its piece: collectable once more.
+    auto* track = game::TrackObject::FindOrAdd(*magnet->gameObject());
+    track->Deactivate();
+    track->Activate();
+    magnet->NotifyPickup(particles);
+    EXPECT_EQ(fake.attachment.adds, 2);
+}
+
+TEST_F(PickupsTest, UnbuiltPowerUpsAreTakenButStartNothingAndSayItOnce) {
+    auto* a = Laid<game::ShieldPickup>("ShieldA");
+    auto* b = Laid<game::ShieldPickup>("ShieldB");
+    a->NotifyPickup(particles);
+    b->NotifyPickup(particles);
+    EXPECT_FALSE(a->canPickup);
+    EXPECT_EQ(stats.shieldPickups, 0);
+    EXPECT_EQ(fake.attachment.adds, 0);
+    EXPECT_EQ(tally.taken[PropType::shield], 2);
+    int said = 0;
+    for (const auto& line : log.entries())
+        said += line.text.find("shield power-up is not built yet") != std::string::npos;
+    EXPECT_EQ(said, 1);
+}
+
+TEST_F(PickupsTest, AChestScoresAsAPickupAndCounts) {
+    profile.raw = 3;
+    Laid<game::ChestPickup>("Chest")->NotifyPickup(particles);
+    EXPECT_EQ(stats.chestPickups, 1);
+    EXPECT_EQ(stats.GetScore(), 90); // 30 x multiplier 3
+}
+
+/// Records what the magnet handed over; collects it like the character does.
+struct Collector final : game::IPickupCollector {
+    void NotifyPickup(game::IPickup& p) override {
+        ++collected;
+        p.NotifyPickup(particles);
+    }
+    game::NullPickupParticles particles;
+    int collected = 0;
+};
+
+TEST_F(PickupsTest, AMagnetPulledCoinFliesInAndIsCollectedOnce) {
+    game::CoinMagnet magnet{stats};
+    profile.durations[PropType::coinmagnet] = 10.0f;
+    engine::GameObject* reach = Create("CoinMagnet");
+    reach->AddComponent<engine::SphereCollider>()->SetIsTrigger(true);
+    auto* field = reach->AddComponent<game::CoinMagnetCollider>();
+    Collector collector;
+    field->Connect(&magnet, &collector, &stats);
+    magnet.pullSpeed = 100.0f;
+    engine::Sequence running = magnet.Run();
+    running.Step(); // registered and armed
+
+    engine::GameObject* coinGo = Create("Coin");
+    coinGo->transform().SetPosition({0.0f, 0.0f, 100.0f});
+    Create("Pivot", coinGo)->transform().SetLocalPosition({0.0f, 5.0f, 0.0f});
+    coinGo->AddComponent<engine::SphereCollider>()->SetIsTrigger(true);
+    auto* coin = coinGo->AddComponent<game::Coin>();
+    game::TrackObject::FindOrAdd(*coinGo)->Activate();
+
+    field->CoinHit(*coin->pickupCollider);
+    field->CoinHit(*coin->pickupCollider); // a second report of the same contact
+    EXPECT_EQ(field->Pulling(), 1);
+    EXPECT_FALSE(coin->pickupCollider->enabled());
+
+    Step(30); // half a second of the one-second flight
+    const float halfway = coin->pivot->position().z;
+    EXPECT_GT(halfway, 5.0f);
+    EXPECT_LT(halfway, 95.0f);
+    EXPECT_EQ(collector.collected, 0);
+
+    Step(40);
+    EXPECT_EQ(collector.collected, 1);
+    EXPECT_EQ(coin->taken, 1);
+    EXPECT_EQ(stats.coinsCoinMagnet, 1);
+    EXPECT_EQ(field->Pulling(), 0);
+}
+
+} // namespace
