@@ -226,6 +226,15 @@ bool LeaderboardServer::Admit(const httplib::Request& req, httplib::Response& re
 // ---- Leaderboard commands ----
 
 void LeaderboardServer::Register(const httplib::Request& req, httplib::Response& res) {
+    StoreInfo(req, res, false, "registered");
+}
+
+void LeaderboardServer::UpdateUserInfo(const httplib::Request& req, httplib::Response& res) {
+    StoreInfo(req, res, true, "info updated");
+}
+
+void LeaderboardServer::StoreInfo(const httplib::Request& req, httplib::Response& res, bool mustExist,
+                                  const char* done) {
     std::map<std::string, std::string> form;
     if (!Admit(req, res, form, "uid")) return;
     const std::string& uid = form["uid"];
@@ -233,27 +242,13 @@ void LeaderboardServer::Register(const httplib::Request& req, httplib::Response&
     if (!info || info->empty()) return Fail(res, 400, "info missing");
     auto stored = store.GetPlayer(uid);
     if (!stored.ok) return Fail(res, 503, "storage unavailable");
+    // A registration may come again (a reinstall); an update needs the player to exist.
+    if (mustExist && !stored.value) return Fail(res, 404, "unknown player");
     std::string why;
     auto normal = NormaliseInfo(*info, stored.value.value_or(""), true, &why);
     if (!normal) return Fail(res, 400, why);
     if (!store.PutPlayer(uid, *normal)) return Fail(res, 503, "storage unavailable");
-    Ok(res, "registered");
-}
-
-void LeaderboardServer::UpdateUserInfo(const httplib::Request& req, httplib::Response& res) {
-    std::map<std::string, std::string> form;
-    if (!Admit(req, res, form, "uid")) return;
-    const std::string& uid = form["uid"];
-    const std::string* info = Field(form, "info");
-    if (!info || info->empty()) return Fail(res, 400, "info missing");
-    auto stored = store.GetPlayer(uid);
-    if (!stored.ok) return Fail(res, 503, "storage unavailable");
-    if (!stored.value) return Fail(res, 404, "unknown player");
-    std::string why;
-    auto normal = NormaliseInfo(*info, *stored.value, true, &why);
-    if (!normal) return Fail(res, 400, why);
-    if (!store.PutPlayer(uid, *normal)) return Fail(res, 503, "storage unavailable");
-    Ok(res, "info updated");
+    Ok(res, done);
 }
 
 void LeaderboardServer::PushScore(const httplib::Request& req, httplib::Response& res) {

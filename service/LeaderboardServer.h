@@ -50,6 +50,8 @@ private:
                const char* uidField);
     void Register(const httplib::Request& req, httplib::Response& res);
     void UpdateUserInfo(const httplib::Request& req, httplib::Response& res);
+    /// Registration and info updates: the same checks, but an update needs a known player.
+    void StoreInfo(const httplib::Request& req, httplib::Response& res, bool mustExist, const char* done);
     void PushScore(const httplib::Request& req, httplib::Response& res);
     void PullList(const httplib::Request& req, httplib::Response& res);
     void GetUserName(const httplib::Request& req, httplib::Response& res);
