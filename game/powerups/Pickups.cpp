@@ -15,9 +15,14 @@ namespace game {
 namespace {
 
 PickupContracts FindContracts() {
-    if (const PickupWiring* w = engine::Scene::Current().FindObjectOfType<PickupWiring>(true))
-        return w->contracts;
-    return {};
+    // Every pickup of the catalogue asks as it is built: search the scene once, not per pickup.
+    static engine::Handle<PickupWiring> cache;
+    PickupWiring* w = cache.Get();
+    if (!w) {
+        w = engine::Scene::Current().FindObjectOfType<PickupWiring>(true);
+        if (w) cache = engine::Handle<PickupWiring>(w);
+    }
+    return w ? w->contracts : PickupContracts{};
 }
 
 PickupProfile& ProfileOf(const PickupContracts& c) {
