@@ -249,6 +249,28 @@ public:
     }
 };
 
+/// The magnets' view of the run, through the controller of the loaded scene.
+class CurrentMagnetRun final : public game::MagnetRun {
+public:
+    bool IsInFlypackMode() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->IsInFlypackMode();
+    }
+    float NormalizedGameSpeed() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? g->NormalizedGameSpeed() : 1.0f;
+    }
+    bool IsHelmetActive() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->contracts.attachment->IsActive(game::AttachmentKind::helmet);
+    }
+    game::HelmType EquippedHelmet() const override { return game::PlayerInfo::Instance().currentHelmet(); }
+    engine::Variable<bool>* IsInGame() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? &g->IsInGame : nullptr;
+    }
+};
+
 /// What the pickups change in the profile, read at each call like the scoreboard's view.
 class PickupProfileView final : public game::PickupProfile {
 public:
@@ -289,6 +311,7 @@ struct Implementations {
     CurrentSound sound;
     CurrentPublisherSdk sdk;
     PickupProfileView pickupProfile;
+    CurrentMagnetRun magnetRun;
     game::PickupTally pickupTally;
     SpawnLetters spawnLetters;
     MissionsHost missionsHost;
@@ -324,6 +347,7 @@ void WireRunContracts() {
     p.profile = &Real().pickupProfile;
     p.tally = &Real().pickupTally;
     p.coinMagnet = &Real().coinMagnet;
+    p.run = &Real().magnetRun;
     c.tasks = &Real().tasks;
     c.saveMe = &Real().saveMe;
     // The revive lives beside the wiring for the whole process, so the character finds its event

@@ -11,6 +11,7 @@
 #include "engine/sequence/Sequence.h"
 #include "game/common/IPickup.h"
 #include "game/common/PropType.h"
+#include "game/powerups/MagnetRun.h"
 #include "game/track/TrackObject.h"
 
 #include <array>
@@ -75,6 +76,7 @@ struct PickupContracts {
     PickupProfile* profile = nullptr;                      ///< nullptr: nothing is kept
     PickupTally* tally = nullptr;                          ///< nullptr: nothing is counted
     CoinMagnet* coinMagnet = nullptr;                      ///< the magnet whose reach pulls coins in
+    const MagnetRun* run = nullptr;                        ///< nullptr: on foot at the base speed
 };
 
 /// Carries the composition root's pickup contracts into the scene; each pickup copies them when
