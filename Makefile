@@ -40,7 +40,7 @@ sanitize: deps
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) \
 		-DRAILWILD_FUZZ=ON -DRAILWILD_TESTS=OFF -DRAILWILD_BENCH=OFF >/dev/null
-	@cmake --build $(BUILD_DIR)/fuzz -j $(JOBS)
+	@cmake --build $(BUILD_DIR)/fuzz -j $(JOBS) --target railwild_fuzz
 	@bash scripts/fuzz.sh $(BUILD_DIR)/fuzz $(FUZZ_SECONDS)
 
 clean:
