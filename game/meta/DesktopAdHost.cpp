@@ -190,9 +190,11 @@ void DesktopAdHost::SetBanner(bool on) {
 }
 
 void DesktopAdHost::Update() {
+    // An SDK loads its first ads when it starts, so the first offer already has a video.
     if (HasInventory() && !preloaded_) {
         preloaded_ = true;
         Send("AdLoaded");
+        Send("RewardAdLoaded");
     }
     if (loadPending_) {
         loadPending_ = false;
