@@ -8,11 +8,14 @@
 #include "engine/core/Time.h"
 #include "engine/display/Display.h"
 #include "engine/platform/Report.h"
+#include "engine/platform/Settings.h"
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
 #include "game/content/SceneParts.h"
 #include "game/meta/DailyWord.h"
+#include "game/meta/DesktopAdHost.h"
 #include "game/meta/IngameScreen.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/NimboCloud.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/PlayerProfileView.h"
@@ -36,7 +39,6 @@
 #include "game/startup/GameTables.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
-#include "game/startup/PublisherSdkBridge.h"
 #include "game/startup/Settings.h"
 #include "game/startup/SoundManager.h"
 #include "game/track/Track.h"
@@ -54,10 +56,10 @@ int g_loadFrames = -1;
 // owner is not built yet keeps its do-nothing implementation (docs/run-core.md lists which issue
 // fills each).
 
-/// The SDK bridge in use may be swapped (tests, the Android bridge), so the run asks for it each time.
+/// The run's exit prompt goes to the SDK, whichever host activity it has.
 class CurrentPublisherSdk final : public game::IPublisherSdk {
 public:
-    void OnExit() override { game::PublisherSdkBridge::Current().OnExit(); }
+    void OnExit() override { game::KrellSdk::Instance().OnExit(); }
 };
 
 /// The screen manager arrives with the main scene, so the run asks for it on each call.
@@ -310,6 +312,8 @@ struct Implementations {
     CurrentScreens screens;
     CurrentSound sound;
     CurrentPublisherSdk sdk;
+    game::KrellAdEvents adEvents;
+    game::KrellRewardedAds rewardedAds;
     PickupProfileView pickupProfile;
     CurrentMagnetRun magnetRun;
     game::PickupTally pickupTally;
@@ -339,6 +343,8 @@ void WireRunContracts() {
     c.screens = &Real().screens;
     c.sound = &Real().sound;
     c.sdk = &Real().sdk;
+    c.ads = &Real().adEvents;
+    game::SaveMePopup::ads() = &Real().rewardedAds;
     c.spawning = &game::SpawnUpgradeManager::Instance();
     // The pickups on the pieces look for theirs when the catalogue builds them.
     game::PickupContracts& p = go->AddComponent<game::PickupWiring>()->contracts;
@@ -457,6 +463,35 @@ void ConnectCharacterCounters() {
 }
 } // namespace
 
+namespace {
+game::AdsMode g_adsMode = game::AdsMode::fill;
+
+nlohmann::json AdsReport() {
+    nlohmann::json list = nlohmann::json::array();
+    for (const game::AdRecord& r : game::KrellSdk::Instance().ads()) {
+        nlohmann::json j = {{"kind", engine::EnumName(r.kind)}, {"outcome", engine::EnumName(r.outcome)}};
+        if (r.kind == game::AdKind::rewarded)
+            j["placement"] = r.placement;
+        else
+            j["placement"] = r.tag;
+        j["reward"] = r.reward;
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+} // namespace
+
+bool ConfigureAds(const std::string& mode, std::string& error) {
+    const std::string name = mode.empty() ? engine::Settings::GetString("ads", "fill") : mode;
+    const auto parsed = engine::EnumParse<game::AdsMode>(name);
+    if (!parsed) {
+        error = "--ads needs none, fill, nofill or offline, got \"" + name + "\"";
+        return false;
+    }
+    g_adsMode = *parsed;
+    return true;
+}
+
 int MainSceneLoadFrames() {
     return g_loadFrames;
 }
@@ -497,6 +532,9 @@ bool BootGame() {
         return s;
     });
     WireRunContracts();
+    // Before the start-up object initialises the SDK, so its first calls reach the host.
+    game::DesktopAdHost::Install(g_adsMode);
+    engine::Report::AddSection("ads", [] { return AdsReport(); });
     ConnectCharacterCounters();
     WirePickupSounds();
     InstallLeaderboard();

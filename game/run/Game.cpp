@@ -669,6 +669,41 @@ float Game::CharacterClipLength(const std::string& name) const {
 
 // ---- Advertisements ----
 
+void Game::OnEnable() {
+    adLink_ = contracts.ads->OnAdEvent().Connect(
+        [this](AdEventType type, int placement, const std::string&) { OnAdEvent(type, placement); });
+}
+
+void Game::OnDisable() {
+    adLink_.Disconnect();
+}
+
+void Game::OnAdEvent(AdEventType type, int placement) {
+    switch (type) {
+    case AdEventType::RewardAdOpen:
+        OnRewardedAdOpened();
+        return;
+    case AdEventType::RewardAdShowFinished:
+        OnRewardedAdFinished(placement);
+        return;
+    case AdEventType::RewardAdClosed:
+        OnRewardedAdClosed(placement);
+        return;
+    case AdEventType::AdClosed:
+        OnAdClosed();
+        return;
+    case AdEventType::AdLoaded:
+    case AdEventType::RewardAdLoaded:
+        return;
+    }
+}
+
+void Game::OnRewardedAdOpened() {
+    // On a phone the SDK's activity covers the game and its frames stop; here the frames go on
+    // under the video, so the run's clock (and the revive offer's) is held instead.
+    if (IsInGame.Get()) TriggerPause(true, true);
+}
+
 void Game::OnRewardedAdFinished(int placement) {
     if (placement == 2)
         contracts.saveMe->ReviveGameSuc();

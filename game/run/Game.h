@@ -145,6 +145,10 @@ public:
     engine::Event<SwipeDir> OnSwipe;
 
     // ---- Advertisements ----
+    /// The SDK's answers, heard while the controller is enabled.
+    void OnAdEvent(AdEventType type, int placement);
+    /// A rewarded video covers the game: a run in progress waits under it.
+    void OnRewardedAdOpened();
     void OnRewardedAdFinished(int placement);
     void OnRewardedAdClosed(int placement);
     void OnAdClosed();
@@ -207,6 +211,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
     const char* TypeName() const override { return "Game"; }
 
@@ -249,7 +255,7 @@ private:
     engine::Handle<CoinPool> coinPoolHandle_;
     CharacterState* characterState_ = nullptr;
     Running* running_ = nullptr;
-    engine::ScopedConnection stumbleLink_, criticalLink_;
+    engine::ScopedConnection stumbleLink_, criticalLink_, adLink_;
 };
 
 } // namespace game
