@@ -11,6 +11,7 @@
 #include "engine/platform/Settings.h"
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
+#include "game/content/PowerupGiver.h"
 #include "game/content/SceneParts.h"
 #include "game/meta/DailyWord.h"
 #include "game/meta/DesktopAdHost.h"
@@ -273,6 +274,21 @@ public:
     }
 };
 
+/// A flight's timer and pickup count on the scoreboard, and the headstart's row at the player's tier.
+class FlightPowerups final : public game::IFlightPowerups {
+public:
+    float StartFlightPowerup(game::PropType type) override {
+        game::GameStats& s = game::GameStats::Instance();
+        if (type != game::PropType::headstart2000) s.SetPickedUpPowerups(s.pickedUpPowerups + 1);
+        return s.RegisterPowerup(type)->timeLeft;
+    }
+    HeadstartRow Headstart() const override {
+        const game::PlayerInfo& p = game::PlayerInfo::Instance();
+        const game::PropType h = game::PropType::headstart2000;
+        return {p.GetPowerupDuration(h), p.GetPowerupSpeed(h), p.GetPowerupLandSpeed(h)};
+    }
+};
+
 /// What the pickups change in the profile, read at each call like the scoreboard's view.
 class PickupProfileView final : public game::PickupProfile {
 public:
@@ -318,6 +334,8 @@ struct Implementations {
     CurrentMagnetRun magnetRun;
     game::PickupTally pickupTally;
     SpawnLetters spawnLetters;
+    FlightPowerups flight;
+    game::PowerupGiver powerups;
     MissionsHost missionsHost;
     CurrentTasks tasks{missionsHost};
     game::ChestRoll chestRoll;
@@ -354,6 +372,8 @@ void WireRunContracts() {
     p.tally = &Real().pickupTally;
     p.coinMagnet = &Real().coinMagnet;
     p.run = &Real().magnetRun;
+    p.powerups = &Real().powerups;
+    c.flight = &Real().flight;
     c.tasks = &Real().tasks;
     c.saveMe = &Real().saveMe;
     // The revive lives beside the wiring for the whole process, so the character finds its event
