@@ -153,6 +153,14 @@ float RunCoinLink::NormalJumpHeight() const {
 bool RunCoinLink::IsInFlypackMode() const {
     return game_.IsInFlypackMode();
 }
+float RunTrackSpeed::MinSpeed() const {
+    return game_.speed.min;
+}
+
+float RunTrackSpeed::CurrentSpeed() const {
+    return game_.currentSpeed;
+}
+
 engine::Event<float>& RunCoinLink::SpeedChanged() {
     return game_.OnSpeedChanged;
 }
@@ -170,6 +178,7 @@ void Game::Awake() {
     trackHandle_ = engine::Handle<Track>(track);
     if (track) {
         track->character = &trackCharacter_;
+        track->speed = &trackSpeed_;
         track->spawning = contracts.spawning;
         track->sound = contracts.sound;
         if (const std::optional<bool> done = contracts.profile->TutorialCompleted()) track->tutorial = !*done;
@@ -230,6 +239,7 @@ void Game::OnDestroy() {
     // The track may outlive the controller when the scene is torn down.
     if (Track* t = trackHandle_.Get(); t && t->character == &trackCharacter_) t->character = nullptr;
     if (Track* t = trackHandle_.Get(); t && t->spawning == contracts.spawning) t->spawning = nullptr;
+    if (Track* t = trackHandle_.Get(); t && t->speed == &trackSpeed_) t->speed = nullptr;
     if (CoinPool* p = coinPoolHandle_.Get(); p && p->run() == &coinRun_) p->SetRun(nullptr);
     if (Cache().Get() == this) Cache().Reset();
 }

@@ -50,6 +50,17 @@ private:
     const Game& game_;
 };
 
+/// The run's speeds, for the set pieces that time their clips to the runner.
+class RunTrackSpeed final : public TrackSpeedLink {
+public:
+    explicit RunTrackSpeed(const Game& game) : game_(game) {}
+    float MinSpeed() const override;
+    float CurrentSpeed() const override;
+
+private:
+    const Game& game_;
+};
+
 /// What the coins read of the run: the runner and camera, the speeds and the normal jump.
 class RunCoinLink final : public CoinRunLink {
 public:
@@ -247,6 +258,7 @@ private:
     engine::Handle<CharacterCamera> cameraHandle_;
     engine::Handle<Track> trackHandle_;
     RunTrackCharacter trackCharacter_{*this};
+    RunTrackSpeed trackSpeed_{*this};
     RunCoinLink coinRun_{*this};
     engine::Handle<CoinPool> coinPoolHandle_;
     CharacterState* characterState_ = nullptr;
