@@ -112,11 +112,12 @@ TEST_F(GameOverFlowTest, TheRunnersJumpsAndRollsCountForTheFirstMissions) {
 
 TEST_F(GameOverFlowTest, ReviveByVideoThenDoubleTheCoinsByVideo) {
     // Seed 5 again: the first offer is taken with a watched video (5 s under which the run waits),
-    // the second declined; on the game-over screen a second video doubles the run's coins.
+    // the second declined; the new best is celebrated, and on the game-over screen a second video
+    // doubles the run's coins.
     SaveReturningPlayer(0);
-    const nlohmann::json r =
-        Run("--seed 5 --seconds 28 --ads fill",
-            "0.5 start\n5.0 press WatchVideoBtn\n16.0 press Cancel\n21.0 press DoubleBtn\n");
+    const std::string script = "0.5 start\n5.0 press WatchVideoBtn\n16.0 press Cancel\n"
+                               "20.0 press ContinueButton\n23.0 press DoubleBtn\n";
+    const nlohmann::json r = Run("--seed 5 --seconds 30 --ads fill", script);
     ASSERT_TRUE(r.is_object());
     EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
     EXPECT_EQ(r["revives"], (nlohmann::json{{"keys", 0}, {"video", 1}}));
