@@ -8,6 +8,7 @@
 #include "engine/ui/UIStyle.h"
 #include "game/meta/DateManager.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
 #include "game/meta/TopRunManager.h"
 #include "game/meta/UIScreenController.h"
 
@@ -40,6 +41,8 @@ void RankScreen::Show() {
     SetTab(RankTab::HighScore);
     FillTable();
     FillMedals();
+    // The player is looking at the ranking now, with or without a service.
+    RankBadge::Set(false);
     UIScreenController* c = controller();
     TopRunManager* m = TopRunManager::Instance();
     if (!m || !m->HasNetwork()) {

@@ -7,6 +7,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Preferences.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
@@ -15,6 +16,7 @@
 #include "game/meta/DateManager.h"
 #include "game/meta/IngameScreen.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
 #include "game/meta/RankScreen.h"
 #include "game/meta/TopRunManager.h"
 #include "support/SceneFixture.h"
@@ -395,7 +397,10 @@ TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
 
 class RankFixture : public ScreensFixture {
 protected:
-    RankFixture() { game::DateManager::ResetForTests(); }
+    RankFixture() {
+        engine::Preferences::Reload(); // the fixture's own save directory
+        game::DateManager::ResetForTests();
+    }
     ~RankFixture() override {
         engine::Http::Reset();
         game::DateManager::ResetForTests();
@@ -498,6 +503,24 @@ TEST_F(RankFixture, AnswersThatAreNoListSayWhy) {
         EXPECT_EQ(Text(screen, "Panel/Status"), c.shown);
     }
     EXPECT_EQ(game::PlayerInfo::Instance().topRunData()._pendingTopRun.size(), before);
+}
+
+TEST_F(RankFixture, TheNewWeeklyBestBadgeShowsOnTheMenuUntilTheRankingIsOpened) {
+    auto badgeShown = [&] {
+        engine::Transform* t =
+            controller->GetScreenFromCache("FrontUI")->gameObject()->transform().Find("Bottom/Rank/Badge");
+        return t && t->gameObject()->activeSelf();
+    };
+    EXPECT_FALSE(badgeShown());
+    game::RankBadge::Set(true);
+    controller->PushScreen("AwardsScreen");
+    controller->PushScreen("FrontUI");
+    EXPECT_TRUE(badgeShown());
+    Open("");
+    EXPECT_FALSE(game::RankBadge::IsOn());
+    controller->CloseActivePopups();
+    controller->PushScreen("FrontUI");
+    EXPECT_FALSE(badgeShown());
 }
 
 TEST_F(RankFixture, TheLoadingPopupClosesByItselfWhenNoAnswerComes) {
