@@ -7,6 +7,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIStyle.h"
 #include "game/meta/DateManager.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/RankBadge.h"
 #include "game/meta/TopRunManager.h"
@@ -43,6 +44,10 @@ void RankScreen::Show() {
     FillMedals();
     // The player is looking at the ranking now, with or without a service.
     RankBadge::Set(false);
+    // The game over's banner would cover the list; it comes back when the ranking closes.
+    KrellSdk& sdk = KrellSdk::Instance();
+    bannerClosed_ = sdk.bannerShowing;
+    if (bannerClosed_) sdk.CloseBanner();
     UIScreenController* c = controller();
     TopRunManager* m = TopRunManager::Instance();
     if (!m || !m->HasNetwork()) {
@@ -69,6 +74,10 @@ void RankScreen::Show() {
 void RankScreen::Hide() {
     DateManager::RemoveServerTimeCallBack("PullList");
     CloseLoading();
+    if (bannerClosed_) {
+        bannerClosed_ = false;
+        KrellSdk::Instance().ShowBanner();
+    }
     UIBaseScreen::Hide();
 }
 

@@ -41,6 +41,7 @@ private:
     RankTab tab_ = RankTab::HighScore;
     PullListResult result_ = PullListResult::None;
     bool loading_ = false;
+    bool bannerClosed_ = false; ///< Show closed a banner that Hide puts back
     int lastSecondsLeft_ = -1;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/meta/DateManager.h"
 #include "game/meta/IngameScreen.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/RankBadge.h"
 #include "game/meta/RankScreen.h"
@@ -523,6 +524,35 @@ TEST_F(RankFixture, TheNewWeeklyBestBadgeShowsOnTheMenuUntilTheRankingIsOpened) 
     controller->CloseActivePopups();
     controller->PushScreen("FrontUI");
     EXPECT_FALSE(badgeShown());
+}
+
+TEST_F(RankFixture, ABannerIsClosedWhileTheRankingShowsAndComesBackAfter) {
+    struct Host final : game::IHostActivity {
+        Stack calls;
+        bool CallMethod(const std::string& name) override {
+            calls.push_back(name);
+            return true;
+        }
+    } host;
+    game::KrellSdk& sdk = game::KrellSdk::Instance();
+    sdk.JO = &host;
+    controller->PushScreen("AwardsScreen");
+    sdk.ShowBanner(); // as the game over does
+    Open("");
+    EXPECT_FALSE(sdk.bannerShowing);
+    controller->CloseActivePopups();
+    controller->PushScreen("AwardsScreen"); // back: the ranking hides
+    EXPECT_TRUE(sdk.bannerShowing);
+    EXPECT_EQ(host.calls, (Stack{"ShowBanner", "HideBanner", "ShowBanner"}));
+
+    // Without a banner there is nothing to close or to bring back.
+    sdk.CloseBanner();
+    host.calls.clear();
+    Open("");
+    controller->CloseActivePopups();
+    controller->PushScreen("AwardsScreen");
+    EXPECT_TRUE(host.calls.empty());
+    sdk.JO = nullptr;
 }
 
 TEST_F(RankFixture, TheLoadingPopupClosesByItselfWhenNoAnswerComes) {
