@@ -15,6 +15,7 @@
 #include "engine/ui/UIStyle.h"
 #include "engine/ui/UITween.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
 #include "game/meta/UIScreenController.h"
 
 #include <algorithm>
@@ -52,6 +53,8 @@ void FrontScreen::Refresh() {
     SetNumber(*this, "Top/BestBox/Best", p.highestScore());
     SetNumber(*this, "Top/CoinBox/Coins", p.amountOfCoins());
     SetNumber(*this, "Top/KeyBox/Keys", p.amountOfKeys());
+    if (engine::Transform* badge = gameObject()->transform().Find("Bottom/Rank/Badge"))
+        badge->gameObject()->SetActive(RankBadge::IsOn());
 }
 
 void FrontScreen::Update() {
