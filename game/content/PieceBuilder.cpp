@@ -1215,6 +1215,16 @@ std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& def
     });
     if (!tutorial) missing.push_back("no Tutorial piece with checkpoints");
 
+    // The set pieces' clips are data too; without one the obstacle would stand still out of place.
+    for (const auto& [cell, clip] :
+         {std::pair{'F', SetPieceClips::kBarrierFall}, std::pair{'M', SetPieceClips::kTrainRoll}}) {
+        const auto user =
+            std::find_if(defs.begin(), defs.end(), [c = cell](const PieceDef& d) { return d.HasCell(c); });
+        if (user != defs.end() && !engine::Resources::LoadText(std::string("Animations/") + clip))
+            missing.push_back(user->name + " has a '" + std::string(1, cell) +
+                              "' set piece but its clip Animations/" + clip + " is missing");
+    }
+
     std::map<std::string, int> names;
     for (const PieceDef& d : defs)
         if (++names[d.name] == 2) missing.push_back("two pieces are named \"" + d.name + "\"");
