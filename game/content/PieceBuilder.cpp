@@ -145,10 +145,10 @@ template <typename Error> bool CheckArcs(const PieceGrid& g, int fallback, Error
         for (size_t row = 0; row < g.rows.size(); ++row) {
             if (g.rows[row][lane] != 'a') continue;
             const char next = row + 1 < g.rows.size() ? g.rows[row + 1][lane] : '.';
-            if (next != 'j' && next != 'B' && next != 'F') {
+            if (std::string_view("jBFboi").find(next) == std::string_view::npos) {
                 error(LineOf(g, row, fallback),
                       "coin arc in lane " + std::to_string(lane) +
-                          " has no barrier to jump ('j', 'B' or 'F' in the row beyond it)");
+                          " has no obstacle to jump ('j', 'B', 'F', 'b', 'o' or 'i' in the row beyond it)");
                 ok = false;
             }
         }
@@ -852,15 +852,16 @@ json SoftObstacle(const std::string& unitName, const std::string& name, float x,
     return unit;
 }
 
-// A low bridge over one lane: the "Underpass" volume under the deck caps a jump at the deck's
-// underside less 3; the deck itself is solid (a runner coming off a train roof meets it).
+// A low bridge over one lane: the "Underpass" volume under the deck caps a jump at its top less 3,
+// so the runner's head stays under the deck; the deck itself is solid (a runner coming off a train
+// roof meets it).
 json Underpass(float x, float z, float length) {
     json unit = Unit("Underpass", x, z, kHitLayer, "HitStone",
                      Box({0.0f, S::kUnderpassCeiling + S::kUnderpassDeck / 2, length / 2},
                          {S::kWidth + 4.0f, S::kUnderpassDeck, length}));
-    unit["children"].push_back(Part(
-        "UnderpassVolume", "Underpass",
-        Box({0.0f, S::kUnderpassCeiling / 2, length / 2}, {S::kWidth, S::kUnderpassCeiling, length}, true)));
+    unit["children"].push_back(Part("UnderpassVolume", "Underpass",
+                                    Box({0.0f, S::kUnderpassVolumeTop / 2, length / 2},
+                                        {S::kWidth, S::kUnderpassVolumeTop, length}, true)));
     return unit;
 }
 
@@ -1214,6 +1215,16 @@ std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& def
         return d.pieceType == PieceType::Tutorial && d.isTutorial && !d.checkPoints.empty();
     });
     if (!tutorial) missing.push_back("no Tutorial piece with checkpoints");
+
+    // The set pieces' clips are data too; without one the obstacle would stand still out of place.
+    for (const auto& [cell, clip] :
+         {std::pair{'F', SetPieceClips::kBarrierFall}, std::pair{'M', SetPieceClips::kTrainRoll}}) {
+        const auto user =
+            std::find_if(defs.begin(), defs.end(), [c = cell](const PieceDef& d) { return d.HasCell(c); });
+        if (user != defs.end() && !engine::Resources::LoadText(std::string("Animations/") + clip))
+            missing.push_back(user->name + " has a '" + std::string(1, cell) +
+                              "' set piece but its clip Animations/" + clip + " is missing");
+    }
 
     std::map<std::string, int> names;
     for (const PieceDef& d : defs)

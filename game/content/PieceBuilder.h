@@ -123,7 +123,12 @@ struct ObstacleSizes {
     static constexpr float kRollDistance = 80.0f;
     /// `F`: a falling barrier hangs this high until it drops (above a jump from a train roof).
     static constexpr float kFallHeight = 40.0f;
-    static constexpr float kUnderpassCeiling = 24.0f; ///< `u`: the bridge deck's underside
+    /// `u`: the bridge deck's underside, above the head of a runner at the top of a normal jump
+    /// (20 + 10), so only a higher jump (super shoes) can meet it.
+    static constexpr float kUnderpassCeiling = 32.0f;
+    /// The "Underpass" volume's top: a jump under it stops 3 below (22), where the head is still
+    /// under the deck.
+    static constexpr float kUnderpassVolumeTop = 25.0f;
     static constexpr float kUnderpassDeck = 4.0f;
     static constexpr float kBushHeight = 5.0f;     ///< `b`: soft; trips the runner
     static constexpr float kSignalHeight = 9.0f;   ///< `i`: a light signal on the track
