@@ -14,6 +14,7 @@
 #include "game/content/SceneParts.h"
 #include "game/meta/DailyWord.h"
 #include "game/meta/DesktopAdHost.h"
+#include "game/meta/FreeRewardManager.h"
 #include "game/meta/IngameScreen.h"
 #include "game/meta/KrellSdk.h"
 #include "game/meta/NimboCloud.h"
@@ -60,6 +61,16 @@ int g_loadFrames = -1;
 class CurrentPublisherSdk final : public game::IPublisherSdk {
 public:
     void OnExit() override { game::KrellSdk::Instance().OnExit(); }
+};
+
+/// The free rewards live in the first scene for the process; the manager is made on first use.
+class CurrentFreeRewards final : public game::IFreeRewardManager {
+public:
+    void RewardedVideoWatched(game::FreeRewardType type) override {
+        game::FreeRewardManager& m = game::FreeRewardManager::Instance();
+        if (!m.runCoins) m.runCoins = [] { return game::GameStats::Instance().GetCoins(); };
+        m.RewardedVideoWatched(type);
+    }
 };
 
 /// The screen manager arrives with the main scene, so the run asks for it on each call.
@@ -291,6 +302,7 @@ struct Implementations {
     CurrentSound sound;
     CurrentPublisherSdk sdk;
     game::KrellAdEvents adEvents;
+    CurrentFreeRewards freeRewards;
     game::KrellRewardedAds rewardedAds;
     PickupProfileView pickupProfile;
     game::PickupTally pickupTally;
@@ -321,6 +333,7 @@ void WireRunContracts() {
     c.sound = &Real().sound;
     c.sdk = &Real().sdk;
     c.ads = &Real().adEvents;
+    c.freeRewards = &Real().freeRewards;
     game::SaveMePopup::ads() = &Real().rewardedAds;
     c.spawning = &game::SpawnUpgradeManager::Instance();
     // The pickups on the pieces look for theirs when the catalogue builds them.
