@@ -522,7 +522,18 @@ bool BootGame() {
     });
     WireRunContracts();
     // Before the start-up object initialises the SDK, so its first calls reach the host.
-    game::DesktopAdHost::Install(g_adsMode);
+    game::DesktopAdHost* host = game::DesktopAdHost::Install(g_adsMode);
+    // The keyboard reaches the game under a placeholder (a phone's ad is an activity of its own):
+    // a run started from the keys under an interstitial ends the interstitial, or its backdrop
+    // would take the run's first swipes.
+    static engine::ScopedConnection adOnRunStart;
+    adOnRunStart = {};
+    if (host)
+        adOnRunStart =
+            game::Game::OnGameStarted().Connect([handle = engine::Handle<game::DesktopAdHost>(host)] {
+                game::DesktopAdHost* h = handle.Get();
+                if (h && h->isShowingInterstitial()) h->Close();
+            });
     engine::Report::AddSection("ads", [] { return AdsReport(); });
     ConnectCharacterCounters();
     WirePickupSounds();

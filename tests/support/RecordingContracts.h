@@ -225,6 +225,11 @@ public:
     Trains trains;
     Counters counters;
     Ads ads;
+    /// The SDK's answers: a test raises them as the SDK's listener would.
+    struct AdAnswers final : game::IAdEvents {
+        game::AdEvent event;
+        game::AdEvent& OnAdEvent() override { return event; }
+    } adAnswers;
     Profile profile;
     Revive revive;
 
@@ -244,6 +249,7 @@ public:
         c.revive = &revive;
         c.saveMe = &ads;
         c.freeRewards = &ads;
+        c.ads = &adAnswers;
         c.sdk = &counters;
         c.profile = &profile;
         return c;
