@@ -11,6 +11,7 @@
 #include "engine/platform/Settings.h"
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
+#include "game/content/PowerupGiver.h"
 #include "game/content/SceneParts.h"
 #include "game/meta/DailyWord.h"
 #include "game/meta/DesktopAdHost.h"
@@ -262,6 +263,43 @@ public:
     }
 };
 
+/// The magnets' view of the run, through the controller of the loaded scene.
+class CurrentMagnetRun final : public game::MagnetRun {
+public:
+    bool IsInFlypackMode() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->IsInFlypackMode();
+    }
+    float NormalizedGameSpeed() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? g->NormalizedGameSpeed() : 1.0f;
+    }
+    bool IsHelmetActive() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->contracts.attachment->IsActive(game::AttachmentKind::helmet);
+    }
+    game::HelmType EquippedHelmet() const override { return game::PlayerInfo::Instance().currentHelmet(); }
+    engine::Variable<bool>* IsInGame() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? &g->IsInGame : nullptr;
+    }
+};
+
+/// A flight's timer and pickup count on the scoreboard, and the headstart's row at the player's tier.
+class FlightPowerups final : public game::IFlightPowerups {
+public:
+    float StartFlightPowerup(game::PropType type) override {
+        game::GameStats& s = game::GameStats::Instance();
+        if (type != game::PropType::headstart2000) s.SetPickedUpPowerups(s.pickedUpPowerups + 1);
+        return s.RegisterPowerup(type)->timeLeft;
+    }
+    HeadstartRow Headstart() const override {
+        const game::PlayerInfo& p = game::PlayerInfo::Instance();
+        const game::PropType h = game::PropType::headstart2000;
+        return {p.GetPowerupDuration(h), p.GetPowerupSpeed(h), p.GetPowerupLandSpeed(h)};
+    }
+};
+
 /// What the pickups change in the profile, read at each call like the scoreboard's view.
 class PickupProfileView final : public game::PickupProfile {
 public:
@@ -305,8 +343,11 @@ struct Implementations {
     CurrentFreeRewards freeRewards;
     game::KrellRewardedAds rewardedAds;
     PickupProfileView pickupProfile;
+    CurrentMagnetRun magnetRun;
     game::PickupTally pickupTally;
     SpawnLetters spawnLetters;
+    FlightPowerups flight;
+    game::PowerupGiver powerups;
     MissionsHost missionsHost;
     CurrentTasks tasks{missionsHost};
     game::ChestRoll chestRoll;
@@ -343,6 +384,9 @@ void WireRunContracts() {
     p.profile = &Real().pickupProfile;
     p.tally = &Real().pickupTally;
     p.coinMagnet = &Real().coinMagnet;
+    p.run = &Real().magnetRun;
+    p.powerups = &Real().powerups;
+    c.flight = &Real().flight;
     c.tasks = &Real().tasks;
     c.saveMe = &Real().saveMe;
     // The revive lives beside the wiring for the whole process, so the character finds its event

@@ -110,15 +110,21 @@ void GameOverScreen::Show() {
     }
     if (newBestBadge) newBestBadge->SetActive(newBest);
     if (bestLabel) bestLabel->SetText(std::to_string(p.highestScore()));
-    // The run is over and counted: on disk now, so a kill during what follows loses nothing of it.
-    p.SaveIfDirty();
 
     SetupBeforeChest();
+    // The run's coins are banked now, with the best, not after the celebration: a kill while the
+    // rewards are shown would otherwise lose them. The count-up only shows what is already in.
+    p.SetAmountOfCoins(p.amountOfCoins() + runCoins_);
+    // The run is over and counted: on disk now, so a kill during what follows loses nothing of it.
+    p.SaveIfDirty();
     UIScreenController* c = controller();
-    if (RewardManager::rewardsToUnlockCount() > 0 && c && c->IsKnown(kCelebration))
+    if (RewardManager::rewardsToUnlockCount() > 0 && c && c->IsKnown(kCelebration)) {
+        // Everything the run won is shown, one after another, not just the last reward queued.
+        RewardManager::canShowMultipleQueuedCelebrations = true;
         c->QueueChest(); // the count-up follows when it closes
-    else
+    } else {
         SetupAfterChest();
+    }
 }
 
 void GameOverScreen::Hide() {
@@ -185,12 +191,9 @@ void GameOverScreen::SetupAfterChest() {
     collectedCoinsFrom = 0;
     collectedCoinsTo = runCoins_;
     scoreTo = scoreFrom + GameStats::Instance().CoinToScoreConversion(runCoins_);
-    PlayerInfo& p = PlayerInfo::Instance();
     // Not after the second run: the player is still finding their feet.
-    if (p.numberOfRuns() != 2) KrellSdk::Instance().ShowBanner();
-    p.SetAmountOfCoins(p.amountOfCoins() + runCoins_);
+    if (PlayerInfo::Instance().numberOfRuns() != 2) KrellSdk::Instance().ShowBanner();
     Tasks().PlayerDidThis(TaskTarget::GetExactlyAmountOfCoins, runCoins_, -1);
-    p.SaveIfDirty();
     countUp_ = StartCoroutine(CountUp());
 }
 

@@ -9,6 +9,7 @@
 #include "game/common/ICharacterAttachmentCollection.h"
 #include "game/common/ICharacterRendering.h"
 #include "game/common/ICoinPool.h"
+#include "game/common/IFlightPowerups.h"
 #include "game/common/IFreeRewardManager.h"
 #include "game/common/IGameStats.h"
 #include "game/common/IMenuAnimation.h"
@@ -42,6 +43,7 @@ struct RunContracts {
     IMenuAnimation* menuAnimation = &NullService<NullMenuAnimation>();
     ICoinPool* coins = &NullService<NullCoinPool>();
     IMovingTrains* trains = &NullService<NullMovingTrains>();
+    IFlightPowerups* flight = &NullService<NullFlightPowerups>();
     ISpawnUpgradeManager* spawning = &NullService<NullSpawnUpgradeManager>();
     IUIScreenController* screens = &NullService<NullUIScreenController>();
     IRevive* revive = &NullService<NullRevive>();
