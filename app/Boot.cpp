@@ -15,6 +15,7 @@
 #include "game/content/SceneParts.h"
 #include "game/meta/DailyWord.h"
 #include "game/meta/DesktopAdHost.h"
+#include "game/meta/FreeRewardManager.h"
 #include "game/meta/IngameScreen.h"
 #include "game/meta/KrellSdk.h"
 #include "game/meta/NimboCloud.h"
@@ -61,6 +62,16 @@ int g_loadFrames = -1;
 class CurrentPublisherSdk final : public game::IPublisherSdk {
 public:
     void OnExit() override { game::KrellSdk::Instance().OnExit(); }
+};
+
+/// The free rewards live in the first scene for the process; the manager is made on first use.
+class CurrentFreeRewards final : public game::IFreeRewardManager {
+public:
+    void RewardedVideoWatched(game::FreeRewardType type) override {
+        game::FreeRewardManager& m = game::FreeRewardManager::Instance();
+        if (!m.runCoins) m.runCoins = [] { return game::GameStats::Instance().GetCoins(); };
+        m.RewardedVideoWatched(type);
+    }
 };
 
 /// The screen manager arrives with the main scene, so the run asks for it on each call.
@@ -329,6 +340,7 @@ struct Implementations {
     CurrentSound sound;
     CurrentPublisherSdk sdk;
     game::KrellAdEvents adEvents;
+    CurrentFreeRewards freeRewards;
     game::KrellRewardedAds rewardedAds;
     PickupProfileView pickupProfile;
     CurrentMagnetRun magnetRun;
@@ -362,6 +374,7 @@ void WireRunContracts() {
     c.sound = &Real().sound;
     c.sdk = &Real().sdk;
     c.ads = &Real().adEvents;
+    c.freeRewards = &Real().freeRewards;
     game::SaveMePopup::ads() = &Real().rewardedAds;
     c.spawning = &game::SpawnUpgradeManager::Instance();
     // The pickups on the pieces look for theirs when the catalogue builds them.
@@ -553,7 +566,18 @@ bool BootGame() {
     });
     WireRunContracts();
     // Before the start-up object initialises the SDK, so its first calls reach the host.
-    game::DesktopAdHost::Install(g_adsMode);
+    game::DesktopAdHost* host = game::DesktopAdHost::Install(g_adsMode);
+    // The keyboard reaches the game under a placeholder (a phone's ad is an activity of its own):
+    // a run started from the keys under an interstitial ends the interstitial, or its backdrop
+    // would take the run's first swipes.
+    static engine::ScopedConnection adOnRunStart;
+    adOnRunStart = {};
+    if (host)
+        adOnRunStart =
+            game::Game::OnGameStarted().Connect([handle = engine::Handle<game::DesktopAdHost>(host)] {
+                game::DesktopAdHost* h = handle.Get();
+                if (h && h->isShowingInterstitial()) h->Close();
+            });
     engine::Report::AddSection("ads", [] { return AdsReport(); });
     ConnectCharacterCounters();
     WirePickupSounds();
