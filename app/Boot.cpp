@@ -8,11 +8,15 @@
 #include "engine/core/Time.h"
 #include "engine/display/Display.h"
 #include "engine/platform/Report.h"
+#include "engine/platform/Settings.h"
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
+#include "game/content/PowerupGiver.h"
 #include "game/content/SceneParts.h"
 #include "game/meta/DailyWord.h"
+#include "game/meta/DesktopAdHost.h"
 #include "game/meta/IngameScreen.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/NimboCloud.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/PlayerProfileView.h"
@@ -36,7 +40,6 @@
 #include "game/startup/GameTables.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
-#include "game/startup/PublisherSdkBridge.h"
 #include "game/startup/Settings.h"
 #include "game/startup/SoundManager.h"
 #include "game/track/Track.h"
@@ -54,10 +57,10 @@ int g_loadFrames = -1;
 // owner is not built yet keeps its do-nothing implementation (docs/run-core.md lists which issue
 // fills each).
 
-/// The SDK bridge in use may be swapped (tests, the Android bridge), so the run asks for it each time.
+/// The run's exit prompt goes to the SDK, whichever host activity it has.
 class CurrentPublisherSdk final : public game::IPublisherSdk {
 public:
-    void OnExit() override { game::PublisherSdkBridge::Current().OnExit(); }
+    void OnExit() override { game::KrellSdk::Instance().OnExit(); }
 };
 
 /// The screen manager arrives with the main scene, so the run asks for it on each call.
@@ -249,6 +252,43 @@ public:
     }
 };
 
+/// The magnets' view of the run, through the controller of the loaded scene.
+class CurrentMagnetRun final : public game::MagnetRun {
+public:
+    bool IsInFlypackMode() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->IsInFlypackMode();
+    }
+    float NormalizedGameSpeed() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? g->NormalizedGameSpeed() : 1.0f;
+    }
+    bool IsHelmetActive() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->contracts.attachment->IsActive(game::AttachmentKind::helmet);
+    }
+    game::HelmType EquippedHelmet() const override { return game::PlayerInfo::Instance().currentHelmet(); }
+    engine::Variable<bool>* IsInGame() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? &g->IsInGame : nullptr;
+    }
+};
+
+/// A flight's timer and pickup count on the scoreboard, and the headstart's row at the player's tier.
+class FlightPowerups final : public game::IFlightPowerups {
+public:
+    float StartFlightPowerup(game::PropType type) override {
+        game::GameStats& s = game::GameStats::Instance();
+        if (type != game::PropType::headstart2000) s.SetPickedUpPowerups(s.pickedUpPowerups + 1);
+        return s.RegisterPowerup(type)->timeLeft;
+    }
+    HeadstartRow Headstart() const override {
+        const game::PlayerInfo& p = game::PlayerInfo::Instance();
+        const game::PropType h = game::PropType::headstart2000;
+        return {p.GetPowerupDuration(h), p.GetPowerupSpeed(h), p.GetPowerupLandSpeed(h)};
+    }
+};
+
 /// What the pickups change in the profile, read at each call like the scoreboard's view.
 class PickupProfileView final : public game::PickupProfile {
 public:
@@ -288,9 +328,14 @@ struct Implementations {
     CurrentScreens screens;
     CurrentSound sound;
     CurrentPublisherSdk sdk;
+    game::KrellAdEvents adEvents;
+    game::KrellRewardedAds rewardedAds;
     PickupProfileView pickupProfile;
+    CurrentMagnetRun magnetRun;
     game::PickupTally pickupTally;
     SpawnLetters spawnLetters;
+    FlightPowerups flight;
+    game::PowerupGiver powerups;
     MissionsHost missionsHost;
     CurrentTasks tasks{missionsHost};
     game::ChestRoll chestRoll;
@@ -316,6 +361,8 @@ void WireRunContracts() {
     c.screens = &Real().screens;
     c.sound = &Real().sound;
     c.sdk = &Real().sdk;
+    c.ads = &Real().adEvents;
+    game::SaveMePopup::ads() = &Real().rewardedAds;
     c.spawning = &game::SpawnUpgradeManager::Instance();
     // The pickups on the pieces look for theirs when the catalogue builds them.
     game::PickupContracts& p = go->AddComponent<game::PickupWiring>()->contracts;
@@ -324,6 +371,9 @@ void WireRunContracts() {
     p.profile = &Real().pickupProfile;
     p.tally = &Real().pickupTally;
     p.coinMagnet = &Real().coinMagnet;
+    p.run = &Real().magnetRun;
+    p.powerups = &Real().powerups;
+    c.flight = &Real().flight;
     c.tasks = &Real().tasks;
     c.saveMe = &Real().saveMe;
     // The revive lives beside the wiring for the whole process, so the character finds its event
@@ -433,6 +483,35 @@ void ConnectCharacterCounters() {
 }
 } // namespace
 
+namespace {
+game::AdsMode g_adsMode = game::AdsMode::fill;
+
+nlohmann::json AdsReport() {
+    nlohmann::json list = nlohmann::json::array();
+    for (const game::AdRecord& r : game::KrellSdk::Instance().ads()) {
+        nlohmann::json j = {{"kind", engine::EnumName(r.kind)}, {"outcome", engine::EnumName(r.outcome)}};
+        if (r.kind == game::AdKind::rewarded)
+            j["placement"] = r.placement;
+        else
+            j["placement"] = r.tag;
+        j["reward"] = r.reward;
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+} // namespace
+
+bool ConfigureAds(const std::string& mode, std::string& error) {
+    const std::string name = mode.empty() ? engine::Settings::GetString("ads", "fill") : mode;
+    const auto parsed = engine::EnumParse<game::AdsMode>(name);
+    if (!parsed) {
+        error = "--ads needs none, fill, nofill or offline, got \"" + name + "\"";
+        return false;
+    }
+    g_adsMode = *parsed;
+    return true;
+}
+
 int MainSceneLoadFrames() {
     return g_loadFrames;
 }
@@ -473,6 +552,9 @@ bool BootGame() {
         return s;
     });
     WireRunContracts();
+    // Before the start-up object initialises the SDK, so its first calls reach the host.
+    game::DesktopAdHost::Install(g_adsMode);
+    engine::Report::AddSection("ads", [] { return AdsReport(); });
     ConnectCharacterCounters();
     WirePickupSounds();
     InstallLeaderboard();

@@ -1,8 +1,8 @@
 #pragma once
 // The collectable power-ups on the course: the pickup base (visible and collectable while its
 // track object is laid, hidden once taken) and every kind. A pickup applies once: the first touch
-// clears canPickup. Kinds whose power-up is not built yet (flypack, shield, spring, super shoes,
-// tramcar) are taken like the others but start nothing; each logs that once.
+// clears canPickup. Kinds whose power-up is not built yet (shield, spring, super shoes, tramcar)
+// are taken like the others but start nothing; each logs that once.
 //
 // Sections: collaborators; the base; the kinds; the daily letters.
 
@@ -10,7 +10,9 @@
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
 #include "game/common/IPickup.h"
+#include "game/common/IPowerupGiver.h"
 #include "game/common/PropType.h"
+#include "game/powerups/MagnetRun.h"
 #include "game/track/TrackObject.h"
 
 #include <array>
@@ -75,6 +77,8 @@ struct PickupContracts {
     PickupProfile* profile = nullptr;                      ///< nullptr: nothing is kept
     PickupTally* tally = nullptr;                          ///< nullptr: nothing is counted
     CoinMagnet* coinMagnet = nullptr;                      ///< the magnet whose reach pulls coins in
+    const MagnetRun* run = nullptr;                        ///< nullptr: on foot at the base speed
+    IPowerupGiver* powerups = nullptr;                     ///< starts a flight; nullptr: nothing starts
 };
 
 /// Carries the composition root's pickup contracts into the scene; each pickup copies them when
@@ -166,10 +170,14 @@ protected:
     void Apply(IPickupParticles& particles) override;
 };
 
-class FlypackPickup final : public UnbuiltPowerupPickup {
+/// Starts a flight (the run controller counts the pickup) and ends a tramcar ride.
+class FlypackPickup final : public PowerupPickup {
 public:
     const char* TypeName() const override { return "FlypackPickup"; }
     PropType Type() const override { return PropType::flypack; }
+
+protected:
+    void Apply(IPickupParticles& particles) override;
 };
 
 class ShieldPickup final : public UnbuiltPowerupPickup {

@@ -110,4 +110,40 @@ TEST_F(GameOverFlowTest, TheRunnersJumpsAndRollsCountForTheFirstMissions) {
     EXPECT_EQ(progress["Roll"], 1) << r["missions"].dump();
 }
 
+TEST_F(GameOverFlowTest, ReviveByVideoThenDoubleTheCoinsByVideo) {
+    // Seed 5 again: the first offer is taken with a watched video (5 s under which the run waits),
+    // the second declined; the new best is celebrated, and on the game-over screen a second video
+    // doubles the run's coins.
+    SaveReturningPlayer(0);
+    const std::string script = "0.5 start\n5.0 press WatchVideoBtn\n16.0 press Cancel\n"
+                               "20.0 press ContinueButton\n23.0 press DoubleBtn\n";
+    const nlohmann::json r = Run("--seed 5 --seconds 30 --ads fill", script);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
+    EXPECT_EQ(r["revives"], (nlohmann::json{{"keys", 0}, {"video", 1}}));
+    EXPECT_EQ(r["gameOvers"], 1);
+    ASSERT_EQ(r["runs"].size(), 1u) << r["runs"].dump();
+    const int coins = r["runs"][0]["coins"];
+    EXPECT_GT(coins, 0);
+
+    nlohmann::json rewarded = nlohmann::json::array();
+    for (const auto& a : r["ads"])
+        if (a["kind"] == "rewarded") rewarded.push_back(a);
+    EXPECT_EQ(rewarded,
+              (nlohmann::json{
+                  {{"kind", "rewarded"}, {"placement", 2}, {"outcome", "watched"}, {"reward", "revive"}},
+                  {{"kind", "rewarded"},
+                   {"placement", 3},
+                   {"outcome", "watched"},
+                   {"reward", std::to_string(coins) + " coins"}}}))
+        << r["ads"].dump();
+
+    const std::string before = engine::Resources::SaveDir();
+    engine::Resources::SetSaveDir(save().string());
+    game::PlayerInfo profile;
+    engine::Resources::SetSaveDir(before);
+    EXPECT_EQ(profile.amountOfCoins(), 2 * coins);
+    EXPECT_EQ(profile.amountOfKeys(), 0);
+}
+
 } // namespace

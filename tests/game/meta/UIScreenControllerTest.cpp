@@ -370,7 +370,9 @@ TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
                 continue;
             }
             SCOPED_TRACE(e.widget->gameObject()->name + ": " + shown);
-            if (!key.empty()) EXPECT_TRUE(engine::Strings::Has(key)) << "raw key " << key;
+            if (!key.empty()) {
+                EXPECT_TRUE(engine::Strings::Has(key)) << "raw key " << key;
+            }
             if (bounds.width <= 0.0f) continue;
             // Inside the nearest panel around it (a label's own box is allowed to be the panel).
             for (engine::Transform* t = e.widget->transform().parent(); t; t = t->parent()) {

@@ -1,0 +1,28 @@
+#include "game/content/PowerupGiver.h"
+
+#include "engine/core/Log.h"
+#include "game/run/Game.h"
+
+namespace game {
+
+bool PowerupGiver::GivePowerup(PropType kind) {
+    Game* game = Game::Instance();
+    // Only a runner that is being steered can take one: not in the menu, the intro or a death.
+    if (!game || !game->IsInGame.Get() || game->isDead || !game->characterState()) {
+        engine::Log::Warning("powerup ", engine::EnumName(kind), ": no run to give it to");
+        return false;
+    }
+    switch (kind) {
+    case PropType::flypack:
+        game->PickupFlypack(); // refused, with a warning, in a scene without the flight state
+        return game->flypack != nullptr;
+    case PropType::headstart2000:
+        game->Megaheadstart();
+        return game->flypack != nullptr;
+    default:
+        engine::Log::Warning("powerup ", engine::EnumName(kind), ": this power-up cannot be given yet");
+        return false;
+    }
+}
+
+} // namespace game
