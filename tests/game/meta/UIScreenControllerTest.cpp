@@ -344,7 +344,7 @@ TEST_F(ScreensFixture, SettingsChangeThePlayerOptions) {
 
 TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
     for (const char* name : {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "EXITPopup",
-                             "CharacterScreen", "HelmScreen", "NotEnoughCurencyPopup"}) {
+                             "CharacterScreen", "HelmScreen", "NotEnoughCurencyPopup", "UpgradesUI_shop"}) {
         SCOPED_TRACE(name);
         controller->CloseActivePopups();
         controller->ShowMainMenu();
