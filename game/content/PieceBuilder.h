@@ -30,6 +30,18 @@ struct CoinLineDef {
     int line = 0;        ///< text line, for messages
 };
 
+/// A tutorial trigger point set by a `hint` directive: a volume across the lanes at `z`.
+struct HintDef {
+    float z = 0.0f; ///< from the start of the piece
+    bool displayText = false;
+    std::string text;
+    bool displayMesh = false;
+    float meshDir = 0.0f;
+    float time = 1.0f;
+    bool allowHelmet = false;
+    bool endTutorial = false;
+};
+
 struct PieceDef {
     std::string name;
     std::string file;
@@ -50,6 +62,7 @@ struct PieceDef {
     /// The text line of each row, for messages (empty for pieces built in code).
     std::vector<int> rowLines;
     std::vector<CoinLineDef> coinLines;
+    std::vector<HintDef> hints;
 
     /// Whether any coin layout (cell or line) is on the piece.
     bool HasCoins() const;

@@ -3,6 +3,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Report.h"
+#include "game/meta/PlayerInfo.h"
+#include "game/meta/UISliderInController.h"
 #include "game/powerups/Revive.h"
 #include "game/run/Character.h"
 #include "game/run/Game.h"
@@ -34,6 +36,7 @@ void RunRecorder::Connect() {
     Character* c = game->character();
     links_.push_back(game->OnSwipe.Connect([this](SwipeDir) { ++swipes; }));
     links_.push_back(c->OnJump.Connect([this] { ++jumps; }));
+    links_.push_back(c->OnTutorialMoveBackToCheckPoint.Connect([this](float) { ++checkpointReturns; }));
     links_.push_back(c->OnRoll.Connect([this] { ++rolls; }));
     links_.push_back(c->OnChangeTrack.Connect([this](Character::OnChangeTrackDirection) { ++laneChanges; }));
     links_.push_back(c->OnStumble.Connect([this](Character::StumbleType type, Character::StumbleHorizontalHit,
@@ -115,6 +118,13 @@ void RunRecorder::Start() {
     engine::Report::AddSection("coins", [] {
         const CoinPool* pool = CoinPool::Instance();
         return pool ? pool->coinsPickedUp : 0;
+    });
+    engine::Report::AddSection("tutorial", [this] {
+        const UISliderInController* banners = UISliderInController::Instance();
+        return nlohmann::json{
+            {"completed", PlayerInfo::Exists() && PlayerInfo::Instance().tutorialCompleted()},
+            {"checkpointReturns", checkpointReturns},
+            {"bannersShown", banners ? banners->shown() : 0}};
     });
     engine::Report::AddSection("god", [this] {
         Game* g = Game::Instance();

@@ -199,6 +199,7 @@ void Game::Awake() {
         engine::Log::Error("Game: no Character in the scene");
     }
     if (running_) running_->Connect();
+    if (track) track->tunnels = running_;
     currentLevelSpeed = Speed(0.0f, currentSpeedInfo);
 }
 
@@ -228,6 +229,7 @@ void Game::OnDestroy() {
     // The track may outlive the controller when the scene is torn down.
     if (Track* t = trackHandle_.Get(); t && t->character == &trackCharacter_) t->character = nullptr;
     if (Track* t = trackHandle_.Get(); t && t->spawning == contracts.spawning) t->spawning = nullptr;
+    if (Track* t = trackHandle_.Get(); t && t->tunnels == running_) t->tunnels = nullptr;
     if (CoinPool* p = coinPoolHandle_.Get(); p && p->run() == &coinRun_) p->SetRun(nullptr);
     if (Cache().Get() == this) Cache().Reset();
 }

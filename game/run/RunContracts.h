@@ -10,6 +10,7 @@
 #include "game/common/ICoinPool.h"
 #include "game/common/IFreeRewardManager.h"
 #include "game/common/IGameStats.h"
+#include "game/common/IHelmetPermission.h"
 #include "game/common/IMenuAnimation.h"
 #include "game/common/IMovingTrains.h"
 #include "game/common/IPlayerOptions.h"
@@ -18,6 +19,7 @@
 #include "game/common/IRevive.h"
 #include "game/common/ISaveMeButton.h"
 #include "game/common/ISky.h"
+#include "game/common/ISlideInMessages.h"
 #include "game/common/ISoundManager.h"
 #include "game/common/ISpawnUpgradeManager.h"
 #include "game/common/ITasksManager.h"
@@ -49,6 +51,8 @@ struct RunContracts {
     IPublisherSdk* sdk = &NullService<NullPublisherSdk>();
     IPlayerProfile* profile = &NullService<NullPlayerProfile>();
     IPlayerOptions* options = &NullService<NullPlayerOptions>();
+    ISlideInMessages* slideIn = &NullService<NullSlideInMessages>();
+    IHelmetPermission* helmet = &NullService<NullHelmetPermission>();
 };
 
 /// The do-nothing set, for run objects that have no controller.
