@@ -409,6 +409,9 @@ void InstallLeaderboard() {
             cloud.SetConfig(game::NimboCloud::ConfigFromSettings());
             manager = new game::TopRunManager(cloud, game::PlayerInfo::Instance());
             manager->Start();
+            // Offline the day's word comes from the shipped list; a checked answer replaces it.
+            game::PlayerInfo::Instance().SetTasks(&Real().tasks);
+            game::DailyWord::UseLocalWordIfExpired(game::PlayerInfo::Instance());
             if (cloud.HasNetwork()) game::DailyWord::DownloadDaily(cloud.DailyWordUrl());
         }
         if (!linked)
@@ -416,6 +419,8 @@ void InstallLeaderboard() {
                 linked = true;
                 screenLink = c->OnChangedScreen.Connect([](const std::string& name) {
                     game::NimboCloud& cloud = game::NimboCloud::Instance();
+                    if (name == "FrontUI" || name == "GameoverUI")
+                        game::DailyWord::UseLocalWordIfExpired(game::PlayerInfo::Instance());
                     if (cloud.HasNetwork()) game::DailyWord::AutoDownLoad(name, cloud.DailyWordUrl());
                 });
             }
