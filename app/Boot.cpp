@@ -24,6 +24,7 @@
 #include "game/meta/RewardManager.h"
 #include "game/meta/TopRunManager.h"
 #include "game/meta/UIScreenController.h"
+#include "game/meta/UISliderInController.h"
 #include "game/powerups/CharacterAttachmentCollection.h"
 #include "game/powerups/ChestRoll.h"
 #include "game/powerups/GameStats.h"
@@ -43,6 +44,7 @@
 #include "game/startup/LoadScene.h"
 #include "game/startup/Settings.h"
 #include "game/startup/SoundManager.h"
+#include "game/track/Sky.h"
 #include "game/track/Track.h"
 
 #include <cmath>
@@ -318,6 +320,41 @@ public:
     double DailyWordSecondsLeft() const override { return game::PlayerInfo::Instance().dailyWordTimeLeft(); }
 };
 
+/// The sky of the loaded scene, asked for at each call (it arrives with the main scene).
+class CurrentSky final : public game::ISky {
+public:
+    void Init() override {
+        if (auto* s = engine::Scene::Current().FindObjectOfType<game::Sky>(true)) s->Init();
+    }
+};
+
+/// What the sky reads of the run and the profile.
+class SkyRunView final : public game::SkyRun {
+public:
+    bool TutorialCompleted() const override {
+        return game::PlayerInfo::Exists() && game::PlayerInfo::Instance().tutorialCompleted();
+    }
+    bool IsInFlypackMode() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->IsInFlypackMode();
+    }
+    float CharacterHeight() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->character() ? g->character()->height() : 0.0f;
+    }
+    bool FirstRain() const override {
+        return game::PlayerInfo::Exists() && game::PlayerInfo::Instance().firstRain();
+    }
+};
+
+/// The banner queue of the loaded scene; messages sent without one are dropped.
+class CurrentSlideIn final : public game::ISlideInMessages {
+public:
+    void QueueMessage(const std::string& text) override {
+        if (auto* c = game::UISliderInController::Instance()) c->QueueMessage(text);
+    }
+};
+
 struct Implementations {
     Implementations() {
         attachments.Set(game::AttachmentKind::coinMagnet, &coinMagnet);
@@ -354,6 +391,9 @@ struct Implementations {
     GameReviveRun reviveRun;
     CurrentSaveMe saveMe;
     game::PlayerOptions options;
+    CurrentSky sky;
+    SkyRunView skyRun;
+    CurrentSlideIn slideIn;
 };
 
 Implementations& Real() {
@@ -400,6 +440,8 @@ void WireRunContracts() {
     static engine::ScopedConnection priceReset;
     priceReset = game::Game::OnGameStarted().Connect([] { game::SaveMeManager::ResetSaveMeForNewRun(); });
     c.options = &Real().options;
+    c.sky = &Real().sky;
+    c.slideIn = &Real().slideIn;
 }
 /// The character's pickup effects come with the main scene; hand them the sound manager when they do.
 void WirePickupSounds() {
@@ -430,6 +472,9 @@ void InstallLeaderboard() {
             cloud.SetConfig(game::NimboCloud::ConfigFromSettings());
             manager = new game::TopRunManager(cloud, game::PlayerInfo::Instance());
             manager->Start();
+            // Offline the day's word comes from the shipped list; a checked answer replaces it.
+            game::PlayerInfo::Instance().SetTasks(&Real().tasks);
+            game::DailyWord::UseLocalWordIfExpired(game::PlayerInfo::Instance());
             if (cloud.HasNetwork()) game::DailyWord::DownloadDaily(cloud.DailyWordUrl());
         }
         if (!linked)
@@ -437,6 +482,8 @@ void InstallLeaderboard() {
                 linked = true;
                 screenLink = c->OnChangedScreen.Connect([](const std::string& name) {
                     game::NimboCloud& cloud = game::NimboCloud::Instance();
+                    if (name == "FrontUI" || name == "GameoverUI")
+                        game::DailyWord::UseLocalWordIfExpired(game::PlayerInfo::Instance());
                     if (cloud.HasNetwork()) game::DailyWord::AutoDownLoad(name, cloud.DailyWordUrl());
                 });
             }
@@ -456,6 +503,14 @@ void ConnectCharacterCounters() {
         if (!c) return;
         engine::Engine::RemoveSystem("boot.counters");
         game::GameStats& s = game::GameStats::Instance();
+        // The sky follows the pieces the runner crosses.
+        if (auto* sky = engine::Scene::Current().FindObjectOfType<game::Sky>(true)) {
+            sky->run = &Real().skyRun;
+            links.push_back(c->OnChangeOnTrackPiece.Connect(
+                [sky = engine::Handle<game::Sky>(sky)](game::TrackPiece* from, game::TrackPiece* to) {
+                    if (game::Sky* s = sky.Get()) s->OnChangeTrackPiece(from, to);
+                }));
+        }
         links.push_back(c->OnJump.Connect([&s] { s.CountJump(); }));
         links.push_back(c->OnRoll.Connect([&s, c] { s.CountRoll(c->trackIndex); }));
         links.push_back(c->OnChangeTrack.Connect(
