@@ -119,6 +119,8 @@ public:
     void StartFlypack();
     void PickupFlypack();
     void Megaheadstart();
+    /// From the running state only: the spring jump's arc (nothing while there is no spring state).
+    void StartSpringJump();
 
     // ---- Run lifecycle ----
     void StartNewRun(bool duel = false);
@@ -190,6 +192,8 @@ public:
     engine::Variable<bool> IsInTopMenu{false};
 
     FlypackLink flypack;
+    /// The spring-jump state, found in the scene when the controller is created.
+    CharacterState* springJump = nullptr;
     /// The run's collaborators outside the run core (do-nothing ones until wired).
     RunContracts contracts;
     engine::CurrentSequence currentThread;
