@@ -8,13 +8,17 @@
 #include "engine/core/Time.h"
 #include "engine/display/Display.h"
 #include "engine/platform/Report.h"
+#include "engine/platform/Settings.h"
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
+#include "game/content/PowerupGiver.h"
 #include "game/content/RideLooks.h"
 #include "game/content/SceneParts.h"
 #include "game/meta/DailyWord.h"
+#include "game/meta/DesktopAdHost.h"
 #include "game/meta/HelmetThemes.h"
 #include "game/meta/IngameScreen.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/NimboCloud.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/PlayerProfileView.h"
@@ -25,6 +29,7 @@
 #include "game/powerups/ChestRoll.h"
 #include "game/powerups/GameStats.h"
 #include "game/powerups/Helmet.h"
+#include "game/powerups/LongMagnet.h"
 #include "game/powerups/PickupParticles.h"
 #include "game/powerups/Pickups.h"
 #include "game/powerups/PowerupAttachments.h"
@@ -43,7 +48,6 @@
 #include "game/startup/GameTables.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
-#include "game/startup/PublisherSdkBridge.h"
 #include "game/startup/Settings.h"
 #include "game/startup/SoundManager.h"
 #include "game/track/Track.h"
@@ -61,10 +65,10 @@ int g_loadFrames = -1;
 // owner is not built yet keeps its do-nothing implementation (docs/run-core.md lists which issue
 // fills each).
 
-/// The SDK bridge in use may be swapped (tests, the Android bridge), so the run asks for it each time.
+/// The run's exit prompt goes to the SDK, whichever host activity it has.
 class CurrentPublisherSdk final : public game::IPublisherSdk {
 public:
-    void OnExit() override { game::PublisherSdkBridge::Current().OnExit(); }
+    void OnExit() override { game::KrellSdk::Instance().OnExit(); }
 };
 
 /// The screen manager arrives with the main scene, so the run asks for it on each call.
@@ -256,6 +260,43 @@ public:
     }
 };
 
+/// The magnets' view of the run, through the controller of the loaded scene.
+class CurrentMagnetRun final : public game::MagnetRun {
+public:
+    bool IsInFlypackMode() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->IsInFlypackMode();
+    }
+    float NormalizedGameSpeed() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? g->NormalizedGameSpeed() : 1.0f;
+    }
+    bool IsHelmetActive() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->contracts.attachment->IsActive(game::AttachmentKind::helmet);
+    }
+    game::HelmType EquippedHelmet() const override { return game::PlayerInfo::Instance().currentHelmet(); }
+    engine::Variable<bool>* IsInGame() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? &g->IsInGame : nullptr;
+    }
+};
+
+/// A flight's timer and pickup count on the scoreboard, and the headstart's row at the player's tier.
+class FlightPowerups final : public game::IFlightPowerups {
+public:
+    float StartFlightPowerup(game::PropType type) override {
+        game::GameStats& s = game::GameStats::Instance();
+        if (type != game::PropType::headstart2000) s.SetPickedUpPowerups(s.pickedUpPowerups + 1);
+        return s.RegisterPowerup(type)->timeLeft;
+    }
+    HeadstartRow Headstart() const override {
+        const game::PlayerInfo& p = game::PlayerInfo::Instance();
+        const game::PropType h = game::PropType::headstart2000;
+        return {p.GetPowerupDuration(h), p.GetPowerupSpeed(h), p.GetPowerupLandSpeed(h)};
+    }
+};
+
 /// What the pickups change in the profile, read at each call like the scoreboard's view.
 class PickupProfileView final : public game::PickupProfile {
 public:
@@ -405,29 +446,29 @@ std::vector<game::HelmetSelector> HelmetSelectionFromThemes() {
     return out;
 }
 
-/// The long magnet's switch: armed while any ride holds it. Until the long magnet's reach is
-/// built it pulls nothing; the rides' holds are kept so it arms the moment it exists.
+/// The long magnet's switch for the rides: each ride holds it as its own owner and the character's
+/// magnet is armed while any does, so one ride's end never disarms it under another.
 class LongMagnetHolds final : public game::LongMagnetSwitch {
 public:
+    LongMagnetHolds() {
+        link_ = holds_.OnChange.Connect([](bool armed) {
+            game::LongMagnet* m = game::LongMagnet::Instance();
+            if (!m) return;
+            if (armed)
+                m->Activate();
+            else
+                m->Deactivate();
+        });
+    }
     void Activate(const void* owner) override { holds_.Add(owner); }
     void Deactivate(const void* owner) override { holds_.Remove(owner); }
     bool IsArmed() const override { return holds_.value(); }
 
 private:
     engine::VariableBool holds_;
+    engine::ScopedConnection link_;
 };
 
-/// The pickups' view of the run: flight and the spring jump.
-class GamePickupRun final : public game::PickupRun {
-public:
-    bool IsInFlypackMode() const override {
-        game::Game* g = game::Game::Instance();
-        return g && g->IsInFlypackMode();
-    }
-    void StartSpringJump() override {
-        if (game::Game* g = game::Game::Instance()) g->StartSpringJump();
-    }
-};
 
 struct Implementations {
     Implementations() {
@@ -465,15 +506,19 @@ struct Implementations {
     game::NullTramcarModel tramcarModel;
     game::Tramcar tramcar{rideContracts, tramcarModel};
     game::SuperShoes superShoes{game::GameStats::Instance(), rideContracts};
-    GamePickupRun pickupRun;
     engine::ScopedConnection helmetCooldownLink;
     game::PlayerProfileView profile;
     CurrentScreens screens;
     CurrentSound sound;
     CurrentPublisherSdk sdk;
+    game::KrellAdEvents adEvents;
+    game::KrellRewardedAds rewardedAds;
     PickupProfileView pickupProfile;
+    CurrentMagnetRun magnetRun;
     game::PickupTally pickupTally;
     SpawnLetters spawnLetters;
+    FlightPowerups flight;
+    game::PowerupGiver powerups;
     MissionsHost missionsHost;
     CurrentTasks tasks{missionsHost};
     game::ChestRoll chestRoll;
@@ -499,6 +544,8 @@ void WireRunContracts() {
     c.screens = &Real().screens;
     c.sound = &Real().sound;
     c.sdk = &Real().sdk;
+    c.ads = &Real().adEvents;
+    game::SaveMePopup::ads() = &Real().rewardedAds;
     c.spawning = &game::SpawnUpgradeManager::Instance();
     // The pickups on the pieces look for theirs when the catalogue builds them.
     game::PickupContracts& p = go->AddComponent<game::PickupWiring>()->contracts;
@@ -507,7 +554,9 @@ void WireRunContracts() {
     p.profile = &Real().pickupProfile;
     p.tally = &Real().pickupTally;
     p.coinMagnet = &Real().coinMagnet;
-    p.run = &Real().pickupRun;
+    p.run = &Real().magnetRun;
+    p.powerups = &Real().powerups;
+    c.flight = &Real().flight;
     p.tramcar = &Real().tramcar;
     // The helmet's shapes follow the helmet shop's themes, which the start-up loads with the tables.
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.helmets", [] {
@@ -626,6 +675,35 @@ void ConnectCharacterCounters() {
 }
 } // namespace
 
+namespace {
+game::AdsMode g_adsMode = game::AdsMode::fill;
+
+nlohmann::json AdsReport() {
+    nlohmann::json list = nlohmann::json::array();
+    for (const game::AdRecord& r : game::KrellSdk::Instance().ads()) {
+        nlohmann::json j = {{"kind", engine::EnumName(r.kind)}, {"outcome", engine::EnumName(r.outcome)}};
+        if (r.kind == game::AdKind::rewarded)
+            j["placement"] = r.placement;
+        else
+            j["placement"] = r.tag;
+        j["reward"] = r.reward;
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+} // namespace
+
+bool ConfigureAds(const std::string& mode, std::string& error) {
+    const std::string name = mode.empty() ? engine::Settings::GetString("ads", "fill") : mode;
+    const auto parsed = engine::EnumParse<game::AdsMode>(name);
+    if (!parsed) {
+        error = "--ads needs none, fill, nofill or offline, got \"" + name + "\"";
+        return false;
+    }
+    g_adsMode = *parsed;
+    return true;
+}
+
 int MainSceneLoadFrames() {
     return g_loadFrames;
 }
@@ -666,6 +744,9 @@ bool BootGame() {
         return s;
     });
     WireRunContracts();
+    // Before the start-up object initialises the SDK, so its first calls reach the host.
+    game::DesktopAdHost::Install(g_adsMode);
+    engine::Report::AddSection("ads", [] { return AdsReport(); });
     ConnectCharacterCounters();
     WirePickupSounds();
     InstallLeaderboard();

@@ -29,6 +29,10 @@ public:
     virtual void RequestStop(AttachmentKind kind, StopFlag flag) = 0;
     /// The menu stage puts the helmet back: not riding, no cool-down, allowed.
     virtual void ResetHelmetForMenu() = 0;
+    /// A flight begins: the attachments that do not work in the air pause (shield, shoes, helmet).
+    virtual void PauseInFlypackMode() = 0;
+    /// The flight ended: what PauseInFlypackMode paused runs on.
+    virtual void ResumeAfterFlypack() = 0;
 };
 
 /// No attachments: nothing is ever active and nothing starts.
@@ -41,6 +45,8 @@ public:
     void Add(AttachmentKind) override {}
     void RequestStop(AttachmentKind, StopFlag) override {}
     void ResetHelmetForMenu() override {}
+    void PauseInFlypackMode() override {}
+    void ResumeAfterFlypack() override {}
 };
 
 } // namespace game

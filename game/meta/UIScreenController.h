@@ -10,6 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "game/common/IPlayerOptions.h"
+#include "game/common/ISoundManager.h"
 #include "game/common/ITasksManager.h"
 #include "game/common/IUIScreenController.h"
 #include "game/meta/BackBtn.h"
@@ -118,6 +119,7 @@ public:
     UIRunControl* run = nullptr;       ///< null: the shared NullUIRunControl
     ITasksManager* tasks = nullptr;    ///< the missions' run mode; null: none
     IPlayerOptions* options = nullptr; ///< null: the defaults, changes dropped
+    ISoundManager* sound = nullptr;    ///< the popups' loops (the celebration); null: silent
     IPlayerOptions& Options() const;
     bool LoadMenuOnStart = true;
     bool doSaveAndDelayRemainingPopups = false;

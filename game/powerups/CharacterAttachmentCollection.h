@@ -21,8 +21,8 @@ public:
 
     void Add(CharacterAttachment& attachment);
     bool IsActive(const CharacterAttachment& attachment) const;
-    void PauseInFlypackMode();
-    void ResumeAfterFlypack();
+    void PauseInFlypackMode() override;
+    void ResumeAfterFlypack() override;
 
     // ---- ICharacterAttachmentCollection ----
     void Update() override;

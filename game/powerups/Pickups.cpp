@@ -134,6 +134,17 @@ void GemPickup::Apply(IPickupParticles& particles) {
     stats().CountKeyCollected();
 }
 
+void FlypackPickup::Apply(IPickupParticles& particles) {
+    if (!contracts_.powerups || !contracts_.powerups->GivePowerup(PropType::flypack)) {
+        engine::Log::Warning("FlypackPickup: taken, but there is no run to fly");
+        return;
+    }
+    particles.PickedupPowerUp();
+    // The flight takes over from the ride.
+    if (contracts_.attachments && contracts_.attachments->IsActive(AttachmentKind::tramcar))
+        contracts_.attachments->RequestStop(AttachmentKind::tramcar, StopFlag::Abort);
+}
+
 void UnbuiltPowerupPickup::Apply(IPickupParticles&) {
     if (contracts_.tally) contracts_.tally->NoteUnbuilt(engine::EnumName(Type()));
 }
@@ -150,7 +161,7 @@ bool SpringJumpPickup::CanApplyNow() const {
 
 void SpringJumpPickup::Apply(IPickupParticles& particles) {
     particles.PickedupPowerUp();
-    if (contracts_.run) contracts_.run->StartSpringJump();
+    if (contracts_.powerups) contracts_.powerups->GivePowerup(PropType::springJump);
 }
 
 void SuperShoesPickup::Apply(IPickupParticles& particles) {

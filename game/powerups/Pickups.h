@@ -1,8 +1,7 @@
 #pragma once
 // The collectable power-ups on the course: the pickup base (visible and collectable while its
 // track object is laid, hidden once taken) and every kind. A pickup applies once: the first touch
-// clears canPickup. The flypack's pickup is taken like the others but starts nothing yet; it logs
-// that once.
+// clears canPickup.
 //
 // Sections: collaborators; the base; the kinds; the daily letters.
 
@@ -10,7 +9,9 @@
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
 #include "game/common/IPickup.h"
+#include "game/common/IPowerupGiver.h"
 #include "game/common/PropType.h"
+#include "game/powerups/MagnetRun.h"
 #include "game/track/TrackObject.h"
 
 #include <array>
@@ -70,21 +71,14 @@ private:
     std::map<std::string, bool> noted_;
 };
 
-/// What the pickups start in the run itself (the spring jump is a state of the runner).
-class PickupRun {
-public:
-    virtual ~PickupRun() = default;
-    virtual bool IsInFlypackMode() const = 0;
-    virtual void StartSpringJump() = 0;
-};
-
 struct PickupContracts {
     ICharacterAttachmentCollection* attachments = nullptr; ///< nullptr: nothing is worn
     GameStats* stats = nullptr;                            ///< nullptr: GameStats::Instance()
     PickupProfile* profile = nullptr;                      ///< nullptr: nothing is kept
     PickupTally* tally = nullptr;                          ///< nullptr: nothing is counted
     CoinMagnet* coinMagnet = nullptr;                      ///< the magnet whose reach pulls coins in
-    PickupRun* run = nullptr;                              ///< nullptr: no spring starts
+    const MagnetRun* run = nullptr;                        ///< nullptr: on foot at the base speed
+    IPowerupGiver* powerups = nullptr;                     ///< starts a flight; nullptr: nothing starts
     Tramcar* tramcar = nullptr;                            ///< nullptr: no car waits at the stops
 };
 
@@ -179,10 +173,14 @@ protected:
     void Apply(IPickupParticles& particles) override;
 };
 
-class FlypackPickup final : public UnbuiltPowerupPickup {
+/// Starts a flight (the run controller counts the pickup) and ends a tramcar ride.
+class FlypackPickup final : public PowerupPickup {
 public:
     const char* TypeName() const override { return "FlypackPickup"; }
     PropType Type() const override { return PropType::flypack; }
+
+protected:
+    void Apply(IPickupParticles& particles) override;
 };
 
 class ShieldPickup final : public PowerupPickup {

@@ -149,7 +149,9 @@ TEST_F(GameOverFixture, AChestWonInTheRunIsCelebratedBeforeTheNewBestAndTheCoins
     EXPECT_EQ(Queue(), (std::vector{CelebrationRewardOrigin::Chest, CelebrationRewardOrigin::NewHighScore}));
     EXPECT_EQ(controller->GetCurrentPopupName(), "CelebrationPopup");
     EXPECT_FALSE(s.IsCountingUpCoins());
-    EXPECT_EQ(Profile().amountOfCoins(), 0);
+    // Banked and on disk before the celebration: a kill during it keeps the run's coins.
+    EXPECT_EQ(Profile().amountOfCoins(), 30);
+    EXPECT_EQ(game::PlayerInfo().amountOfCoins(), 30);
     controller->ClosePopup("CelebrationPopup");
     EXPECT_TRUE(s.IsCountingUpCoins());
     EXPECT_EQ(Profile().amountOfCoins(), 30);

@@ -26,6 +26,7 @@ protected:
         c.stats = &stats;
         c.tally = &tally;
         c.run = &run;
+        c.powerups = &run;
         c.tramcar = &tramcar;
     }
     /// A pickup of kind T, laid (its track object activated) and collectable.
@@ -41,9 +42,16 @@ protected:
     testing_support::RecordingContracts fake;
     game::PickupTally tally;
     game::NullPickupParticles particles;
-    struct Run final : game::PickupRun {
+    struct Run final : game::MagnetRun, game::IPowerupGiver {
         bool IsInFlypackMode() const override { return flying; }
-        void StartSpringJump() override { ++springs; }
+        float NormalizedGameSpeed() const override { return 1.0f; }
+        bool IsHelmetActive() const override { return false; }
+        game::HelmType EquippedHelmet() const override { return game::HelmType::normal; }
+        engine::Variable<bool>* IsInGame() const override { return nullptr; }
+        bool GivePowerup(PropType t) override {
+            springs += t == PropType::springJump;
+            return true;
+        }
         bool flying = false;
         int springs = 0;
     } run;
@@ -74,20 +82,6 @@ TEST_F(PickupsTest, APickupTouchedTwiceAppliesOnceUntilItIsLaidAgain) {
     track->Activate();
     magnet->NotifyPickup(particles);
     EXPECT_EQ(fake.attachment.adds, 2);
-}
-
-TEST_F(PickupsTest, TheFlypackPickupIsTakenButStartsNothingAndSaysItOnce) {
-    auto* a = Laid<game::FlypackPickup>("FlypackA");
-    auto* b = Laid<game::FlypackPickup>("FlypackB");
-    a->NotifyPickup(particles);
-    b->NotifyPickup(particles);
-    EXPECT_FALSE(a->canPickup);
-    EXPECT_EQ(fake.attachment.adds, 0);
-    EXPECT_EQ(tally.taken[PropType::flypack], 2);
-    int said = 0;
-    for (const auto& line : log.entries())
-        said += line.text.find("flypack power-up is not built yet") != std::string::npos;
-    EXPECT_EQ(said, 1);
 }
 
 TEST_F(PickupsTest, ShieldAndSuperShoesStartTheirAttachmentsAndCount) {
