@@ -469,7 +469,6 @@ private:
     engine::ScopedConnection link_;
 };
 
-
 struct Implementations {
     Implementations() {
         attachments.Set(game::AttachmentKind::coinMagnet, &coinMagnet);
@@ -704,6 +703,10 @@ bool ConfigureAds(const std::string& mode, std::string& error) {
     return true;
 }
 
+bool GivePowerup(game::PropType kind) {
+    return Real().powerups.GivePowerup(kind);
+}
+
 int MainSceneLoadFrames() {
     return g_loadFrames;
 }
@@ -752,6 +755,22 @@ bool BootGame() {
     InstallLeaderboard();
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
     engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
+    // The helmet rides, the seconds each attachment was worn and what each took for the runner.
+    engine::Report::AddSection("rides", [] {
+        nlohmann::json rides = nlohmann::json::array();
+        for (const game::RideLog::Ride& r : Real().rideLog.rides) {
+            nlohmann::json abilities = nlohmann::json::array();
+            for (game::HelmAbility a : r.abilities)
+                abilities.push_back(engine::EnumName(a));
+            rides.push_back({{"ability", abilities},
+                             {"startTime", r.startTime},
+                             {"endTime", r.endTime >= 0.0f ? nlohmann::json(r.endTime) : nlohmann::json()},
+                             {"endedBy", r.endTime >= 0.0f ? nlohmann::json(r.endedBy) : nlohmann::json()}});
+        }
+        return rides;
+    });
+    engine::Report::AddSection("attachmentsWorn", [] { return nlohmann::json(Real().rideLog.worn); });
+    engine::Report::AddSection("absorbedBy", [] { return nlohmann::json(Real().rideLog.absorbed); });
     engine::Report::AddSection("powerupsActive", [] {
         nlohmann::json names = nlohmann::json::array();
         for (const auto& p : game::GameStats::Instance().GetActivePowerups())
