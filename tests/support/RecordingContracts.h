@@ -88,7 +88,7 @@ public:
             bool active = false;
             game::StopFlag stop = game::StopFlag::None;
         };
-        std::array<Slot, 5> slots{};
+        std::array<Slot, 6> slots{};
         int updates = 0, adds = 0, helmetMenuResets = 0, flightPauses = 0, flightResumes = 0;
         Slot& operator[](game::AttachmentKind k) { return slots[static_cast<size_t>(k)]; }
         void Update() override {
