@@ -40,6 +40,7 @@
 #include "game/startup/PublisherSdkBridge.h"
 #include "game/startup/Settings.h"
 #include "game/startup/SoundManager.h"
+#include "game/track/MovingTrain.h"
 #include "game/track/Track.h"
 
 #include <cmath>
@@ -344,6 +345,7 @@ void WireRunContracts() {
     p.coinMagnet = &Real().coinMagnet;
     p.powerups = &Real().powerups;
     c.flight = &Real().flight;
+    c.trains = &game::MovingTrains::Instance();
     c.tasks = &Real().tasks;
     c.saveMe = &Real().saveMe;
     // The revive lives beside the wiring for the whole process, so the character finds its event
@@ -441,6 +443,7 @@ void ConnectCharacterCounters() {
                 break;
             case T::MovingTrain:
                 s.CountCrash(K::MovingTrain);
+                ++game::MovingTrains::Instance().hit;
                 break;
             case T::FallCliff:
                 s.CountCrash(K::FallCliff);

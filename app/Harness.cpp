@@ -15,6 +15,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
+#include "game/content/PowerupGiver.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/startup/LoadScene.h"
 
@@ -243,6 +244,8 @@ int RunHeadless(const HarnessOptions& opts) {
         // Installed before the input step so what it injects is seen in the same frame.
         ScriptHooks hooks;
         hooks.press = [](const std::string& name) { return PressButton(name); };
+        static game::PowerupGiver powerups;
+        hooks.powerups = &powerups;
         ScriptPlayer::Install(std::move(actions), std::move(hooks));
     }
     if (!opts.screenshotPath.empty()) {

@@ -91,6 +91,17 @@ bool ParseLine(const std::vector<std::string>& w, ScriptAction& a, std::string& 
         a.name = w[2];
         return true;
     }
+    if (verb == "powerup") {
+        if (!arity(1)) return false;
+        a.kind = ScriptAction::Kind::Powerup;
+        const auto kind = engine::EnumParse<game::PropType>(w[2]);
+        if (!kind || *kind == game::PropType::_notset) {
+            why = "unknown power-up \"" + w[2] + "\" (a PropType name such as flypack or headstart2000)";
+            return false;
+        }
+        a.powerup = *kind;
+        return true;
+    }
     why = "unknown action \"" + verb + "\"";
     return false;
 }
@@ -151,6 +162,11 @@ void Carry(const ScriptAction& a) {
     case ScriptAction::Kind::Press:
         if (!p.hooks.press || !p.hooks.press(a.name))
             engine::Log::Warning("script line ", a.line, ": no button \"", a.name, "\" on screen");
+        break;
+    case ScriptAction::Kind::Powerup:
+        if (!p.hooks.powerups || !p.hooks.powerups->GivePowerup(a.powerup))
+            engine::Log::Warning("script line ", a.line, ": power-up ", engine::EnumName(a.powerup),
+                                 " was not given");
         break;
     case ScriptAction::Kind::Tap: {
         const engine::Vector2 pos(a.position.x, static_cast<float>(engine::Screen::height()) - a.position.y);

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/StaticBatching.h"
 #include "game/content/PieceBuilder.h"
@@ -26,7 +27,7 @@ using engine::Vector3;
 namespace Primitives = engine::Primitives;
 using S = ObstacleSizes;
 
-constexpr int kKinds = 11;
+constexpr int kKinds = 12;
 constexpr float kBedWidth = 16.0f;
 constexpr float kSleeperSpacing = 5.0f;
 constexpr float kRailGauge = 6.0f;
@@ -39,6 +40,10 @@ struct Palette {
     Color mineGround = Hex(0x3b3430), mineWall = Hex(0x4a4a52), timber = Hex(0x8b5a2b);
     Color train = Hex(0xd63a2f), trainRoof = Hex(0xe8e2d0), trainWindow = Hex(0x1f2f4a),
           trainUnder = Hex(0x2a2a2a);
+    // The moving train is the deadliest thing on the course: a dark steel body that no standing car
+    // shares, a hazard-yellow front with a black windscreen and bright headlamps facing the runner.
+    Color movingTrain = Hex(0x3b4a5c), movingTrainStripe = Hex(0xff3b1f), movingTrainFront = Hex(0xffd400),
+          movingTrainLamp = Hex(0xfffbe0), movingTrainScreen = Hex(0x0d0f14);
     Color barrier = Hex(0xf2c230), barrierStripe = Hex(0x1a1a1a), post = Hex(0x8a8f96);
     Color lowBarrier = Hex(0x2f7fd6), lowBarrierStripe = Hex(0xf0f0f0);
     Color highBarrier = Hex(0xb23fc4), highBarrierStripe = Hex(0xf5e6ff);
@@ -304,6 +309,22 @@ MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
         p.Add(Primitives::Box({w, roof, length}, kColors.trainRoof), {0.0f, h + roof / 2, mid});
         break;
     }
+    case ArtKind::MovingTrain: {
+        // The body fills its hit box exactly; the front's panels lie on its face (z = 0, toward the
+        // runner) and stand out by a tenth of a unit at most.
+        const float w = S::kWidth, h = S::kTrainHeight;
+        p.Add(Primitives::Box({w - 3.0f, 2.5f, std::max(length - 4.0f, 0.5f)}, kColors.trainUnder),
+              {0.0f, 1.25f, mid});
+        p.Add(Primitives::Box({w, h - 2.5f, length}, kColors.movingTrain),
+              {0.0f, 2.5f + (h - 2.5f) / 2, mid});
+        p.Add(Primitives::Box({w + 0.2f, 2.0f, length}, kColors.movingTrainStripe), {0.0f, 9.0f, mid});
+        p.Add(Primitives::Box({w, h - 2.5f, 0.1f}, kColors.movingTrainFront),
+              {0.0f, 2.5f + (h - 2.5f) / 2, -0.05f});
+        p.Add(Primitives::Box({w - 4.0f, 6.0f, 0.1f}, kColors.movingTrainScreen), {0.0f, 17.0f, -0.1f});
+        for (float x : {-5.5f, 5.5f})
+            p.Add(Primitives::Box({3.0f, 2.4f, 0.1f}, kColors.movingTrainLamp), {x, 6.0f, -0.1f});
+        break;
+    }
     case ArtKind::Barrier: {
         // Striped boards across the lane on two posts: as high as its hit box.
         const float h = S::kBarrierHeight, board = h / 4;
@@ -364,6 +385,18 @@ engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef&
             r->SetSharedMaterial(MaterialFor(kind));
             go->AddComponent<RendererActivator>();
         }
+    }
+
+    // A moving train's car is the anchor's first child; the anchor drives it, so the car carries the
+    // model and shows only while its piece is laid.
+    for (engine::Transform* child : piece.transform().children()) {
+        if (child->gameObject()->name != "MovingTrain" || child->childCount() == 0) continue;
+        engine::GameObject* car = child->GetChild(0)->gameObject();
+        const auto* box = car->GetComponent<engine::BoxCollider>();
+        auto* r = car->AddComponent<engine::MeshRenderer>();
+        r->mesh = ObstacleMesh(ArtKind::MovingTrain, box ? box->size().z : def.rowLength);
+        r->SetSharedMaterial(MaterialFor(ArtKind::MovingTrain));
+        car->AddComponent<RendererActivator>();
     }
 
     for (engine::Transform* child : piece.transform().children()) {

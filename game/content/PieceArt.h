@@ -24,7 +24,8 @@ namespace game {
 class Track;
 struct PieceDef;
 
-RW_ENUM(ArtKind, Ground, Rails, Forest, Rock, Mine, Train, Barrier, LowBarrier, HighBarrier, Ramp, Coin);
+RW_ENUM(ArtKind, Ground, Rails, Forest, Rock, Mine, Train, Barrier, LowBarrier, HighBarrier, Ramp, Coin,
+        MovingTrain);
 
 class PieceArt {
 public:

@@ -78,7 +78,7 @@ bool ParseInt(const std::string& v, int& out) {
 }
 
 bool KnownCell(char c) {
-    return std::string_view(".cBjrT/Pam").find(c) != std::string_view::npos;
+    return std::string_view(".cBjrT/PamMS").find(c) != std::string_view::npos;
 }
 
 // A ramp cell marks where the slope meets a train: the train must follow it, and the slope runs
@@ -397,6 +397,32 @@ json Train(float x, float z, float length) {
     return unit;
 }
 
+// A moving train (`M`; `S` for one that stops) meeting the runner at the near end of its run of
+// cells: the anchor carries the pass trigger of a jump over it (squeezed by the train's approach
+// when built) and, as its first child, the car with its hit box, which the anchor drives toward the
+// runner. No walkable roof: a roof closing at three times the run speed passes under a jump in a
+// tenth of a second.
+json MovingTrainAnchor(float x, float z, float length, bool stops) {
+    const float mid = length / 2;
+    json unit = {
+        {"name", "MovingTrain"}, {"position", {x, 0.0f, z}}, {"layer", "Default"}, {"tag", "JumpTrain"}};
+    unit["components"] =
+        json::array({{{"type", "FlagObject"}},
+                     {{"type", "TrackObject"}},
+                     Box({0.0f, S::kRoofTop + 1.0f + 10.0f, mid}, {S::kWidth, 20.0f, length}, true),
+                     {{"type", "MovingTrain"},
+                      {"trainType", "train"},
+                      {"speed", 1.0f},
+                      {"trainCount", length / 26.0f},
+                      {"willStop", stops},
+                      {"stopDistance", 100.0f}}});
+    json car = {{"name", "MovingTrainCar"}, {"layer", kHitLayer}, {"tag", "HitMovingTrain"}};
+    car["components"] =
+        json::array({Box({0.0f, S::kTrainHeight / 2, mid}, {S::kWidth, S::kTrainHeight, length})});
+    unit["children"] = json::array({std::move(car)});
+    return unit;
+}
+
 // A ramp whose top meets a train at `top`. The unit stays on layer 16 (turned on first when a piece
 // is laid, never hidden); its slab is a child on "Default", where the runner's mover walks and where
 // the trigger capsule's rules ignore solid contacts (on any other layer its foot would trip the
@@ -524,6 +550,17 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
                 children.push_back(Train(x, z, static_cast<float>(end - row) * def.rowLength));
                 break;
             }
+            case 'M':
+            case 'S': {
+                // A run of M (or S) cells in one lane is one moving train.
+                if (row > 0 && def.rows[row - 1][static_cast<size_t>(lane)] == c) break;
+                size_t end = row;
+                while (end < def.rows.size() && def.rows[end][static_cast<size_t>(lane)] == c)
+                    ++end;
+                children.push_back(
+                    MovingTrainAnchor(x, z, static_cast<float>(end - row) * def.rowLength, c == 'S'));
+                break;
+            }
             case 'c': {
                 // A run of c cells in one lane is one line; a lone cell is a single coin.
                 if (row > 0 && def.rows[row - 1][static_cast<size_t>(lane)] == 'c') break;
@@ -611,7 +648,7 @@ float PieceBuilder::FirstObstacleZ(const PieceDef& def) {
             float z = static_cast<float>(row) * def.rowLength;
             if (cell == '/')
                 z = static_cast<float>(row + 1) * def.rowLength - ObstacleSizes::kRampRun; // the slope's foot
-            else if (cell != 'B' && cell != 'j' && cell != 'r' && cell != 'T')
+            else if (cell != 'B' && cell != 'j' && cell != 'r' && cell != 'T' && cell != 'M' && cell != 'S')
                 continue;
             first = std::min(first, std::max(z, 0.0f));
         }
