@@ -8,12 +8,16 @@
 #include "engine/core/Time.h"
 #include "engine/display/Display.h"
 #include "engine/platform/Report.h"
+#include "engine/platform/Settings.h"
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
 #include "game/content/PowerupGiver.h"
 #include "game/content/SceneParts.h"
 #include "game/meta/DailyWord.h"
+#include "game/meta/DesktopAdHost.h"
+#include "game/meta/FreeRewardManager.h"
 #include "game/meta/IngameScreen.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/NimboCloud.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/PlayerProfileView.h"
@@ -37,7 +41,6 @@
 #include "game/startup/GameTables.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
-#include "game/startup/PublisherSdkBridge.h"
 #include "game/startup/Settings.h"
 #include "game/startup/SoundManager.h"
 #include "game/track/MovingTrain.h"
@@ -56,10 +59,20 @@ int g_loadFrames = -1;
 // owner is not built yet keeps its do-nothing implementation (docs/run-core.md lists which issue
 // fills each).
 
-/// The SDK bridge in use may be swapped (tests, the Android bridge), so the run asks for it each time.
+/// The run's exit prompt goes to the SDK, whichever host activity it has.
 class CurrentPublisherSdk final : public game::IPublisherSdk {
 public:
-    void OnExit() override { game::PublisherSdkBridge::Current().OnExit(); }
+    void OnExit() override { game::KrellSdk::Instance().OnExit(); }
+};
+
+/// The free rewards live in the first scene for the process; the manager is made on first use.
+class CurrentFreeRewards final : public game::IFreeRewardManager {
+public:
+    void RewardedVideoWatched(game::FreeRewardType type) override {
+        game::FreeRewardManager& m = game::FreeRewardManager::Instance();
+        if (!m.runCoins) m.runCoins = [] { return game::GameStats::Instance().GetCoins(); };
+        m.RewardedVideoWatched(type);
+    }
 };
 
 /// The screen manager arrives with the main scene, so the run asks for it on each call.
@@ -251,6 +264,28 @@ public:
     }
 };
 
+/// The magnets' view of the run, through the controller of the loaded scene.
+class CurrentMagnetRun final : public game::MagnetRun {
+public:
+    bool IsInFlypackMode() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->IsInFlypackMode();
+    }
+    float NormalizedGameSpeed() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? g->NormalizedGameSpeed() : 1.0f;
+    }
+    bool IsHelmetActive() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->contracts.attachment->IsActive(game::AttachmentKind::helmet);
+    }
+    game::HelmType EquippedHelmet() const override { return game::PlayerInfo::Instance().currentHelmet(); }
+    engine::Variable<bool>* IsInGame() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? &g->IsInGame : nullptr;
+    }
+};
+
 /// A flight's timer and pickup count on the scoreboard, and the headstart's row at the player's tier.
 class FlightPowerups final : public game::IFlightPowerups {
 public:
@@ -305,7 +340,11 @@ struct Implementations {
     CurrentScreens screens;
     CurrentSound sound;
     CurrentPublisherSdk sdk;
+    game::KrellAdEvents adEvents;
+    CurrentFreeRewards freeRewards;
+    game::KrellRewardedAds rewardedAds;
     PickupProfileView pickupProfile;
+    CurrentMagnetRun magnetRun;
     game::PickupTally pickupTally;
     SpawnLetters spawnLetters;
     FlightPowerups flight;
@@ -335,6 +374,9 @@ void WireRunContracts() {
     c.screens = &Real().screens;
     c.sound = &Real().sound;
     c.sdk = &Real().sdk;
+    c.ads = &Real().adEvents;
+    c.freeRewards = &Real().freeRewards;
+    game::SaveMePopup::ads() = &Real().rewardedAds;
     c.spawning = &game::SpawnUpgradeManager::Instance();
     // The pickups on the pieces look for theirs when the catalogue builds them.
     game::PickupContracts& p = go->AddComponent<game::PickupWiring>()->contracts;
@@ -343,6 +385,7 @@ void WireRunContracts() {
     p.profile = &Real().pickupProfile;
     p.tally = &Real().pickupTally;
     p.coinMagnet = &Real().coinMagnet;
+    p.run = &Real().magnetRun;
     p.powerups = &Real().powerups;
     c.flight = &Real().flight;
     c.trains = &game::MovingTrains::Instance();
@@ -456,6 +499,35 @@ void ConnectCharacterCounters() {
 }
 } // namespace
 
+namespace {
+game::AdsMode g_adsMode = game::AdsMode::fill;
+
+nlohmann::json AdsReport() {
+    nlohmann::json list = nlohmann::json::array();
+    for (const game::AdRecord& r : game::KrellSdk::Instance().ads()) {
+        nlohmann::json j = {{"kind", engine::EnumName(r.kind)}, {"outcome", engine::EnumName(r.outcome)}};
+        if (r.kind == game::AdKind::rewarded)
+            j["placement"] = r.placement;
+        else
+            j["placement"] = r.tag;
+        j["reward"] = r.reward;
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+} // namespace
+
+bool ConfigureAds(const std::string& mode, std::string& error) {
+    const std::string name = mode.empty() ? engine::Settings::GetString("ads", "fill") : mode;
+    const auto parsed = engine::EnumParse<game::AdsMode>(name);
+    if (!parsed) {
+        error = "--ads needs none, fill, nofill or offline, got \"" + name + "\"";
+        return false;
+    }
+    g_adsMode = *parsed;
+    return true;
+}
+
 int MainSceneLoadFrames() {
     return g_loadFrames;
 }
@@ -496,6 +568,20 @@ bool BootGame() {
         return s;
     });
     WireRunContracts();
+    // Before the start-up object initialises the SDK, so its first calls reach the host.
+    game::DesktopAdHost* host = game::DesktopAdHost::Install(g_adsMode);
+    // The keyboard reaches the game under a placeholder (a phone's ad is an activity of its own):
+    // a run started from the keys under an interstitial ends the interstitial, or its backdrop
+    // would take the run's first swipes.
+    static engine::ScopedConnection adOnRunStart;
+    adOnRunStart = {};
+    if (host)
+        adOnRunStart =
+            game::Game::OnGameStarted().Connect([handle = engine::Handle<game::DesktopAdHost>(host)] {
+                game::DesktopAdHost* h = handle.Get();
+                if (h && h->isShowingInterstitial()) h->Close();
+            });
+    engine::Report::AddSection("ads", [] { return AdsReport(); });
     ConnectCharacterCounters();
     WirePickupSounds();
     InstallLeaderboard();

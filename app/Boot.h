@@ -3,7 +3,14 @@
 // sequence's engine settings to the engine and loads the first scene, whose start-up object loads
 // the tables and whose loading screen brings in the main scene.
 
+#include <string>
+
 namespace app {
+
+/// The publisher SDK's host for the next boot: "fill" (placeholder ads), "nofill" (the SDK has
+/// nothing to show), "offline" (no network either) or "none" (no SDK at all). Empty takes the
+/// setting "ads" (RAILWILD_ADS), "fill" when unset. False, with `error` set, for any other name.
+bool ConfigureAds(const std::string& mode, std::string& error);
 
 /// Returns false (logged) when the first scene cannot be read.
 bool BootGame();

@@ -12,6 +12,7 @@
 #include "game/common/IPickup.h"
 #include "game/common/IPowerupGiver.h"
 #include "game/common/PropType.h"
+#include "game/powerups/MagnetRun.h"
 #include "game/track/TrackObject.h"
 
 #include <array>
@@ -76,6 +77,7 @@ struct PickupContracts {
     PickupProfile* profile = nullptr;                      ///< nullptr: nothing is kept
     PickupTally* tally = nullptr;                          ///< nullptr: nothing is counted
     CoinMagnet* coinMagnet = nullptr;                      ///< the magnet whose reach pulls coins in
+    const MagnetRun* run = nullptr;                        ///< nullptr: on foot at the base speed
     IPowerupGiver* powerups = nullptr;                     ///< starts a flight; nullptr: nothing starts
 };
 

@@ -156,6 +156,14 @@ float RunCoinLink::NormalJumpHeight() const {
 bool RunCoinLink::IsInFlypackMode() const {
     return game_.IsInFlypackMode();
 }
+float RunTrackSpeed::MinSpeed() const {
+    return game_.speed.min;
+}
+
+float RunTrackSpeed::CurrentSpeed() const {
+    return game_.currentSpeed;
+}
+
 engine::Event<float>& RunCoinLink::SpeedChanged() {
     return game_.OnSpeedChanged;
 }
@@ -173,6 +181,7 @@ void Game::Awake() {
     trackHandle_ = engine::Handle<Track>(track);
     if (track) {
         track->character = &trackCharacter_;
+        track->speed = &trackSpeed_;
         track->spawning = contracts.spawning;
         track->sound = contracts.sound;
         if (const std::optional<bool> done = contracts.profile->TutorialCompleted()) track->tutorial = !*done;
@@ -233,6 +242,7 @@ void Game::OnDestroy() {
     // The track may outlive the controller when the scene is torn down.
     if (Track* t = trackHandle_.Get(); t && t->character == &trackCharacter_) t->character = nullptr;
     if (Track* t = trackHandle_.Get(); t && t->spawning == contracts.spawning) t->spawning = nullptr;
+    if (Track* t = trackHandle_.Get(); t && t->speed == &trackSpeed_) t->speed = nullptr;
     if (CoinPool* p = coinPoolHandle_.Get(); p && p->run() == &coinRun_) p->SetRun(nullptr);
     if (Cache().Get() == this) Cache().Reset();
 }
@@ -676,6 +686,41 @@ float Game::CharacterClipLength(const std::string& name) const {
 }
 
 // ---- Advertisements ----
+
+void Game::OnEnable() {
+    adLink_ = contracts.ads->OnAdEvent().Connect(
+        [this](AdEventType type, int placement, const std::string&) { OnAdEvent(type, placement); });
+}
+
+void Game::OnDisable() {
+    adLink_.Disconnect();
+}
+
+void Game::OnAdEvent(AdEventType type, int placement) {
+    switch (type) {
+    case AdEventType::RewardAdOpen:
+        OnRewardedAdOpened();
+        return;
+    case AdEventType::RewardAdShowFinished:
+        OnRewardedAdFinished(placement);
+        return;
+    case AdEventType::RewardAdClosed:
+        OnRewardedAdClosed(placement);
+        return;
+    case AdEventType::AdClosed:
+        OnAdClosed();
+        return;
+    case AdEventType::AdLoaded:
+    case AdEventType::RewardAdLoaded:
+        return;
+    }
+}
+
+void Game::OnRewardedAdOpened() {
+    // On a phone the SDK's activity covers the game and its frames stop; here the frames go on
+    // under the video, so the run's clock (and the revive offer's) is held instead.
+    if (IsInGame.Get()) TriggerPause(true, true);
+}
 
 void Game::OnRewardedAdFinished(int placement) {
     if (placement == 2)

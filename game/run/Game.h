@@ -51,6 +51,17 @@ private:
     const Game& game_;
 };
 
+/// The run's speeds, for the set pieces that time their clips to the runner.
+class RunTrackSpeed final : public TrackSpeedLink {
+public:
+    explicit RunTrackSpeed(const Game& game) : game_(game) {}
+    float MinSpeed() const override;
+    float CurrentSpeed() const override;
+
+private:
+    const Game& game_;
+};
+
 /// What the coins read of the run: the runner and camera, the speeds and the normal jump.
 class RunCoinLink final : public CoinRunLink {
 public:
@@ -145,6 +156,10 @@ public:
     engine::Event<SwipeDir> OnSwipe;
 
     // ---- Advertisements ----
+    /// The SDK's answers, heard while the controller is enabled.
+    void OnAdEvent(AdEventType type, int placement);
+    /// A rewarded video covers the game: a run in progress waits under it.
+    void OnRewardedAdOpened();
     void OnRewardedAdFinished(int placement);
     void OnRewardedAdClosed(int placement);
     void OnAdClosed();
@@ -208,6 +223,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
     const char* TypeName() const override { return "Game"; }
 
@@ -242,11 +259,12 @@ private:
     engine::Handle<CharacterCamera> cameraHandle_;
     engine::Handle<Track> trackHandle_;
     RunTrackCharacter trackCharacter_{*this};
+    RunTrackSpeed trackSpeed_{*this};
     RunCoinLink coinRun_{*this};
     engine::Handle<CoinPool> coinPoolHandle_;
     CharacterState* characterState_ = nullptr;
     Running* running_ = nullptr;
-    engine::ScopedConnection stumbleLink_, criticalLink_;
+    engine::ScopedConnection stumbleLink_, criticalLink_, adLink_;
 };
 
 } // namespace game

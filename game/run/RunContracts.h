@@ -5,6 +5,7 @@
 // takes it when it is created. Tests assign a recording fake.
 
 #include "engine/core/Component.h"
+#include "game/common/IAdEvents.h"
 #include "game/common/ICharacterAttachmentCollection.h"
 #include "game/common/ICharacterRendering.h"
 #include "game/common/ICoinPool.h"
@@ -49,6 +50,7 @@ struct RunContracts {
     ISaveMeButton* saveMe = &NullService<NullSaveMeButton>();
     IFreeRewardManager* freeRewards = &NullService<NullFreeRewardManager>();
     IPublisherSdk* sdk = &NullService<NullPublisherSdk>();
+    IAdEvents* ads = &NullService<NullAdEvents>();
     IPlayerProfile* profile = &NullService<NullPlayerProfile>();
     IPlayerOptions* options = &NullService<NullPlayerOptions>();
 };

@@ -239,6 +239,11 @@ public:
     Flight flight;
     Counters counters;
     Ads ads;
+    /// The SDK's answers: a test raises them as the SDK's listener would.
+    struct AdAnswers final : game::IAdEvents {
+        game::AdEvent event;
+        game::AdEvent& OnAdEvent() override { return event; }
+    } adAnswers;
     Profile profile;
     Revive revive;
 
@@ -259,6 +264,7 @@ public:
         c.revive = &revive;
         c.saveMe = &ads;
         c.freeRewards = &ads;
+        c.ads = &adAnswers;
         c.sdk = &counters;
         c.profile = &profile;
         return c;
