@@ -52,6 +52,7 @@
 #include "game/startup/LoadScene.h"
 #include "game/startup/Settings.h"
 #include "game/startup/SoundManager.h"
+#include "game/track/MovingTrain.h"
 #include "game/track/Sky.h"
 #include "game/track/Track.h"
 
@@ -618,6 +619,7 @@ void WireRunContracts() {
     });
     Real().helmetCooldownLink =
         game::GameStats::Instance().OnHelmetCooldownOver.Connect([] { Real().helmet.CooldownOver(); });
+    c.trains = &game::MovingTrains::Instance();
     c.tasks = &Real().tasks;
     c.saveMe = &Real().saveMe;
     // The revive lives beside the wiring for the whole process, so the character finds its event
@@ -730,6 +732,7 @@ void ConnectCharacterCounters() {
                 break;
             case T::MovingTrain:
                 s.CountCrash(K::MovingTrain);
+                ++game::MovingTrains::Instance().hit;
                 break;
             case T::FallCliff:
                 s.CountCrash(K::FallCliff);

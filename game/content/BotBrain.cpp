@@ -66,6 +66,20 @@ SwipeDir BotBrain::Decide(const BotSituation& s, const BotTuning& t) {
 
     // Walls first: they cannot be jumped or rolled past.
     if (here.wall < reach && !s.changingLane) return Escape(s, t);
+    // A wall here with both neighbours walled nearer leaves only the lane two away, and crossing
+    // to it takes time: start while the middle lane is still passable, not when the wall is close.
+    if (here.wall < reach + s.speed * t.crossSeconds && !s.changingLane && s.grounded) {
+        bool neighbourBetter = false;
+        for (int d : {-1, 1}) {
+            const int lane = s.lane + d;
+            if (lane >= 0 && lane < s.laneCount && LaneScore(s.lanes[static_cast<size_t>(lane)]) > here.wall)
+                neighbourBetter = true;
+        }
+        if (!neighbourBetter) {
+            const SwipeDir d = Escape(s, t);
+            if (d == SwipeDir::Left || d == SwipeDir::Right) return d;
+        }
+    }
     if (here.low < std::max(t.minimumReach * 0.5f, s.speed * t.jumpSeconds) && s.grounded)
         return SwipeDir::Up;
     if (here.high < std::max(t.minimumReach * 0.5f, s.speed * t.rollSeconds) && !s.rolling)

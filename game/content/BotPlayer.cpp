@@ -40,7 +40,9 @@ LaneView BotPlayer::ProbeLane(float x, float groundY, float z) const {
                                       engine::QueryTriggerInteraction::Collide))
             continue;
         const engine::ColliderBounds b = hit.collider->bounds();
-        const float distance = hit.distance - 12.0f;
+        // A moving train closes at twice the run speed: it is as near as half its distance.
+        const float closing = hit.collider->CompareTag("HitMovingTrain") ? 0.5f : 1.0f;
+        const float distance = (hit.distance - 12.0f) * closing;
         const float top = b.max.y - groundY, bottom = b.min.y - groundY;
         if (distance < 2.0f && b.max.z > z - 10.0f) {
             // Overlapping the runner's own stretch: only a wall there makes the lane unusable.

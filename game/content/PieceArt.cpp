@@ -27,7 +27,7 @@ using engine::Vector3;
 namespace Primitives = engine::Primitives;
 using S = ObstacleSizes;
 
-constexpr int kKinds = 15;
+constexpr int kKinds = 16;
 constexpr float kBedWidth = 16.0f;
 constexpr float kSleeperSpacing = 5.0f;
 constexpr float kRailGauge = 6.0f;
@@ -40,6 +40,10 @@ struct Palette {
     Color mineGround = Hex(0x3b3430), mineWall = Hex(0x4a4a52), timber = Hex(0x8b5a2b);
     Color train = Hex(0xd63a2f), trainRoof = Hex(0xe8e2d0), trainWindow = Hex(0x1f2f4a),
           trainUnder = Hex(0x2a2a2a);
+    // The moving train is the deadliest thing on the course: a dark steel body that no standing car
+    // shares, a hazard-yellow front with a black windscreen and bright headlamps facing the runner.
+    Color movingTrain = Hex(0x3b4a5c), movingTrainStripe = Hex(0xff3b1f), movingTrainFront = Hex(0xffd400),
+          movingTrainLamp = Hex(0xfffbe0), movingTrainScreen = Hex(0x0d0f14);
     Color barrier = Hex(0xf2c230), barrierStripe = Hex(0x1a1a1a), post = Hex(0x8a8f96);
     Color lowBarrier = Hex(0x2f7fd6), lowBarrierStripe = Hex(0xf0f0f0);
     Color highBarrier = Hex(0xb23fc4), highBarrierStripe = Hex(0xf5e6ff);
@@ -164,7 +168,8 @@ void AddPart(engine::GameObject& holder, const char* name, MeshPtr mesh, ArtKind
 // runs back its full run, the rest stand 2 deep.
 float ObstacleLength(ArtKind kind, const engine::GameObject& go) {
     if (kind == ArtKind::Ramp) return S::kRampRun;
-    if (kind != ArtKind::Train && kind != ArtKind::Underpass) return S::kBarrierDepth;
+    if (kind != ArtKind::Train && kind != ArtKind::Underpass && kind != ArtKind::MovingTrain)
+        return S::kBarrierDepth;
     if (const auto* box = go.GetComponent<engine::BoxCollider>()) return box->size().z;
     return S::kBarrierDepth;
 }
@@ -178,7 +183,8 @@ void DressObstacles(engine::Transform& t) {
                                                                  {"Bush", ArtKind::Bush},
                                                                  {"LightSignal", ArtKind::LightSignal},
                                                                  {"PowerBox", ArtKind::PowerBox},
-                                                                 {"Underpass", ArtKind::Underpass}};
+                                                                 {"Underpass", ArtKind::Underpass},
+                                                                 {"MovingTrainCar", ArtKind::MovingTrain}};
     for (engine::Transform* child : t.children()) {
         engine::GameObject* go = child->gameObject();
         bool dressed = false;
@@ -342,6 +348,22 @@ MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
         p.Add(Primitives::Box({w + 0.2f, 3.5f, std::max(length - 6.0f, 0.5f)}, kColors.trainWindow),
               {0.0f, 16.0f, mid});
         p.Add(Primitives::Box({w, roof, length}, kColors.trainRoof), {0.0f, h + roof / 2, mid});
+        break;
+    }
+    case ArtKind::MovingTrain: {
+        // The body fills its hit box exactly; the front's panels lie on its face (z = 0, toward the
+        // runner) and stand out by a tenth of a unit at most.
+        const float w = S::kWidth, h = S::kTrainHeight;
+        p.Add(Primitives::Box({w - 3.0f, 2.5f, std::max(length - 4.0f, 0.5f)}, kColors.trainUnder),
+              {0.0f, 1.25f, mid});
+        p.Add(Primitives::Box({w, h - 2.5f, length}, kColors.movingTrain),
+              {0.0f, 2.5f + (h - 2.5f) / 2, mid});
+        p.Add(Primitives::Box({w + 0.2f, 2.0f, length}, kColors.movingTrainStripe), {0.0f, 9.0f, mid});
+        p.Add(Primitives::Box({w, h - 2.5f, 0.1f}, kColors.movingTrainFront),
+              {0.0f, 2.5f + (h - 2.5f) / 2, -0.05f});
+        p.Add(Primitives::Box({w - 4.0f, 6.0f, 0.1f}, kColors.movingTrainScreen), {0.0f, 17.0f, -0.1f});
+        for (float x : {-5.5f, 5.5f})
+            p.Add(Primitives::Box({3.0f, 2.4f, 0.1f}, kColors.movingTrainLamp), {x, 6.0f, -0.1f});
         break;
     }
     case ArtKind::Barrier: {

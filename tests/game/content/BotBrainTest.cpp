@@ -41,6 +41,11 @@ TEST(BotBrainTest, ChoosesTheSwipeEachObstacleNeeds) {
         {"low barrier close", At(2, {clear, clear, LaneView{kInf, 35, kInf}}), SwipeDir::Up},
         {"low barrier not yet", At(2, {clear, clear, LaneView{kInf, 80, kInf}}), SwipeDir::None},
         {"high barrier close", At(0, {LaneView{kInf, kInf, 50}, clear, clear}), SwipeDir::Down},
+        // Only the lane two away is free: cross while the middle one is still passable.
+        {"walled neighbour: starts across early",
+         At(0, {LaneView{150, kInf, kInf}, LaneView{140, kInf, kInf}, clear}), SwipeDir::Right},
+        {"walled neighbour: not yet", At(0, {LaneView{300, kInf, kInf}, LaneView{280, kInf, kInf}, clear}),
+         SwipeDir::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BotBrain::Decide(c.s), c.expected) << c.what;
