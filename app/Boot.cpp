@@ -16,6 +16,7 @@
 #include "game/content/SceneParts.h"
 #include "game/meta/DailyWord.h"
 #include "game/meta/DesktopAdHost.h"
+#include "game/meta/FreeRewardManager.h"
 #include "game/meta/HelmetThemes.h"
 #include "game/meta/IngameScreen.h"
 #include "game/meta/KrellSdk.h"
@@ -25,6 +26,7 @@
 #include "game/meta/RewardManager.h"
 #include "game/meta/TopRunManager.h"
 #include "game/meta/UIScreenController.h"
+#include "game/meta/UISliderInController.h"
 #include "game/powerups/CharacterAttachmentCollection.h"
 #include "game/powerups/ChestRoll.h"
 #include "game/powerups/GameStats.h"
@@ -50,6 +52,7 @@
 #include "game/startup/LoadScene.h"
 #include "game/startup/Settings.h"
 #include "game/startup/SoundManager.h"
+#include "game/track/Sky.h"
 #include "game/track/Track.h"
 
 #include <cmath>
@@ -69,6 +72,16 @@ int g_loadFrames = -1;
 class CurrentPublisherSdk final : public game::IPublisherSdk {
 public:
     void OnExit() override { game::KrellSdk::Instance().OnExit(); }
+};
+
+/// The free rewards live in the first scene for the process; the manager is made on first use.
+class CurrentFreeRewards final : public game::IFreeRewardManager {
+public:
+    void RewardedVideoWatched(game::FreeRewardType type) override {
+        game::FreeRewardManager& m = game::FreeRewardManager::Instance();
+        if (!m.runCoins) m.runCoins = [] { return game::GameStats::Instance().GetCoins(); };
+        m.RewardedVideoWatched(type);
+    }
 };
 
 /// The screen manager arrives with the main scene, so the run asks for it on each call.
@@ -315,6 +328,41 @@ public:
     double DailyWordSecondsLeft() const override { return game::PlayerInfo::Instance().dailyWordTimeLeft(); }
 };
 
+/// The sky of the loaded scene, asked for at each call (it arrives with the main scene).
+class CurrentSky final : public game::ISky {
+public:
+    void Init() override {
+        if (auto* s = engine::Scene::Current().FindObjectOfType<game::Sky>(true)) s->Init();
+    }
+};
+
+/// What the sky reads of the run and the profile.
+class SkyRunView final : public game::SkyRun {
+public:
+    bool TutorialCompleted() const override {
+        return game::PlayerInfo::Exists() && game::PlayerInfo::Instance().tutorialCompleted();
+    }
+    bool IsInFlypackMode() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->IsInFlypackMode();
+    }
+    float CharacterHeight() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->character() ? g->character()->height() : 0.0f;
+    }
+    bool FirstRain() const override {
+        return game::PlayerInfo::Exists() && game::PlayerInfo::Instance().firstRain();
+    }
+};
+
+/// The banner queue of the loaded scene; messages sent without one are dropped.
+class CurrentSlideIn final : public game::ISlideInMessages {
+public:
+    void QueueMessage(const std::string& text) override {
+        if (auto* c = game::UISliderInController::Instance()) c->QueueMessage(text);
+    }
+};
+
 /// The rides' view of the run: the controller of the loaded scene and its runner, at each call.
 class GameRideRun final : public game::RideRun {
 public:
@@ -511,6 +559,7 @@ struct Implementations {
     CurrentSound sound;
     CurrentPublisherSdk sdk;
     game::KrellAdEvents adEvents;
+    CurrentFreeRewards freeRewards;
     game::KrellRewardedAds rewardedAds;
     PickupProfileView pickupProfile;
     CurrentMagnetRun magnetRun;
@@ -524,6 +573,9 @@ struct Implementations {
     GameReviveRun reviveRun;
     CurrentSaveMe saveMe;
     game::PlayerOptions options;
+    CurrentSky sky;
+    SkyRunView skyRun;
+    CurrentSlideIn slideIn;
 };
 
 Implementations& Real() {
@@ -544,6 +596,7 @@ void WireRunContracts() {
     c.sound = &Real().sound;
     c.sdk = &Real().sdk;
     c.ads = &Real().adEvents;
+    c.freeRewards = &Real().freeRewards;
     game::SaveMePopup::ads() = &Real().rewardedAds;
     c.spawning = &game::SpawnUpgradeManager::Instance();
     // The pickups on the pieces look for theirs when the catalogue builds them.
@@ -578,6 +631,8 @@ void WireRunContracts() {
     static engine::ScopedConnection priceReset;
     priceReset = game::Game::OnGameStarted().Connect([] { game::SaveMeManager::ResetSaveMeForNewRun(); });
     c.options = &Real().options;
+    c.sky = &Real().sky;
+    c.slideIn = &Real().slideIn;
 }
 /// The character's pickup effects come with the main scene; hand them the sound manager when they do.
 void WirePickupSounds() {
@@ -608,6 +663,9 @@ void InstallLeaderboard() {
             cloud.SetConfig(game::NimboCloud::ConfigFromSettings());
             manager = new game::TopRunManager(cloud, game::PlayerInfo::Instance());
             manager->Start();
+            // Offline the day's word comes from the shipped list; a checked answer replaces it.
+            game::PlayerInfo::Instance().SetTasks(&Real().tasks);
+            game::DailyWord::UseLocalWordIfExpired(game::PlayerInfo::Instance());
             if (cloud.HasNetwork()) game::DailyWord::DownloadDaily(cloud.DailyWordUrl());
         }
         if (!linked)
@@ -615,6 +673,8 @@ void InstallLeaderboard() {
                 linked = true;
                 screenLink = c->OnChangedScreen.Connect([](const std::string& name) {
                     game::NimboCloud& cloud = game::NimboCloud::Instance();
+                    if (name == "FrontUI" || name == "GameoverUI")
+                        game::DailyWord::UseLocalWordIfExpired(game::PlayerInfo::Instance());
                     if (cloud.HasNetwork()) game::DailyWord::AutoDownLoad(name, cloud.DailyWordUrl());
                 });
             }
@@ -634,6 +694,14 @@ void ConnectCharacterCounters() {
         if (!c) return;
         engine::Engine::RemoveSystem("boot.counters");
         game::GameStats& s = game::GameStats::Instance();
+        // The sky follows the pieces the runner crosses.
+        if (auto* sky = engine::Scene::Current().FindObjectOfType<game::Sky>(true)) {
+            sky->run = &Real().skyRun;
+            links.push_back(c->OnChangeOnTrackPiece.Connect(
+                [sky = engine::Handle<game::Sky>(sky)](game::TrackPiece* from, game::TrackPiece* to) {
+                    if (game::Sky* s = sky.Get()) s->OnChangeTrackPiece(from, to);
+                }));
+        }
         links.push_back(c->OnJump.Connect([&s] { s.CountJump(); }));
         links.push_back(c->OnRoll.Connect([&s, c] { s.CountRoll(c->trackIndex); }));
         links.push_back(c->OnChangeTrack.Connect(
@@ -748,7 +816,18 @@ bool BootGame() {
     });
     WireRunContracts();
     // Before the start-up object initialises the SDK, so its first calls reach the host.
-    game::DesktopAdHost::Install(g_adsMode);
+    game::DesktopAdHost* host = game::DesktopAdHost::Install(g_adsMode);
+    // The keyboard reaches the game under a placeholder (a phone's ad is an activity of its own):
+    // a run started from the keys under an interstitial ends the interstitial, or its backdrop
+    // would take the run's first swipes.
+    static engine::ScopedConnection adOnRunStart;
+    adOnRunStart = {};
+    if (host)
+        adOnRunStart =
+            game::Game::OnGameStarted().Connect([handle = engine::Handle<game::DesktopAdHost>(host)] {
+                game::DesktopAdHost* h = handle.Get();
+                if (h && h->isShowingInterstitial()) h->Close();
+            });
     engine::Report::AddSection("ads", [] { return AdsReport(); });
     ConnectCharacterCounters();
     WirePickupSounds();

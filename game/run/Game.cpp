@@ -212,6 +212,7 @@ void Game::Awake() {
         engine::Log::Error("Game: no Character in the scene");
     }
     if (running_) running_->Connect();
+    if (track) track->tunnels = running_;
     currentLevelSpeed = Speed(0.0f, currentSpeedInfo);
 }
 
@@ -242,6 +243,7 @@ void Game::OnDestroy() {
     if (Track* t = trackHandle_.Get(); t && t->character == &trackCharacter_) t->character = nullptr;
     if (Track* t = trackHandle_.Get(); t && t->spawning == contracts.spawning) t->spawning = nullptr;
     if (Track* t = trackHandle_.Get(); t && t->speed == &trackSpeed_) t->speed = nullptr;
+    if (Track* t = trackHandle_.Get(); t && t->tunnels == running_) t->tunnels = nullptr;
     if (CoinPool* p = coinPoolHandle_.Get(); p && p->run() == &coinRun_) p->SetRun(nullptr);
     if (Cache().Get() == this) Cache().Reset();
 }

@@ -112,11 +112,12 @@ TEST_F(GameOverFlowTest, TheRunnersJumpsAndRollsCountForTheFirstMissions) {
 
 TEST_F(GameOverFlowTest, ReviveByVideoThenDoubleTheCoinsByVideo) {
     // Seed 5 again: the first offer is taken with a watched video (5 s under which the run waits),
-    // the second declined; on the game-over screen a second video doubles the run's coins.
+    // the second declined; the new best is celebrated, and on the game-over screen a second video
+    // doubles the run's coins.
     SaveReturningPlayer(0);
-    const nlohmann::json r =
-        Run("--seed 5 --seconds 28 --ads fill",
-            "0.5 start\n5.0 press WatchVideoBtn\n16.0 press Cancel\n21.0 press DoubleBtn\n");
+    const std::string script = "0.5 start\n5.0 press WatchVideoBtn\n16.0 press Cancel\n"
+                               "20.0 press ContinueButton\n23.0 press DoubleBtn\n";
+    const nlohmann::json r = Run("--seed 5 --seconds 30 --ads fill", script);
     ASSERT_TRUE(r.is_object());
     EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
     EXPECT_EQ(r["revives"], (nlohmann::json{{"keys", 0}, {"video", 1}}));
@@ -143,6 +144,31 @@ TEST_F(GameOverFlowTest, ReviveByVideoThenDoubleTheCoinsByVideo) {
     engine::Resources::SetSaveDir(before);
     EXPECT_EQ(profile.amountOfCoins(), 2 * coins);
     EXPECT_EQ(profile.amountOfKeys(), 0);
+}
+
+TEST_F(GameOverFlowTest, FreeCoinsFromTheCoinBoxAndNoneOffline) {
+    // The coin counter opens the coin box; its video, watched, opens the reward, and Get pays it.
+    SaveReturningPlayer(0);
+    const std::string script = "0.5 press OpenShop\n1.0 press FreeCoinsBtn\n7.0 press GetBtn\n";
+    const nlohmann::json r = Run("--seconds 8", script);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
+    EXPECT_EQ(
+        r["ads"],
+        (nlohmann::json{
+            {{"kind", "rewarded"}, {"placement", 0}, {"outcome", "watched"}, {"reward", "200 coins"}}}));
+    {
+        const std::string before = engine::Resources::SaveDir();
+        engine::Resources::SetSaveDir(save().string());
+        game::PlayerInfo profile;
+        engine::Resources::SetSaveDir(before);
+        EXPECT_EQ(profile.amountOfCoins(), 200);
+    }
+    // Offline: the no-network popup instead, no video asked for, nothing paid.
+    const nlohmann::json off = Run("--seconds 8 --ads offline", script);
+    ASSERT_TRUE(off.is_object());
+    EXPECT_EQ(off["ads"], nlohmann::json::array());
+    EXPECT_EQ(off["popups"], nlohmann::json{"NoNetworkPopup"});
 }
 
 } // namespace
