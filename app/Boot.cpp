@@ -611,6 +611,7 @@ void WireRunContracts() {
     p.powerups = &Real().powerups;
     c.flight = &Real().flight;
     p.tramcar = &Real().tramcar;
+    c.helmet = &Real().helmet;
     // The helmet's shapes follow the helmet shop's themes, which the start-up loads with the tables.
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.helmets", [] {
         if (!game::LoadScene::finished) return;

@@ -11,6 +11,7 @@
 #include "game/run/CharacterCamera.h"
 #include "game/run/Flypack.h"
 #include "game/run/Running.h"
+#include "game/run/SpringJump.h"
 #include "game/track/CoinPool.h"
 #include "game/track/MovingCoin.h"
 
@@ -202,6 +203,7 @@ void Game::Awake() {
     if (!lens) engine::Log::Warning("Game: no camera in the scene; swipes are not read until one exists");
     running_ = Running::Instance();
     flypack = Flypack::Instance();
+    springJump = SpringJump::Instance();
     if (character_) {
         character_->Initialize();
         characterAnimation = character_->gameObject()->GetComponentInChildren<engine::Animation>(true);
