@@ -7,8 +7,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-
-#include <vector>
+#include "game/powerups/CoinPulls.h"
 
 namespace engine {
 class Collider;
@@ -20,6 +19,7 @@ class Coin;
 class CoinMagnet;
 class GameStats;
 class IPickupCollector;
+class MagnetRun;
 
 class CoinMagnetCollider final : public engine::Behaviour {
 public:
@@ -30,31 +30,27 @@ public:
     void OnDestroy() override;
     void Update() override;
 
-    /// Links the magnet (its arming switches the trigger) and the character's pickup entry.
-    void Connect(CoinMagnet* magnet, IPickupCollector* collector, GameStats* stats);
+    /// Links the magnet (its arming switches the trigger), the character's pickup entry and the
+    /// run (its speed scales the pull; nullptr: the base speed).
+    void Connect(CoinMagnet* magnet, IPickupCollector* collector, GameStats* stats,
+                 const MagnetRun* run = nullptr);
     /// A collider entered the reach: a collectable coin starts its pull.
     void CoinHit(engine::Collider& other);
 
-    /// The run's speed over its minimum: the pull is as much faster (1 without a run).
-    float speedFactor = 1.0f;
     /// Coins flying now.
-    int Pulling() const { return static_cast<int>(pulls_.size()); }
+    int Pulling() const { return pulls_.size(); }
 
 private:
-    struct Pull {
-        engine::Handle<Coin> coin;
-        engine::Vector3 from{0.0f};
-        float elapsed = 0.0f;
-        float duration = 0.0f;
-    };
     void SetArmed(bool armed);
+    engine::Vector3 Target() const;
 
     engine::Collider* trigger_ = nullptr;
     CoinMagnet* magnet_ = nullptr;
     IPickupCollector* collector_ = nullptr;
     GameStats* stats_ = nullptr;
+    const MagnetRun* run_ = nullptr;
     engine::ScopedConnection armedLink_, enterLink_;
-    std::vector<Pull> pulls_;
+    CoinPulls pulls_;
 };
 
 } // namespace game

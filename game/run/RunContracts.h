@@ -5,9 +5,11 @@
 // takes it when it is created. Tests assign a recording fake.
 
 #include "engine/core/Component.h"
+#include "game/common/IAdEvents.h"
 #include "game/common/ICharacterAttachmentCollection.h"
 #include "game/common/ICharacterRendering.h"
 #include "game/common/ICoinPool.h"
+#include "game/common/IFlightPowerups.h"
 #include "game/common/IFreeRewardManager.h"
 #include "game/common/IGameStats.h"
 #include "game/common/IHelmetPermission.h"
@@ -43,12 +45,14 @@ struct RunContracts {
     IMenuAnimation* menuAnimation = &NullService<NullMenuAnimation>();
     ICoinPool* coins = &NullService<NullCoinPool>();
     IMovingTrains* trains = &NullService<NullMovingTrains>();
+    IFlightPowerups* flight = &NullService<NullFlightPowerups>();
     ISpawnUpgradeManager* spawning = &NullService<NullSpawnUpgradeManager>();
     IUIScreenController* screens = &NullService<NullUIScreenController>();
     IRevive* revive = &NullService<NullRevive>();
     ISaveMeButton* saveMe = &NullService<NullSaveMeButton>();
     IFreeRewardManager* freeRewards = &NullService<NullFreeRewardManager>();
     IPublisherSdk* sdk = &NullService<NullPublisherSdk>();
+    IAdEvents* ads = &NullService<NullAdEvents>();
     IPlayerProfile* profile = &NullService<NullPlayerProfile>();
     IPlayerOptions* options = &NullService<NullPlayerOptions>();
     ISlideInMessages* slideIn = &NullService<NullSlideInMessages>();

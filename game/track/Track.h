@@ -7,6 +7,7 @@
 // hiding obstacles and checkpoints, geometry and materials.
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
@@ -70,6 +71,8 @@ public:
     // ---- State ----
     std::vector<TrackPiece*> activeTrackPieces; ///< laid pieces, in laying order
     int piecesLaid = 0;                         ///< pieces laid since the process started (reports)
+    /// Raised for every piece as it is laid, before its contents are chosen.
+    engine::Event<TrackPiece&> OnPieceLaid;
     std::vector<TrackPiece*> trackPiecesForDeactivation;
     float trackPieceZ = 0.0f; ///< where the next piece goes
     bool firstTrackPiece = true;

@@ -88,8 +88,8 @@ public:
             bool active = false;
             game::StopFlag stop = game::StopFlag::None;
         };
-        std::array<Slot, 5> slots{};
-        int updates = 0, adds = 0, helmetMenuResets = 0;
+        std::array<Slot, 6> slots{};
+        int updates = 0, adds = 0, helmetMenuResets = 0, flightPauses = 0, flightResumes = 0;
         Slot& operator[](game::AttachmentKind k) { return slots[static_cast<size_t>(k)]; }
         void Update() override {
             ++updates;
@@ -111,6 +111,8 @@ public:
             ++helmetMenuResets;
             (*this)[game::AttachmentKind::helmet].active = false;
         }
+        void PauseInFlypackMode() override { ++flightPauses; }
+        void ResumeAfterFlypack() override { ++flightResumes; }
     };
 
     using Tasks = RecordingTasks;
@@ -161,6 +163,17 @@ public:
     struct Coins final : game::ICoinPool {
         int flypackCoinReleases = 0;
         void ReleaseFlypackCoins() override { ++flypackCoinReleases; }
+    };
+    /// Flights get `flypackTime` on their timer and the headstart row `headstart`.
+    struct Flight final : game::IFlightPowerups {
+        float flypackTime = 10.0f;
+        HeadstartRow headstart{17.5f, 1000.0f, 0.25f};
+        std::vector<game::PropType> started;
+        float StartFlightPowerup(game::PropType t) override {
+            started.push_back(t);
+            return t == game::PropType::flypack ? flypackTime : 0.0f;
+        }
+        HeadstartRow Headstart() const override { return headstart; }
     };
     struct Trains final : game::IMovingTrains {
         int autopilots = 0;
@@ -239,8 +252,14 @@ public:
     Rendering rendering;
     Coins coins;
     Trains trains;
+    Flight flight;
     Counters counters;
     Ads ads;
+    /// The SDK's answers: a test raises them as the SDK's listener would.
+    struct AdAnswers final : game::IAdEvents {
+        game::AdEvent event;
+        game::AdEvent& OnAdEvent() override { return event; }
+    } adAnswers;
     Profile profile;
     Revive revive;
     SlideIn slideIn;
@@ -257,11 +276,13 @@ public:
         c.menuAnimation = &counters;
         c.coins = &coins;
         c.trains = &trains;
+        c.flight = &flight;
         c.spawning = &counters;
         c.screens = &screens;
         c.revive = &revive;
         c.saveMe = &ads;
         c.freeRewards = &ads;
+        c.ads = &adAnswers;
         c.sdk = &counters;
         c.profile = &profile;
         c.slideIn = &slideIn;

@@ -219,7 +219,7 @@ piece BadLine
     const auto defs = PieceBuilder::Parse(text, "Pieces/Coins", errors);
     ASSERT_EQ(defs.size(), 1u);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("Pieces/Coins:18: coin arc in lane 0 has no barrier"), std::string::npos)
+    EXPECT_NE(errors[0].find("Pieces/Coins:18: coin arc in lane 0 has no obstacle"), std::string::npos)
         << errors[0];
     EXPECT_NE(errors[1].find("does not fit in the piece"), std::string::npos) << errors[1];
     EXPECT_TRUE(defs[0].HasCoins());
