@@ -356,6 +356,16 @@ public:
     }
 };
 
+/// The tutorial's say on whether the helmet may be ridden.
+class HelmetPermission final : public game::IHelmetPermission {
+public:
+    explicit HelmetPermission(game::Helmet& helmet) : helmet_(helmet) {}
+    void SetHelmetAllowed(bool allowed) override { helmet_.isAllowed = allowed; }
+
+private:
+    game::Helmet& helmet_;
+};
+
 /// The banner queue of the loaded scene; messages sent without one are dropped.
 class CurrentSlideIn final : public game::ISlideInMessages {
 public:
@@ -550,6 +560,7 @@ struct Implementations {
     game::RideContracts rideContracts;
     HelmetProfileView helmetProfile;
     game::Helmet helmet{game::GameStats::Instance(), rideContracts, helmetProfile};
+    HelmetPermission helmetPermission{helmet};
     game::Shield shield{game::GameStats::Instance(), rideContracts};
     game::NullTramcarModel tramcarModel;
     game::Tramcar tramcar{rideContracts, tramcarModel};
@@ -636,6 +647,7 @@ void WireRunContracts() {
     c.options = &Real().options;
     c.sky = &Real().sky;
     c.slideIn = &Real().slideIn;
+    c.helmet = &Real().helmetPermission;
 }
 /// The character's pickup effects come with the main scene; hand them the sound manager when they do.
 void WirePickupSounds() {
@@ -676,9 +688,11 @@ void InstallLeaderboard() {
                 linked = true;
                 screenLink = c->OnChangedScreen.Connect([](const std::string& name) {
                     game::NimboCloud& cloud = game::NimboCloud::Instance();
+                    // The fetch first: it goes out only while the stored word has run out, which the
+                    // shipped schedule's word would otherwise hide until midnight.
+                    if (cloud.HasNetwork()) game::DailyWord::AutoDownLoad(name, cloud.DailyWordUrl());
                     if (name == "FrontUI" || name == "GameoverUI")
                         game::DailyWord::UseLocalWordIfExpired(game::PlayerInfo::Instance());
-                    if (cloud.HasNetwork()) game::DailyWord::AutoDownLoad(name, cloud.DailyWordUrl());
                 });
             }
         manager->Update();

@@ -117,7 +117,7 @@ Library& Lib() {
     return lib;
 }
 
-void Scenery(Parts& p, EnvType env, float length, const std::string& seed) {
+void Scenery(Parts& p, EnvType env, float length, const std::string& seed, bool roofed) {
     Jitter j(seed);
     switch (env) {
     case EnvType::Forest:
@@ -141,18 +141,28 @@ void Scenery(Parts& p, EnvType env, float length, const std::string& seed) {
                       {side * (34.0f + w / 2), h / 2 - 0.6f, z + std::min(30.0f, length - z) / 2});
             }
         break;
-    case EnvType::Mine:
+    case EnvType::Mine: {
         p.Add(Primitives::Box({80.0f, 1.0f, length}, kColors.mineGround), {0.0f, -1.1f, length / 2});
+        // The roof is above the camera on a train roof (25 + 33) and a jump from one (25 + 20 +
+        // the body), and just below the height where a flight leaves the mine (70).
+        constexpr float kRoof = 68.0f;
         for (float side : {-1.0f, 1.0f})
-            p.Add(Primitives::Box({6.0f, 44.0f, length}, kColors.mineWall),
-                  {side * 37.0f, 21.4f, length / 2});
+            p.Add(Primitives::Box({6.0f, kRoof + 1.0f, length}, kColors.mineWall),
+                  {side * 37.0f, kRoof / 2 - 0.6f, length / 2});
+        // Flights over the mine fly above its roof: their pieces stay open to the sky.
+        if (roofed)
+            p.Add(Primitives::Box({80.0f, 2.0f, length}, Shade(kColors.mineWall, 0.7f)),
+                  {0.0f, kRoof + 1.0f, length / 2});
         // Timber frames hold the roof; the camera looks through between them.
         for (float z = 10.0f; z < length; z += 50.0f) {
             for (float side : {-1.0f, 1.0f})
-                p.Add(Primitives::Box({2.5f, 38.0f, 2.5f}, kColors.timber), {side * 32.5f, 18.4f, z});
-            p.Add(Primitives::Box({68.0f, 3.0f, 3.0f}, Shade(kColors.timber, 0.85f)), {0.0f, 38.5f, z});
+                p.Add(Primitives::Box({2.5f, kRoof - 4.0f, 2.5f}, kColors.timber),
+                      {side * 32.5f, kRoof / 2 - 2.6f, z});
+            p.Add(Primitives::Box({68.0f, 3.0f, 3.0f}, Shade(kColors.timber, 0.85f)),
+                  {0.0f, kRoof - 4.5f, z});
         }
         break;
+    }
     }
 }
 
@@ -460,7 +470,8 @@ engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef&
             rails.Add(Primitives::Box({0.5f, 0.7f, length}, kColors.rail),
                       {x + side * kRailGauge / 2, 0.35f, length / 2});
     }
-    Scenery(scenery, def.envType, length, def.name);
+    const bool flight = def.pieceType == PieceType::Jetpack || def.pieceType == PieceType::JetpackLanding;
+    Scenery(scenery, def.envType, length, def.name, !flight);
 
     // Merged in this order, the sub-meshes draw bottom layer first: while a piece is still on its
     // fading (blended) materials, the lane beds and rails are drawn over the land around them.

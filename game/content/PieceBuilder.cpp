@@ -1122,6 +1122,13 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
             children.push_back(std::move(o));
     }
     AddGroups(children, def);
+    // The way into the mine is a tunnel mouth: the camera dips under its roof as the runner enters.
+    if (def.pieceType == PieceType::ZForestToMineEnd || def.pieceType == PieceType::ZRockToMineEnd)
+        children.push_back(
+            {{"name", "TunnelMouth"},
+             {"layer", "Default"},
+             {"components", json::array({Box({0.0f, 20.0f, def.zSize / 2}, {70.0f, 40.0f, def.zSize}, true),
+                                         {{"type", "Tunnel"}}})}});
     for (const HintDef& h : def.hints) {
         // Across every lane and above a jump, so the runner leaves it wherever it passes.
         json point = {{"type", "Tutorial"},           {"displayText", h.displayText}, {"text", h.text},

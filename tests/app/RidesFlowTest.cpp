@@ -9,6 +9,7 @@ class RidesFlowTest : public testing_support::HeadlessRun {};
 
 TEST_F(RidesFlowTest, AHelmetRideTakesTheHeadOnTrainAndTheRunGoesOn) {
     SaveReturningPlayer(0);
+    // 5 s: with nobody steering, a later obstacle of the course ends the run soon after the ride.
     const nlohmann::json r = Run("--seed 5 --seconds 5", "0.5 start\n1.8 key H\n");
     ASSERT_TRUE(r.is_object());
     EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
