@@ -7,6 +7,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIStyle.h"
 #include "game/meta/DateManager.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/TopRunManager.h"
 #include "game/meta/UIScreenController.h"
@@ -82,6 +83,7 @@ void RankScreen::Init() {
 
 void RankScreen::Show() {
     UIBaseScreen::Show();
+    KrellSdk::Instance().CloseBanner(); // the list needs the whole screen
     SetTab(RankTab::HighScore);
     FillTable();
     FillMedals();
@@ -112,6 +114,8 @@ void RankScreen::Hide() {
     DateManager::RemoveServerTimeCallBack("PullList");
     CloseLoading();
     UIBaseScreen::Hide();
+    // Back to the screen it came from, which showed the banner (the main menu closes it again).
+    KrellSdk::Instance().ShowBanner();
 }
 
 void RankScreen::Update() {
