@@ -1,5 +1,6 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/UICanvas.h"
 #include "game/meta/DesktopAdHost.h"
@@ -166,6 +167,7 @@ TEST_F(AdsFixture, AGiftAtExactlyTheCooldownEndIsStillCooling) {
 class FreeRewardPopupTest : public AdsFixture {
 protected:
     FreeRewardPopupTest() {
+        engine::Input::Install();
         controller = Create("UIRoot")->AddComponent<UIScreenController>();
         controller->LoadMenuOnStart = false;
         Step();
@@ -215,6 +217,35 @@ TEST_F(FreeRewardPopupTest, EachTypePaysWhatItShows) {
         Step();
         EXPECT_TRUE(controller->IsPopupQueueEmpty());
     }
+}
+
+TEST_F(FreeRewardPopupTest, AStartGameRewardIsTakenWithTheKeysAndStartsTheRunEitherWay) {
+    PlayerInfo& p = PlayerInfo::Instance();
+    const int before = p.GetUpgradeAmount(PropType::headstart2000);
+    int starts = 0;
+    FreeRewardManager::Instance().SetFreeRewardType(FreeRewardType::headstart2000, [&starts] { ++starts; });
+    UIScreenController::isGetBtnPressed = false;
+    Step();
+    EXPECT_EQ(starts, 0);
+    engine::Input::InjectKey(engine::KeyCode::Space, true);
+    Step();
+    engine::Input::InjectKey(engine::KeyCode::Space, false);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(UIScreenController::isGetBtnPressed);
+    EXPECT_EQ(p.GetUpgradeAmount(PropType::headstart2000), before + 1);
+
+    // Offline the run still starts, without the bonus; closed, it starts too.
+    KrellSdk::Instance().networkReachable = false;
+    FreeRewardManager::Instance().SetFreeRewardType(FreeRewardType::scorebooster, [&starts] { ++starts; });
+    Step();
+    Popup()->GetOnClick();
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(p.GetUpgradeAmount(PropType::scorebooster), 0);
+    FreeRewardManager::Instance().SetFreeRewardType(FreeRewardType::scorebooster, [&starts] { ++starts; });
+    Step();
+    Popup()->CloseOnClick();
+    EXPECT_EQ(starts, 3);
+    EXPECT_EQ(p.GetUpgradeAmount(PropType::scorebooster), 0);
 }
 
 } // namespace
