@@ -17,6 +17,7 @@
 #include "game/meta/FreeRewardManager.h"
 #include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
 #include "game/meta/UIScreenController.h"
 
 #include <algorithm>
@@ -86,6 +87,8 @@ void FrontScreen::Refresh() {
     SetNumber(*this, "Top/BestBox/Best", p.highestScore());
     SetNumber(*this, "Top/CoinBox/Coins", p.amountOfCoins());
     SetNumber(*this, "Top/KeyBox/Keys", p.amountOfKeys());
+    if (engine::Transform* badge = gameObject()->transform().Find("Bottom/Rank/Badge"))
+        badge->gameObject()->SetActive(RankBadge::IsOn());
 }
 
 void FrontScreen::Update() {
