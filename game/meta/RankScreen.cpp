@@ -39,7 +39,6 @@ void RankScreen::Init() {
 
 void RankScreen::Show() {
     UIBaseScreen::Show();
-    KrellSdk::Instance().CloseBanner(); // the list needs the whole screen
     SetTab(RankTab::HighScore);
     FillTable();
     FillMedals();
@@ -80,8 +79,6 @@ void RankScreen::Hide() {
         KrellSdk::Instance().ShowBanner();
     }
     UIBaseScreen::Hide();
-    // Back to the screen it came from, which showed the banner (the main menu closes it again).
-    KrellSdk::Instance().ShowBanner();
 }
 
 void RankScreen::Update() {

@@ -8,6 +8,7 @@
 #include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/RestorePurchaseHelper.h"
+#include "game/meta/ShopInterstitials.h"
 #include "game/meta/UIScreenController.h"
 #include "support/SceneFixture.h"
 
@@ -129,6 +130,34 @@ TEST_F(AdsFixture, TheBannerKeepsTheBottomFree) {
     EXPECT_FLOAT_EQ(engine::UICanvas::reservedBottom(), DesktopAdHost::kBannerHeight);
     KrellSdk::Instance().CloseBanner();
     EXPECT_FLOAT_EQ(engine::UICanvas::reservedBottom(), 0.0f);
+}
+
+TEST_F(AdsFixture, TheShopsShowAnInterstitialOnTheFirstLeavingThenEveryFourthOrFifth) {
+    struct Host final : IHostActivity {
+        int interstitials = 0;
+        bool CallMethod(const std::string& name) override {
+            interstitials += name == "ShowInterAD";
+            return true;
+        }
+    } host;
+    KrellSdk::Instance().JO = &host;
+    ShopInterstitials& shops = ShopInterstitials::Instance();
+    shops.ScreenHidden(true); // the character screen, first time
+    EXPECT_EQ(host.interstitials, 1);
+    for (int round = 0; round < 3; ++round) {
+        const int threshold = shops.threshold();
+        ASSERT_TRUE(threshold == 4 || threshold == 5) << threshold;
+        const int before = host.interstitials;
+        // The first round counts the first leaving too.
+        const int hides = threshold - shops.CloseTimes;
+        for (int i = 1; i < hides; ++i)
+            shops.ScreenHidden(false);
+        EXPECT_EQ(host.interstitials, before);
+        shops.ScreenHidden(false);
+        EXPECT_EQ(host.interstitials, before + 1);
+        EXPECT_EQ(shops.CloseTimes, 0);
+    }
+    KrellSdk::Instance().JO = nullptr;
 }
 
 // ---- Free rewards ----
