@@ -9,6 +9,7 @@
 #include "game/meta/HelmetThemes.h"
 #include "game/meta/Helmets.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/ShopInterstitials.h"
 #include "game/meta/UIScreenController.h"
 
 #include <algorithm>
@@ -137,6 +138,8 @@ void CharacterScreen::Show() {
 void CharacterScreen::Hide() {
     if (controller()) controller()->Models().DeactivateModels();
     ShopScreenBase::Hide();
+    ShopInterstitials::Instance().ScreenHidden(!hiddenOnce_);
+    hiddenOnce_ = true;
 }
 
 void CharacterScreen::Step(int delta) {

@@ -64,6 +64,9 @@ protected:
     void PickOption(int option) override;
     void Act() override;
     void Refresh() override;
+
+private:
+    bool hiddenOnce_ = false; ///< the first hiding of this screen shows an interstitial
 };
 
 class HelmScreen : public ShopScreenBase {
