@@ -9,6 +9,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/UIWidget.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/RewardManager.h"
 #include "game/meta/ShopScreens.h"
@@ -139,6 +140,11 @@ void UIScreenController::WireTargets(UIBaseScreen& screen) {
         } else if (IsKnown(target)) {
             const bool popup = IsPopupName(target);
             buttonLinks_.push_back(b->onClick.Connect([this, target, popup] {
+                // The pause button is an ad point: the player has stopped anyway.
+                if (target == "PauseUI") {
+                    KrellSdk& sdk = KrellSdk::Instance();
+                    sdk.ShowAd(sdk.M_CUSTOM);
+                }
                 if (popup)
                     QueuePopup(target);
                 else
