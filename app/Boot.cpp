@@ -12,6 +12,7 @@
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
 #include "game/content/PowerupGiver.h"
+#include "game/content/ReviveEffect.h"
 #include "game/content/RideLooks.h"
 #include "game/content/SceneParts.h"
 #include "game/meta/DailyWord.h"
@@ -659,6 +660,18 @@ void WirePickupSounds() {
     });
 }
 
+/// The revive's flash rides on the runner of the main scene; hand it to the revive when it comes.
+void WireReviveEffect() {
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.reviveeffect", [] {
+        game::Game* g = game::Game::Instance();
+        game::Revive* revive = game::Revive::Instance();
+        if (!g || !g->character() || !revive) return;
+        engine::Engine::RemoveSystem("boot.reviveeffect");
+        if (!revive->reviveParticle)
+            revive->reviveParticle = game::BuildReviveEffect(g->character()->transform());
+    });
+}
+
 /// The leaderboard and the daily word, once the main scene is in: the manager resends what the
 /// service never confirmed and asks for the server time; the word is fetched at once and again on
 /// the menu and game-over screens when it ran out. Without a service URL both stay silent.
@@ -849,6 +862,7 @@ bool BootGame() {
     engine::Report::AddSection("ads", [] { return AdsReport(); });
     ConnectCharacterCounters();
     WirePickupSounds();
+    WireReviveEffect();
     InstallLeaderboard();
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
     engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
