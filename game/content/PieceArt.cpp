@@ -346,12 +346,12 @@ MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
         p.Add(Primitives::Box({w, roof, length}, kColors.trainRoof), {0.0f, h + roof / 2, mid});
         // The roof reads as a walkway from behind and above: a brighter strip down its middle and
         // dark trims along both edges and across both ends, just proud of the roof slab.
-        p.Add(Primitives::Box({w * 0.45f, 0.2f, std::max(length - 3.0f, 0.5f)}, kColors.roofWalk),
+        p.Add(Primitives::Box({w * 0.45f, 0.15f, std::max(length - 3.0f, 0.5f)}, kColors.roofWalk),
               {0.0f, S::kRoofTop + 0.1f, mid});
         for (float x : {-w / 2 + 0.6f, w / 2 - 0.6f})
-            p.Add(Primitives::Box({1.2f, 0.4f, length}, kColors.roofTrim), {x, S::kRoofTop + 0.2f, mid});
+            p.Add(Primitives::Box({1.2f, 0.25f, length}, kColors.roofTrim), {x, S::kRoofTop + 0.1f, mid});
         for (float z : {0.6f, length - 0.6f})
-            p.Add(Primitives::Box({w, 0.4f, 1.2f}, kColors.roofTrim), {0.0f, S::kRoofTop + 0.2f, z});
+            p.Add(Primitives::Box({w, 0.25f, 1.2f}, kColors.roofTrim), {0.0f, S::kRoofTop + 0.1f, z});
         break;
     }
     case ArtKind::Barrier: {
