@@ -165,27 +165,41 @@ PushFigures PushLoad(int port, double seconds, int players, Load load,
 
 struct Latency {
     double median = 0, p99 = 0;
+    double floorMedian = 0; ///< GetServerTime on the same connection, in turn with the lists
     int requests = 0, bad = 0;
 };
+// Each list request is followed by a GetServerTime on the same connection: that one does no work,
+// so its latency is what loopback HTTP and the machine's load cost at the same moment, and the
+// difference is the list's own.
 Latency PullLatency(int port, int players, int requests) {
     auto client = Connect(port);
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> who(0, players - 1);
-    std::vector<double> ms;
+    std::vector<double> ms, floor;
     Latency l;
+    auto timed = [](auto&& request) {
+        const auto t0 = Clock::now();
+        auto r = request();
+        return std::make_pair(std::move(r), Seconds(Clock::now() - t0) * 1000);
+    };
     for (int i = 0; i < requests + 100; ++i) {
         const std::string body = PullBody(Uid(who(rng)), 0, 49); // the screen's page of 50 rows
-        const auto t0 = Clock::now();
-        auto r = client->Post("/v1/PullList", body, "application/x-www-form-urlencoded");
-        const double took = Seconds(Clock::now() - t0) * 1000;
+        auto [r, took] =
+            timed([&] { return client->Post("/v1/PullList", body, "application/x-www-form-urlencoded"); });
         if (!r || r->status != 200 || r->body.size() < 100) ++l.bad;
-        if (i >= 100) // the first ones warm the connection and caches
+        auto [t, tookTime] = timed([&] { return client->Get("/v1/GetServerTime"); });
+        if (!t || t->status != 200) ++l.bad;
+        if (i >= 100) { // the first ones warm the connection and caches
             ms.push_back(took);
+            floor.push_back(tookTime);
+        }
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(floor.begin(), floor.end());
     l.requests = static_cast<int>(ms.size());
     l.median = ms[ms.size() / 2];
     l.p99 = ms[ms.size() * 99 / 100];
+    l.floorMedian = floor[floor.size() / 2];
     return l;
 }
 
@@ -337,8 +351,8 @@ void RunBackend(const std::string& name, const Options& options, testkit::RedisP
         const Latency l = PullLatency(server.port, size, options.pullRequests);
         std::printf(
             "%-6s PullList at %8d scores: median %.3f ms, p99 %.3f ms (%d requests of 50 rows, %d bad; "
-            "filled in %.1f s, store opened in %.2f s)\n",
-            name.c_str(), size, l.median, l.p99, l.requests, l.bad, fill, load);
+            "GetServerTime in turn: median %.3f ms; filled in %.1f s, store opened in %.2f s)\n",
+            name.c_str(), size, l.median, l.p99, l.requests, l.bad, l.floorMedian, fill, load);
     }
     flush();
 }

@@ -6,6 +6,7 @@
 #include "engine/platform/Input.h"
 #include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
 #include "game/meta/RewardManager.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/GameStats.h"
@@ -102,6 +103,8 @@ void GameOverScreen::Show() {
     PlayerInfo& p = PlayerInfo::Instance();
     const int finalScore = stats.GetScore() + stats.CoinToScoreConversion(stats.GetCoins());
     giftEnable = false;
+    // The main menu's ranking button shows whether this run beat the week's best.
+    RankBadge::Set(p.weeklyHighestScore() < finalScore);
     newBest = finalScore > p.highestScore();
     if (newBest) {
         p.SetHighestScore(finalScore);

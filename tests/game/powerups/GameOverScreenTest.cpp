@@ -3,6 +3,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/platform/Input.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
 #include "game/meta/RewardManager.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/GameStats.h"
@@ -114,6 +115,18 @@ TEST_F(GameOverFixture, ANewBestIsRecordedCelebratedAndAWeeklyCandidateOnlyUpToT
         controller->PushScreen("FrontUI");
         Step();
     }
+}
+
+// The ranking button's badge says whether the last run beat the week's best (not the all-time one).
+TEST_F(GameOverFixture, TheRankBadgeTellsWhetherTheRunBeatTheWeeklyBest) {
+    Profile().ResetHighestScoreTo(1'000'000);
+    Profile().SetWeeklyHighestScoreValue(500);
+    EndRun(800, 0);
+    EXPECT_TRUE(game::RankBadge::IsOn());
+    controller->PushScreen("FrontUI");
+    Step();
+    EndRun(500, 0);
+    EXPECT_FALSE(game::RankBadge::IsOn());
 }
 
 TEST_F(GameOverFixture, TheCoinsAreBankedAndSavedBeforeTheCountUpWhichATapCutsShort) {
