@@ -9,7 +9,9 @@ class RidesFlowTest : public testing_support::HeadlessRun {};
 
 TEST_F(RidesFlowTest, AHelmetRideTakesTheHeadOnTrainAndTheRunGoesOn) {
     SaveReturningPlayer(0);
-    const nlohmann::json r = Run("--seed 5 --seconds 6", "0.5 start\n1.8 key H\n");
+    // 5.5 s keeps the unsteered runner on the opening piece (600 units): what the draw lays after it
+    // is not what this test is about.
+    const nlohmann::json r = Run("--seed 5 --seconds 5.5", "0.5 start\n1.8 key H\n");
     ASSERT_TRUE(r.is_object());
     EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
     ASSERT_EQ(r["rides"].size(), 1u) << r["rides"].dump();
