@@ -15,7 +15,7 @@
 namespace game {
 
 namespace {
-constexpr float kNear = 3.0f, kFar = 40.0f; // camera-local depth the streaks travel through
+constexpr float kNear = 7.0f, kFar = 45.0f; // camera-local depth the streaks travel through
 constexpr float kLength = 7.0f;
 } // namespace
 
@@ -26,7 +26,7 @@ float SpeedLines::IntensityAt(float speed) const {
 
 void SpeedLines::Awake() {
     static const engine::MeshPtr mesh =
-        engine::Primitives::Box({0.05f, 0.05f, kLength}, engine::Colors::white);
+        engine::Primitives::Box({0.09f, 0.09f, kLength}, engine::Colors::white);
     material_ = engine::MakeMaterial("SpeedLines", engine::Shaders::Transparent,
                                      engine::Color(1.0f, 1.0f, 1.0f, 0.0f));
     count = std::clamp(count, 0, 64);
@@ -62,9 +62,9 @@ void SpeedLines::LateUpdate() {
     for (Line& l : lines_) {
         l.z -= dz;
         if (l.z < kNear) l.z += kFar - kNear;
-        // The edge of a portrait view at this depth: an ellipse taller than wide, a little outside
-        // the middle third so the runner and the track ahead stay clear.
-        const float rx = 0.42f * l.z + 1.0f, ry = 0.75f * l.z + 1.5f;
+        // Just inside the edge of a portrait view (half of it spans about 0.44 x depth across and
+        // 0.78 x depth up): an ellipse in the outer ring, so the runner and the track ahead stay clear.
+        const float rx = 0.36f * l.z, ry = 0.6f * l.z;
         if (engine::GameObject* go = l.go.Get())
             go->transform().SetLocalPosition({std::cos(l.angle) * rx, std::sin(l.angle) * ry, l.z});
     }
