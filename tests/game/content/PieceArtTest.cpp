@@ -319,6 +319,7 @@ TEST_F(PieceArtKindsTest, EveryObstacleKindDrawsAsOneModel) {
         {"light-signal", "Mine", "i i i\n. . .\n. . .\n. . .\n"},
         {"power-box", "Rock", "o o o\n. . .\n. . .\n. . .\n"},
         {"underpass", "Rock", "u u u\n u u u\n. . .\n. . .\n. . .\n"},
+        {"falling-barrier", "Forest", "F F F\n. . .\n. . .\n. . .\n"}, // hanging, before it drops
         {"rolling-train", "Mine", ". . .\n. . .\n. . .\n. . .\nM M M\nM M M\n. . .\n. . .\n"},
     };
     engine::Camera* cam = MakeCamera(0);
