@@ -74,6 +74,8 @@ const char* Usage() {
            "  --screen NAME       open a screen or popup after start-up (FrontUI, IngameUI, PauseUI, ...)\n"
            "  --ads MODE          the desktop ads: fill (placeholders), nofill, offline (no network) or "
            "none\n"
+           "  --validate-data     check every game table and the piece catalogue, then exit (with --report\n"
+           "                      FILE: the catalogue's counts per environment and piece type as JSON)\n"
            "  --help              show this text\n";
 }
 
