@@ -406,57 +406,6 @@ void InstallLeaderboard() {
 }
 } // namespace
 
-namespace {
-/// The character's moves are the scoreboard's counters (and through it the missions' reports).
-void ConnectCharacterCounters() {
-    static std::vector<engine::ScopedConnection> links;
-    links.clear();
-    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.counters", [] {
-        game::Game* g = game::Game::Instance();
-        game::Character* c = g ? g->character() : nullptr;
-        if (!c) return;
-        engine::Engine::RemoveSystem("boot.counters");
-        game::GameStats& s = game::GameStats::Instance();
-        links.push_back(c->OnJump.Connect([&s] { s.CountJump(); }));
-        links.push_back(c->OnRoll.Connect([&s, c] { s.CountRoll(c->trackIndex); }));
-        links.push_back(c->OnChangeTrack.Connect(
-            [&s](game::Character::OnChangeTrackDirection) { s.CountTrackChange(); }));
-        links.push_back(c->OnJumpOverTrain.Connect([&s] { s.CountJumpOverTrain(); }));
-        links.push_back(c->OnJumpOverStone.Connect([&s] { s.CountJumpOverStone(); }));
-        links.push_back(
-            c->OnStumble.Connect([&s](game::Character::StumbleType, game::Character::StumbleHorizontalHit,
-                                      game::Character::StumbleVerticalHit,
-                                      const std::string& collider) { s.CountStumble(collider); }));
-        links.push_back(c->OnCriticalHit.Connect([&s](game::Character::CriticalHitType t) {
-            using T = game::Character::CriticalHitType;
-            using K = game::StatsCrash;
-            switch (t) {
-            case T::Piece:
-                s.CountCrash(K::Piece);
-                break;
-            case T::Train:
-                s.CountCrash(K::Train);
-                break;
-            case T::Stone:
-                s.CountCrash(K::Stone);
-                break;
-            case T::Barrier:
-                s.CountCrash(K::Barrier);
-                break;
-            case T::MovingTrain:
-                s.CountCrash(K::MovingTrain);
-                break;
-            case T::FallCliff:
-                s.CountCrash(K::FallCliff);
-                break;
-            case T::None:
-                break;
-            }
-        }));
-    });
-}
-} // namespace
-
 int MainSceneLoadFrames() {
     return g_loadFrames;
 }
@@ -497,7 +446,6 @@ bool BootGame() {
         return s;
     });
     WireRunContracts();
-    ConnectCharacterCounters();
     WirePickupSounds();
     InstallLeaderboard();
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
