@@ -714,17 +714,16 @@ void InstallLeaderboard() {
 } // namespace
 
 namespace {
-/// The character's moves are the scoreboard's counters (and through it the missions' reports).
-void ConnectCharacterCounters() {
+/// What follows the runner besides the scoreboard's counters (those are its `CharacterStats`): the
+/// sky changes with the pieces it crosses, and the report counts the moving trains that hit it.
+void ConnectCharacterViews() {
     static std::vector<engine::ScopedConnection> links;
     links.clear();
-    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.counters", [] {
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.characterViews", [] {
         game::Game* g = game::Game::Instance();
         game::Character* c = g ? g->character() : nullptr;
         if (!c) return;
-        engine::Engine::RemoveSystem("boot.counters");
-        game::GameStats& s = game::GameStats::Instance();
-        // The sky follows the pieces the runner crosses.
+        engine::Engine::RemoveSystem("boot.characterViews");
         if (auto* sky = engine::Scene::Current().FindObjectOfType<game::Sky>(true)) {
             sky->run = &Real().skyRun;
             links.push_back(c->OnChangeOnTrackPiece.Connect(
@@ -732,42 +731,8 @@ void ConnectCharacterCounters() {
                     if (game::Sky* s = sky.Get()) s->OnChangeTrackPiece(from, to);
                 }));
         }
-        links.push_back(c->OnJump.Connect([&s] { s.CountJump(); }));
-        links.push_back(c->OnRoll.Connect([&s, c] { s.CountRoll(c->trackIndex); }));
-        links.push_back(c->OnChangeTrack.Connect(
-            [&s](game::Character::OnChangeTrackDirection) { s.CountTrackChange(); }));
-        links.push_back(c->OnJumpOverTrain.Connect([&s] { s.CountJumpOverTrain(); }));
-        links.push_back(c->OnJumpOverStone.Connect([&s] { s.CountJumpOverStone(); }));
-        links.push_back(
-            c->OnStumble.Connect([&s](game::Character::StumbleType, game::Character::StumbleHorizontalHit,
-                                      game::Character::StumbleVerticalHit,
-                                      const std::string& collider) { s.CountStumble(collider); }));
-        links.push_back(c->OnCriticalHit.Connect([&s](game::Character::CriticalHitType t) {
-            using T = game::Character::CriticalHitType;
-            using K = game::StatsCrash;
-            switch (t) {
-            case T::Piece:
-                s.CountCrash(K::Piece);
-                break;
-            case T::Train:
-                s.CountCrash(K::Train);
-                break;
-            case T::Stone:
-                s.CountCrash(K::Stone);
-                break;
-            case T::Barrier:
-                s.CountCrash(K::Barrier);
-                break;
-            case T::MovingTrain:
-                s.CountCrash(K::MovingTrain);
-                ++game::MovingTrains::Instance().hit;
-                break;
-            case T::FallCliff:
-                s.CountCrash(K::FallCliff);
-                break;
-            case T::None:
-                break;
-            }
+        links.push_back(c->OnCriticalHit.Connect([](game::Character::CriticalHitType t) {
+            if (t == game::Character::CriticalHitType::MovingTrain) ++game::MovingTrains::Instance().hit;
         }));
     });
 }
@@ -860,7 +825,7 @@ bool BootGame() {
                 if (h && h->isShowingInterstitial()) h->Close();
             });
     engine::Report::AddSection("ads", [] { return AdsReport(); });
-    ConnectCharacterCounters();
+    ConnectCharacterViews();
     WirePickupSounds();
     WireReviveEffect();
     InstallLeaderboard();

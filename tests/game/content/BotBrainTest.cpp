@@ -64,3 +64,28 @@ TEST(BotBrainTest, DoesNotRepeatAnActionAlreadyUnderWay) {
 }
 
 } // namespace
+
+TEST(BotBrainTest, GoesForAPowerUpBeforeCoinsWhenTheWayIsSafe) {
+    LaneView coins, powerup, both;
+    coins.coins = 8;
+    powerup.powerups = 1;
+    both.coins = 3;
+    both.powerups = 1;
+    const LaneView clear{};
+    struct Case {
+        const char* what;
+        BotSituation s;
+        SwipeDir expected;
+    };
+    const std::vector<Case> cases = {
+        {"coins beside", At(1, {coins, clear, clear}), SwipeDir::Left},
+        {"a power-up beats more coins", At(1, {coins, clear, powerup}), SwipeDir::Right},
+        {"leaves its coins for a power-up", At(1, {powerup, coins, clear}), SwipeDir::Left},
+        {"keeps its coins otherwise", At(1, {coins, coins, coins}), SwipeDir::None},
+        {"keeps its own power-up", At(0, {powerup, both, clear}), SwipeDir::None},
+        {"not into a lane with a train soon",
+         At(1, {LaneView{150, kInf, kInf, false, 0, kInf, 1}, clear, clear}), SwipeDir::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BotBrain::Decide(c.s), c.expected) << c.what;
+}
