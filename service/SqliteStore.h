@@ -9,6 +9,7 @@
 #include "service/ScoreStore.h"
 #include "service/WriterFirstMutex.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -93,6 +94,8 @@ private:
     std::mutex checkpointMutex;
     std::condition_variable checkpointWanted;
     bool checkpointDue = false;
+    int logPagesAtCheckpoint = 0;               ///< the log's length when the last checkpoint was asked for
+    std::atomic<bool> tailCheckpointDue{false}; ///< a background checkpoint ended; the leader finishes it
     bool checkpointStop = false;
 
     // What is committed, and only that: the writer applies a batch here after its commit, so a
