@@ -251,6 +251,7 @@ int RunHeadless(const HarnessOptions& opts) {
         // Installed before the input step so what it injects is seen in the same frame.
         ScriptHooks hooks;
         hooks.press = [](const std::string& name) { return PressButton(name); };
+        hooks.powerup = [](game::PropType kind) { return GivePowerup(kind); };
         ScriptPlayer::Install(std::move(actions), std::move(hooks));
     }
     if (!opts.screenshotPath.empty()) {

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Report.h"
+#include "game/content/UIModelController.h"
 #include "game/content/UiIcons.h"
 #include "game/meta/IngameScreen.h"
 #include "game/meta/MenuScreens.h"
@@ -48,6 +49,7 @@ public:
 GameRunControl g_run;
 bool g_valid = true;
 game::PlayerOptions g_options;
+game::UIModelController g_models;
 
 /// The sample the harness queues for "CelebrationPopup[/variant]": a chest rolled as a player's
 /// would be, or a fixed prize that shows one branch of the choreography.
@@ -213,6 +215,7 @@ void InstallScreens(const std::string& screen) {
         // A set left with all three missions done (by an older build) moves on before the menu shows it.
         game::TasksManager::Instance().EnsureValidTaskSet();
         c->options = &g_options;
+        c->models = &g_models;
         engine::Engine::RemoveSystem("boot.screens");
         if (!screen.empty()) {
             // One frame later, once the menu is up, as a player would get there.

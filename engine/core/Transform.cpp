@@ -7,10 +7,32 @@
 
 namespace engine {
 
+Transform::~Transform() {
+    if (changeQueued_ && changeSink_) std::erase(*changeSink_, this);
+}
+
+void Transform::AddChangeWatcher(std::vector<Transform*>& sink) {
+    ++changeWatchers_;
+    changeSink_ = &sink;
+}
+
+void Transform::RemoveChangeWatcher() {
+    if (changeWatchers_ == 0) return;
+    if (--changeWatchers_ > 0) return;
+    // The sink must not keep a transform nobody watches: it may be destroyed before the drain.
+    if (changeQueued_ && changeSink_) std::erase(*changeSink_, this);
+    changeQueued_ = false;
+    changeSink_ = nullptr;
+}
+
 void Transform::MarkDirty() {
     // A clean node's descendants may still be dirty from an earlier change, so always walk.
     dirty_ = true;
     ++version_;
+    if (changeSink_ && !changeQueued_) {
+        changeQueued_ = true;
+        changeSink_->push_back(this);
+    }
     for (Transform* c : children_)
         c->MarkDirty();
 }

@@ -14,6 +14,7 @@ class GameObject;
 class Transform {
 public:
     explicit Transform(GameObject* owner) : gameObject_(owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -70,6 +71,17 @@ public:
     /// Bumped every time the world pose of this transform may have changed (colliders sync on it).
     uint64_t version() const { return version_; }
 
+    // ---- Change watch ----
+    /// One more watcher of the world pose (the physics world, once per enabled collider on this
+    /// object). While any is registered, the first change after each drain appends this
+    /// transform to `sink` once, so the watcher visits only what moved. Every watcher of one
+    /// transform shares one sink.
+    void AddChangeWatcher(std::vector<Transform*>& sink);
+    /// Drops one watcher; the last one also takes the transform out of the sink if it is queued.
+    void RemoveChangeWatcher();
+    /// The sink's owner is draining it: the next change queues this transform again.
+    void ClearChangeQueued() { changeQueued_ = false; }
+
     /// Drops every link without hooks (the scene, just before deleting a destroyed subtree).
     void DetachForDestroy() {
         parent_ = nullptr;
@@ -89,6 +101,9 @@ private:
     mutable Matrix4 world_{1.0f};
     mutable Quaternion worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool dirty_ = false;
+    bool changeQueued_ = false;
+    int changeWatchers_ = 0;
+    std::vector<Transform*>* changeSink_ = nullptr;
     uint64_t version_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/physics/LayerMask.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -35,6 +36,14 @@ public:
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Mathf::Infinity,
                         LayerMask mask = LayerMask::Everything(),
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+
+    // ---- Overlap queries ----
+    /// Appends to `out` every enabled collider on `mask` whose world bounds overlap the axis-aligned
+    /// box [lo, hi] (bounds only, no exact shape test), in no particular order; returns how many it
+    /// appended. `out` is not cleared, so a caller that keeps it allocates nothing per query.
+    static size_t OverlapBounds(const Vector3& lo, const Vector3& hi, std::vector<Collider*>& out,
+                                LayerMask mask = LayerMask::Everything(),
+                                QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
 
     // ---- Collision matrix ("Settings/Physics") ----
     /// Whether colliders on these two layers meet: the character mover on layer a is blocked by solids

@@ -152,7 +152,7 @@ PhysicsWorld::PhysicsWorld() : dispatcher_(&config_) {
     world_ = std::make_unique<btCollisionWorld>(&dispatcher_, broadphase_.get(), &config_);
     world_->setForceUpdateAllAabbs(false);
     active_.reserve(4096);
-    sync_.reserve(4096);
+    changed_.reserve(1024);
     all_.reserve(4096);
     treeLeaves_.reserve(4096);
     treeInner_.reserve(4096);
@@ -168,6 +168,7 @@ PhysicsWorld::~PhysicsWorld() {
         ColliderBody& b = *c->body_;
         world_->removeCollisionObject(&b.object);
         b.added = false;
+        if (b.activeIndex >= 0) c->transform().RemoveChangeWatcher();
         b.allIndex = b.activeIndex = b.bodiedIndex = -1;
         b.enabled = false;
     }
@@ -213,7 +214,7 @@ void PhysicsWorld::Enable(Collider& c) {
     b.enabled = true;
     b.activeIndex = static_cast<int>(active_.size());
     active_.push_back(&c);
-    sync_.push_back({&c.transform(), 0});
+    c.transform().AddChangeWatcher(changed_);
     b.hasPrevious = false;
     b.synced = false;
     AttachRigidbody(c);
@@ -234,11 +235,10 @@ void PhysicsWorld::RemoveActive(Collider& c) {
     if (b.activeIndex < 0) return;
     Collider* last = active_.back();
     active_[static_cast<size_t>(b.activeIndex)] = last;
-    sync_[static_cast<size_t>(b.activeIndex)] = sync_.back();
     last->body_->activeIndex = b.activeIndex;
     active_.pop_back();
-    sync_.pop_back();
     b.activeIndex = -1;
+    c.transform().RemoveChangeWatcher();
 }
 
 void PhysicsWorld::RemoveBodied(Collider& c) {
@@ -354,7 +354,6 @@ static bool SameDimensions(const ColliderShape& a, const ColliderShape& b) {
 void PhysicsWorld::Sync(Collider& c) {
     ColliderBody& b = *c.body_;
     b.syncedVersion = c.transform().version();
-    if (b.activeIndex >= 0) sync_[static_cast<size_t>(b.activeIndex)].version = b.syncedVersion;
     ColliderShape s;
     const char* problem = c.ComputeWorldShape(s);
     if (problem) {
@@ -448,13 +447,13 @@ void PhysicsWorld::RebalanceTree() {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    // The loop that makes parked colliders cheap: one version comparison for each enabled collider.
-    const size_t n = sync_.size();
-    for (size_t i = 0; i < n; ++i) {
-        SyncEntry& e = sync_[i];
-        if (e.transform->version() == e.version) continue;
-        Sync(*active_[i]);
+    // Syncing reads poses and never moves anything, so the list does not grow under the loop.
+    for (Transform* t : changed_) {
+        t->ClearChangeQueued();
+        for (const auto& comp : t->gameObject()->components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->body_ && c->body_->enabled) Sync(*c);
     }
+    changed_.clear();
 }
 
 // ---- Trigger pairs ----
@@ -721,6 +720,30 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     return true;
 }
 
+size_t PhysicsWorld::OverlapBounds(const Vector3& lo, const Vector3& hi, std::vector<Collider*>& out,
+                                   LayerMask mask, QueryTriggerInteraction triggers) {
+    if (!Finite(lo) || !Finite(hi)) {
+        Log::Warning("Physics::OverlapBounds: the box corners must be numbers; the query is ignored");
+        return 0;
+    }
+    // Bullet's tree holds slightly padded boxes: it only narrows the search, our own bounds decide.
+    const ColliderBounds box{glm::min(lo, hi), glm::max(lo, hi)};
+    const size_t first = out.size();
+    CollectCallback collect;
+    collect.out = &out;
+    broadphase_->aabbTest(ToBt(box.min), ToBt(box.max), collect);
+    size_t kept = first;
+    for (size_t i = first; i < out.size(); ++i) {
+        Collider* c = out[i];
+        if (!c || !Participates(*c) || !mask.Contains(c->layer())) continue;
+        if (c->isTrigger() && triggers == QueryTriggerInteraction::Ignore) continue;
+        if (!c->bounds().Intersects(box)) continue;
+        out[kept++] = c;
+    }
+    out.resize(kept);
+    return kept - first;
+}
+
 bool PhysicsWorld::SweepSolid(const btConvexShape& shape, const Vector3& from, const Vector3& to,
                               const SolidFilter& filter, SweepHit& hit) {
     const btVector3 f = ToBt(from), t = ToBt(to);
@@ -761,6 +784,12 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
         return false;
     }
     return w->Raycast(origin, direction, maxDistance, mask, triggers, &hit);
+}
+
+size_t Physics::OverlapBounds(const Vector3& lo, const Vector3& hi, std::vector<Collider*>& out,
+                              LayerMask mask, QueryTriggerInteraction triggers) {
+    PhysicsWorld* w = PhysicsWorld::Existing();
+    return w ? w->OverlapBounds(lo, hi, out, mask, triggers) : 0;
 }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,

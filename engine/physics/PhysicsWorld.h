@@ -3,10 +3,11 @@
 // dynamics) behind Physics, the colliders and the mover. Not for use outside engine/physics.
 //
 // Cost model: a collider is added to Bullet's broadphase once and stays there while it lives;
-// disabling only flags it, so pooled objects switching on and off allocate nothing. The per-step
-// sync walks the enabled colliders and touches Bullet only for those whose transform version moved,
-// so thousands of parked colliders cost one comparison each. There is no pair cache: trigger pairs
-// are found by querying the broadphase around the few watched colliders.
+// disabling only flags it, so pooled objects switching on and off allocate nothing. An enabled
+// collider watches its transform, which queues itself on its first change after each step, so the
+// per-step sync visits only what moved: a course of parked pieces (well over a thousand colliders
+// at y = -1000) costs nothing per step. There is no pair cache: trigger pairs are found by
+// querying the broadphase around the few watched colliders.
 //
 // Bullet's tree is only ever re-inserted into (its own upkeep runs in the pair search we skip), and
 // a course laid in ever-growing z turns insertion into a chain a hundred nodes deep right where the
@@ -89,6 +90,8 @@ public:
     // ---- Queries ----
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
                  QueryTriggerInteraction triggers, RaycastHit* hit);
+    size_t OverlapBounds(const Vector3& lo, const Vector3& hi, std::vector<Collider*>& out, LayerMask mask,
+                         QueryTriggerInteraction triggers);
     /// Closest solid hit of `shape` moved from `from` to `to` (no rotation).
     bool SweepSolid(const btConvexShape& shape, const Vector3& from, const Vector3& to,
                     const SolidFilter& filter, SweepHit& hit);
@@ -139,13 +142,8 @@ private:
     std::unique_ptr<btOverlappingPairCache> nullPairs_;
 
     std::vector<Collider*> all_; // added to Bullet's world
-    // Parallel to active_: what the sync loop reads, kept dense so that checking thousands of
-    // parked colliders touches one transform each and nothing else.
-    struct SyncEntry {
-        const Transform* transform;
-        uint64_t version;
-    };
-    std::vector<SyncEntry> sync_;
+    // Transforms of enabled colliders that changed since the last sync, each once.
+    std::vector<Transform*> changed_;
     std::vector<Collider*> active_;
     std::vector<Collider*> bodied_; // active colliders that belong to a Rigidbody
     std::vector<Collider*> candidates_;

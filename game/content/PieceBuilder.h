@@ -67,6 +67,18 @@ struct PieceGroup {
     std::vector<PieceOption> options;
 };
 
+/// A tutorial trigger point set by a `hint` directive: a volume across the lanes at `z`.
+struct HintDef {
+    float z = 0.0f; ///< from the start of the piece
+    bool displayText = false;
+    std::string text;
+    bool displayMesh = false;
+    float meshDir = 0.0f;
+    float time = 1.0f;
+    bool allowHelmet = false;
+    bool endTutorial = false;
+};
+
 struct PieceDef {
     std::string name;
     std::string file;
@@ -92,6 +104,7 @@ struct PieceDef {
     /// Seconds between a set piece (`F`, `M`) coming to rest and the runner reaching it.
     float setPieceDelay = 1.0f;
     std::vector<PieceGroup> groups;
+    std::vector<HintDef> hints;
 
     /// Whether any coin layout (cell or line, in the grid or an option) is on the piece.
     bool HasCoins() const;
@@ -123,7 +136,12 @@ struct ObstacleSizes {
     static constexpr float kRollDistance = 80.0f;
     /// `F`: a falling barrier hangs this high until it drops (above a jump from a train roof).
     static constexpr float kFallHeight = 40.0f;
-    static constexpr float kUnderpassCeiling = 24.0f; ///< `u`: the bridge deck's underside
+    /// `u`: the bridge deck's underside, above the head of a runner at the top of a normal jump
+    /// (20 + 10), so only a higher jump (super shoes) can meet it.
+    static constexpr float kUnderpassCeiling = 32.0f;
+    /// The "Underpass" volume's top: a jump under it stops 3 below (22), where the head is still
+    /// under the deck.
+    static constexpr float kUnderpassVolumeTop = 25.0f;
     static constexpr float kUnderpassDeck = 4.0f;
     static constexpr float kBushHeight = 5.0f;     ///< `b`: soft; trips the runner
     static constexpr float kSignalHeight = 9.0f;   ///< `i`: a light signal on the track

@@ -224,6 +224,12 @@ std::vector<std::pair<std::string, std::vector<Part>>> Drawings() {
                   {Box({0.5f, 0.4f}, {0.055f, 0.17f}), Hex(0xffc08f)},
                   {Box({0.5f, 0.64f}, {0.42f, 0.06f}, 0.03f), Hex(0xd95f12)}}});
 
+    // The same helmet in near-white, for a theme to tint with its own colour.
+    d.push_back({"icon_helmet_plain",
+                 {{Intersect(Circle({0.5f, 0.6f}, 0.36f), Above(0.6f)), Hex(0xf2f2f2)},
+                  {Box({0.5f, 0.4f}, {0.055f, 0.17f}), Hex(0xffffff)},
+                  {Box({0.5f, 0.64f}, {0.42f, 0.06f}, 0.03f), Hex(0xb8b8b8)}}});
+
     const Color brown = Hex(0x7a4b1e);
     d.push_back({"icon_letter",
                  {{Box({0.5f, 0.5f}, {0.36f, 0.36f}, 0.09f), Hex(0xf5e6c8)},

@@ -124,7 +124,7 @@ bool DesktopAdHost::CallMethod(const std::string& name) {
     }
     if (name == "LoadRewardAd") {
         // Loading takes a frame, as an SDK answers later than it is asked.
-        if (HasInventory()) loadPending_ = true;
+        if (HasInventory() && preloaded_) loadPending_ = true;
         return false;
     }
     if (name == "ShowBanner") {

@@ -146,4 +146,29 @@ TEST_F(GameOverFlowTest, ReviveByVideoThenDoubleTheCoinsByVideo) {
     EXPECT_EQ(profile.amountOfKeys(), 0);
 }
 
+TEST_F(GameOverFlowTest, FreeCoinsFromTheCoinBoxAndNoneOffline) {
+    // The coin counter opens the coin box; its video, watched, opens the reward, and Get pays it.
+    SaveReturningPlayer(0);
+    const std::string script = "0.5 press OpenShop\n1.0 press FreeCoinsBtn\n7.0 press GetBtn\n";
+    const nlohmann::json r = Run("--seconds 8", script);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
+    EXPECT_EQ(
+        r["ads"],
+        (nlohmann::json{
+            {{"kind", "rewarded"}, {"placement", 0}, {"outcome", "watched"}, {"reward", "200 coins"}}}));
+    {
+        const std::string before = engine::Resources::SaveDir();
+        engine::Resources::SetSaveDir(save().string());
+        game::PlayerInfo profile;
+        engine::Resources::SetSaveDir(before);
+        EXPECT_EQ(profile.amountOfCoins(), 200);
+    }
+    // Offline: the no-network popup instead, no video asked for, nothing paid.
+    const nlohmann::json off = Run("--seconds 8 --ads offline", script);
+    ASSERT_TRUE(off.is_object());
+    EXPECT_EQ(off["ads"], nlohmann::json::array());
+    EXPECT_EQ(off["popups"], nlohmann::json{"NoNetworkPopup"});
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "support/SceneFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -86,6 +87,57 @@ TEST_F(RaycastTest, DisabledAndMovedCollidersFollowTheWorld) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, -999.0f, 0.01f);
+}
+
+TEST_F(RaycastTest, ColliderMovedWithItsParentOrTwiceIsSyncedAtItsLastPose) {
+    GameObject* piece = Create("Piece");
+    BoxCollider* box = MakeBox("Box", {0, 0, 0}, {2, 2, 2});
+    box->transform().SetParent(&piece->transform(), true);
+    Physics::SyncTransforms();
+    // Two moves before one sync, the second through the parent only.
+    box->transform().SetPosition({0, 0, 50});
+    piece->transform().SetPosition({0, 0, 100});
+    Physics::SyncTransforms();
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20.0f));
+    EXPECT_FALSE(Physics::Raycast({0, 10, 50}, {0, -1, 0}, 20.0f));
+    EXPECT_TRUE(Physics::Raycast({0, 10, 150}, {0, -1, 0}, 20.0f));
+}
+
+TEST_F(RaycastTest, ColliderMovedThenDestroyedBeforeTheSyncLeavesNothingBehind) {
+    BoxCollider* gone = MakeBox("Gone", {0, 0, 0}, {2, 2, 2});
+    BoxCollider* kept = MakeBox("Kept", {0, 0, 20}, {2, 2, 2});
+    BoxCollider* off = MakeBox("Off", {0, 0, 60}, {2, 2, 2});
+    gone->transform().SetPosition({0, 0, 10});
+    kept->transform().SetPosition({0, 0, 30});
+    off->transform().SetPosition({0, 0, 70});
+    off->SetEnabled(false); // switched off while its move waits: the move stays out of the world
+    scene().DestroyImmediate(gone->gameObject());
+    Physics::SyncTransforms();
+    EXPECT_TRUE(Physics::Raycast({0, 10, 30}, {0, -1, 0}, 20.0f));
+    EXPECT_FALSE(Physics::Raycast({0, 10, 10}, {0, -1, 0}, 20.0f));
+    off->SetEnabled(true); // enabling syncs at once
+    EXPECT_TRUE(Physics::Raycast({0, 10, 70}, {0, -1, 0}, 20.0f));
+}
+
+TEST_F(RaycastTest, OverlapBoundsFindsEnabledCollidersOnTheMaskOnly) {
+    BoxCollider* near = MakeBox("Near", {0, 5, 20}, {4, 4, 4}, Layer("Hit"));
+    BoxCollider* trigger = MakeBox("Trigger", {0, 5, 40}, {4, 4, 4}, Layer("Hit"));
+    trigger->SetIsTrigger(true);
+    MakeBox("OtherLayer", {0, 5, 30}, {4, 4, 4});
+    MakeBox("Beyond", {0, 5, 90}, {4, 4, 4}, Layer("Hit"));
+    BoxCollider* off = MakeBox("Off", {0, 5, 50}, {4, 4, 4}, Layer("Hit"));
+    off->SetEnabled(false);
+    MakeBox("Aside", {20, 5, 20}, {4, 4, 4}, Layer("Hit"));
+
+    const LayerMask hit = LayerMask::GetMask({"Hit"});
+    std::vector<Collider*> found{nullptr}; // what the caller had stays in front
+    EXPECT_EQ(Physics::OverlapBounds({-1, 0, 0}, {1, 10, 80}, found, hit), 1u);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1], near);
+    found.clear();
+    EXPECT_EQ(Physics::OverlapBounds({-1, 0, 0}, {1, 10, 80}, found, hit, QueryTriggerInteraction::Collide),
+              2u);
+    EXPECT_NE(std::find(found.begin(), found.end(), trigger), found.end());
 }
 
 TEST_F(RaycastTest, BadRaysAreRejectedWithAWarning) {

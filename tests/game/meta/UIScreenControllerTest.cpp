@@ -350,8 +350,8 @@ TEST_F(ScreensFixture, SettingsChangeThePlayerOptions) {
 // ---- What each screen draws ----
 
 TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
-    for (const char* name :
-         {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "EXITPopup"}) {
+    for (const char* name : {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "EXITPopup",
+                             "CharacterScreen", "HelmScreen", "NotEnoughCurencyPopup", "UpgradesUI_shop"}) {
         SCOPED_TRACE(name);
         controller->CloseActivePopups();
         controller->ShowMainMenu();

@@ -391,6 +391,27 @@ TEST_F(GameTest, AdClosingDoesNotLiftThePlayersPause) {
     EXPECT_FALSE(game->ingameTouchDetection);
 }
 
+TEST_F(GameTest, ARunWaitsUnderARewardedVideoAndAPlayersPauseOutlivesIt) {
+    game::AdEvent& sdk = fake.adAnswers.event;
+    StartRun();
+    // A video over a running game holds it; watched to the end, the run goes on.
+    sdk.Invoke(AdEventType::RewardAdOpen, 0, "");
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+    sdk.Invoke(AdEventType::RewardAdShowFinished, 0, "");
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_EQ(fake.ads.freeRewards, (std::vector<FreeRewardType>{FreeRewardType::viewcoins}));
+    // The player paused (the pause button also asks for an interstitial): its close keeps the pause.
+    game->TriggerPause(true, false);
+    sdk.Invoke(AdEventType::AdClosed, 0, "");
+    EXPECT_TRUE(game->isPaused());
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+    // Disabled, the controller hears nothing.
+    game->TriggerPause(false, false);
+    game->SetEnabled(false);
+    sdk.Invoke(AdEventType::RewardAdOpen, 0, "");
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
 TEST_F(GameTest, SwipesReachTheStateUnlessBlocked) {
     using engine::Input;
     StartRun();
