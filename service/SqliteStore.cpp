@@ -312,7 +312,7 @@ bool SqliteStore::PushScore(const std::string& board, const std::string& uid, in
         // A score at or below the committed best is already durable: answer without a write.
         std::shared_lock lock(stateMutex);
         if (auto it = boards.find(board); it != boards.end())
-            if (auto row = it->second.Find(uid); row && row->score >= score) return true;
+            if (auto best = it->second.ScoreOf(uid); best && *best >= score) return true;
     }
     Job job;
     job.isScore = true;
