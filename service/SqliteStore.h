@@ -7,12 +7,12 @@
 
 #include "service/RankIndex.h"
 #include "service/ScoreStore.h"
-#include "service/WriterFirstMutex.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -100,7 +100,7 @@ private:
 
     // What is committed, and only that: the writer applies a batch here after its commit, so a
     // reader never sees a score that a crash could still take back.
-    mutable WriterFirstMutex stateMutex;
+    mutable std::shared_mutex stateMutex;
     std::unordered_map<std::string, Player> players;
     std::unordered_map<std::string, RankIndex> boards;
 };
