@@ -9,7 +9,6 @@
 #include "game/meta/RewardManager.h"
 #include "game/meta/SaveBinary.h"
 #include "game/meta/SaveText.h"
-#include "game/meta/UISliderInController.h"
 
 #include <algorithm>
 
@@ -1023,26 +1022,20 @@ void PlayerInfo::PayOutDailyWord() {
         tasks_->PlayerDidThis(TaskTarget::DailyQuestInRow, 1, -1);
     }
     const DailyWord::DailyWordReward reward = DailyWord::GetRewardForDay(inRow - 1);
-    UISliderInController* banners = UISliderInController::Instance();
+    bool paid = false;
     switch (reward.type) {
     case DailyWordRewardType::Coins:
         if (reward.Amount >= 1) {
             SetAmountOfCoins(
                 static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{amountOfCoins_} + reward.Amount)));
-            if (banners) {
-                banners->NewCoinAmount(reward.Amount);
-                banners->QueueSlideIn(SlideInType::LettersCompleteCoins);
-            }
+            paid = true;
         }
         break;
     case DailyWordRewardType::Keys:
         if (reward.Amount >= 1) {
             SetAmountOfKeys(
                 static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{amountOfKeys_} + reward.Amount)));
-            if (banners) {
-                banners->NewKeyAmount(reward.Amount);
-                banners->QueueSlideIn(SlideInType::LettersCompleteCoins);
-            }
+            paid = true;
         }
         break;
     case DailyWordRewardType::Chest:
@@ -1050,7 +1043,7 @@ void PlayerInfo::PayOutDailyWord() {
                                              ? CelebrationRewardOrigin::Chest
                                              : CelebrationRewardOrigin::SuperChest);
         willShowSMBAfterDailyChallenge = true;
-        if (banners) banners->QueueSlideIn(SlideInType::LettersCompleteChest);
+        paid = true;
         break;
     default:
         engine::Log::Error("PlayerInfo Unhandled DailyWordRewardType: ", static_cast<int>(reward.type));
@@ -1058,6 +1051,7 @@ void PlayerInfo::PayOutDailyWord() {
     }
     SetDailyWordPayedOut(true);
     dirty_ = true;
+    if (paid) OnDailyWordPaidOut.Invoke(reward);
 }
 
 void PlayerInfo::SetDailyWordInRow(int32_t value) {

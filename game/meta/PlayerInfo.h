@@ -15,6 +15,7 @@
 #include "game/common/ITasksManager.h"
 #include "game/common/PropType.h"
 #include "game/meta/CelebrationReward.h"
+#include "game/meta/DailyWord.h"
 #include "game/meta/DateTime.h"
 #include "game/meta/HelmetUserData.h"
 #include "game/meta/ProfileTables.h"
@@ -276,6 +277,9 @@ public:
     engine::Event<> onScoreMultiplierChanged;
     engine::Event<> OnPickedUpLetter;
     engine::Event<> OnDailyWordInRowChanged;
+    /// A completed word paid its day's reward (coins and keys already added, a chest queued); the
+    /// slide-in banners announce it.
+    engine::Event<const DailyWord::DailyWordReward&> OnDailyWordPaidOut;
     /// A word was set or its expiry moved: the letter pickups ask for their wanted letter again.
     engine::Event<> OnDailyWordSet;
     engine::Event<> onPowerupAmountChanged;

@@ -52,6 +52,7 @@ void UISliderInController::Build() {
 
 void UISliderInController::OnDisable() {
     letterLink_ = {};
+    payoutLink_ = {};
 }
 
 void UISliderInController::OnEnable() {
@@ -59,6 +60,23 @@ void UISliderInController::OnEnable() {
     if (PlayerInfo::Exists())
         letterLink_ =
             PlayerInfo::Instance().OnPickedUpLetter.Connect([this] { QueueSlideIn(SlideInType::Letters); });
+    if (PlayerInfo::Exists())
+        payoutLink_ =
+            PlayerInfo::Instance().OnDailyWordPaidOut.Connect([this](const DailyWord::DailyWordReward& r) {
+                switch (r.type) {
+                case DailyWordRewardType::Coins:
+                    NewCoinAmount(r.Amount);
+                    QueueSlideIn(SlideInType::LettersCompleteCoins);
+                    break;
+                case DailyWordRewardType::Keys:
+                    NewKeyAmount(r.Amount);
+                    QueueSlideIn(SlideInType::LettersCompleteCoins);
+                    break;
+                case DailyWordRewardType::Chest:
+                    QueueSlideIn(SlideInType::LettersCompleteChest);
+                    break;
+                }
+            });
 }
 
 void UISliderInController::QueueMessage(const std::string& text) {

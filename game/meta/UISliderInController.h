@@ -69,6 +69,7 @@ private:
     int rewardAmount_ = 0;
     bool rewardIsKeys_ = false;
     engine::ScopedConnection letterLink_;
+    engine::ScopedConnection payoutLink_;
     engine::UIPanel* panel_ = nullptr;
     engine::UILabel* label_ = nullptr;
 };
