@@ -3,6 +3,8 @@
 // sequence's engine settings to the engine and loads the first scene, whose start-up object loads
 // the tables and whose loading screen brings in the main scene.
 
+#include "game/common/PropType.h"
+
 #include <string>
 
 namespace app {
@@ -17,6 +19,10 @@ bool BootGame();
 
 /// Once the run controller exists: with `bot` the autopilot plays, with `god` crashes never end a run.
 void InstallPlayModes(bool bot, bool god);
+
+/// Gives the runner of the loaded scene a power-up as if taken (the harness's `powerup KIND`);
+/// false, with a warning, when it cannot be given now.
+bool GivePowerup(game::PropType kind);
 
 /// Frames the main scene took to load (-1 while it is not in).
 int MainSceneLoadFrames();

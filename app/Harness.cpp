@@ -15,7 +15,6 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
-#include "game/content/PowerupGiver.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/startup/LoadScene.h"
 
@@ -252,8 +251,7 @@ int RunHeadless(const HarnessOptions& opts) {
         // Installed before the input step so what it injects is seen in the same frame.
         ScriptHooks hooks;
         hooks.press = [](const std::string& name) { return PressButton(name); };
-        static game::PowerupGiver powerups;
-        hooks.powerups = &powerups;
+        hooks.powerup = [](game::PropType kind) { return GivePowerup(kind); };
         ScriptPlayer::Install(std::move(actions), std::move(hooks));
     }
     if (!opts.screenshotPath.empty()) {

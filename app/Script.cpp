@@ -94,12 +94,12 @@ bool ParseLine(const std::vector<std::string>& w, ScriptAction& a, std::string& 
     if (verb == "powerup") {
         if (!arity(1)) return false;
         a.kind = ScriptAction::Kind::Powerup;
-        const auto kind = engine::EnumParse<game::PropType>(w[2]);
-        if (!kind || *kind == game::PropType::_notset) {
-            why = "unknown power-up \"" + w[2] + "\" (a PropType name such as flypack or headstart2000)";
+        const auto k = engine::EnumParse<game::PropType>(w[2]);
+        if (!k || *k == game::PropType::_notset) {
+            why = "unknown power-up \"" + w[2] + "\"";
             return false;
         }
-        a.powerup = *kind;
+        a.powerup = *k;
         return true;
     }
     why = "unknown action \"" + verb + "\"";
@@ -164,8 +164,8 @@ void Carry(const ScriptAction& a) {
             engine::Log::Warning("script line ", a.line, ": no button \"", a.name, "\" on screen");
         break;
     case ScriptAction::Kind::Powerup:
-        if (!p.hooks.powerups || !p.hooks.powerups->GivePowerup(a.powerup))
-            engine::Log::Warning("script line ", a.line, ": power-up ", engine::EnumName(a.powerup),
+        if (!p.hooks.powerup || !p.hooks.powerup(a.powerup))
+            engine::Log::Warning("script line ", a.line, ": the power-up ", engine::EnumName(a.powerup),
                                  " was not given");
         break;
     case ScriptAction::Kind::Tap: {

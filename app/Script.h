@@ -8,14 +8,13 @@
 //   5.00 pause            pause the run
 //   6.00 resume           resume it
 //   7.0  press UseKeysBtn  click the button of that name on the popup on show, else the top screen
-//   8.0  powerup flypack  give the runner that power-up at once (a PropType member name)
+//   8.0  powerup shield    give the runner a power-up as if taken (a PropType member name)
 //
 // Times are seconds of the unscaled clock from the start of the process, so inputs still arrive
 // while the game is paused. Blank lines and lines starting with # are ignored.
 
 #include "engine/core/Math.h"
 #include "engine/platform/Input.h"
-#include "game/common/IPowerupGiver.h"
 #include "game/common/PropType.h"
 
 #include <functional>
@@ -51,8 +50,8 @@ struct ScriptHooks {
     std::function<void()> resume;
     /// Clicks the named button where the player can see it; false when there is none.
     std::function<bool(const std::string&)> press;
-    /// Gives the power-up of a `powerup` line (none: the line only warns).
-    game::IPowerupGiver* powerups = nullptr;
+    /// Gives the runner a power-up; false when it cannot be given now.
+    std::function<bool(game::PropType)> powerup;
 };
 
 /// Plays a script into the engine's input, one frame step at a time (a platform-phase system).

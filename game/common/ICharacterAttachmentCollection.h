@@ -1,14 +1,15 @@
 #pragma once
 // The character's worn power-ups as the run core drives them: the per-frame step, ending them all,
-// and the few the run asks about by name (helmet, shield, tramcar). CharacterAttachmentCollection
-// fills it.
+// and the few the run asks about by name (helmet, shield, tramcar, super shoes).
+// CharacterAttachmentCollection fills it.
 
 #include "engine/core/Enum.h"
 #include "game/common/StopFlag.h"
 
 namespace game {
 
-RW_ENUM(AttachmentKind, helmet = 0, shield = 1, tramcar = 2, coinMagnet = 3, doubleScoreMultiplier = 4)
+RW_ENUM(AttachmentKind, helmet = 0, shield = 1, tramcar = 2, coinMagnet = 3, doubleScoreMultiplier = 4,
+        supershoes = 5)
 
 class ICharacterAttachmentCollection {
 public:

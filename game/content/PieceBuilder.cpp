@@ -79,6 +79,43 @@ bool ParseInt(const std::string& v, int& out) {
     }
 }
 
+// "hint <z> [arrow <degrees>] [time <seconds>] [helmet] [end] ["text"]": the text, when given, is
+// the rest of the line in double quotes.
+bool ParseHint(const std::string& value, std::vector<HintDef>& out) {
+    HintDef h;
+    std::string words = value;
+    if (const size_t q = value.find('"'); q != std::string::npos) {
+        const size_t close = value.rfind('"');
+        if (close == q || close + 1 != value.size()) return false;
+        h.displayText = true;
+        h.text = value.substr(q + 1, close - q - 1);
+        words = value.substr(0, q);
+    }
+    std::istringstream in(words);
+    std::string z, word;
+    in >> z;
+    if (!ParseFloat(z, h.z) || !InRange(h.z, 0.0f, kMaxPieceLength)) return false;
+    while (in >> word) {
+        std::string arg;
+        if (word == "arrow") {
+            in >> arg;
+            h.displayMesh = ParseFloat(arg, h.meshDir) && InRange(h.meshDir, -360.0f, 360.0f);
+            if (!h.displayMesh) return false;
+        } else if (word == "time") {
+            in >> arg;
+            if (!ParseFloat(arg, h.time) || !InRange(h.time, 0.01f, 60.0f)) return false;
+        } else if (word == "helmet") {
+            h.allowHelmet = true;
+        } else if (word == "end") {
+            h.endTutorial = true;
+        } else {
+            return false;
+        }
+    }
+    out.push_back(h);
+    return true;
+}
+
 bool KnownCell(char c) {
     return std::string_view(".cBjrT/PamFMbiouDH").find(c) != std::string_view::npos;
 }
@@ -611,6 +648,8 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
                  InRange(l.length, 0.0f, kMaxPieceLength) &&
                  (height.empty() || (ParseFloat(height, l.height) && InRange(l.height, -100.0f, 1000.0f)));
             if (ok) current.coinLines.push_back(l);
+        } else if (key == "hint") {
+            ok = ParseHint(value, current.hints);
         } else if (key == "grid") {
             gridFarToNear.clear();
             gridLinesFarToNear.clear();
@@ -1083,6 +1122,17 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
             children.push_back(std::move(o));
     }
     AddGroups(children, def);
+    for (const HintDef& h : def.hints) {
+        // Across every lane and above a jump, so the runner leaves it wherever it passes.
+        json point = {{"type", "Tutorial"},           {"displayText", h.displayText}, {"text", h.text},
+                      {"displayMesh", h.displayMesh}, {"meshDir", h.meshDir},         {"time", h.time},
+                      {"allowHelmet", h.allowHelmet}, {"endTutorial", h.endTutorial}};
+        children.push_back(
+            {{"name", "Tutorial"},
+             {"layer", "Default"},
+             {"position", {0.0f, 0.0f, h.z}},
+             {"components", json::array({Box({0.0f, 20.0f, 0.0f}, {70.0f, 40.0f, 2.0f}, true), point})}});
+    }
     return {{"name", def.name}, {"components", json::array({piece})}, {"children", children}};
 }
 
@@ -1248,6 +1298,12 @@ std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& def
         return d.pieceType == PieceType::Tutorial && d.isTutorial && !d.checkPoints.empty();
     });
     if (!tutorial) missing.push_back("no Tutorial piece with checkpoints");
+    // Without a last point the tutorial never ends: every run would start on it, slow, forever.
+    const bool ends = std::any_of(defs.begin(), defs.end(), [](const PieceDef& d) {
+        return d.pieceType == PieceType::Tutorial &&
+               std::any_of(d.hints.begin(), d.hints.end(), [](const HintDef& h) { return h.endTutorial; });
+    });
+    if (tutorial && !ends) missing.push_back("no Tutorial piece with an end hint");
 
     // The set pieces' clips are data too; without one the obstacle would stand still out of place.
     for (const auto& [cell, clip] :

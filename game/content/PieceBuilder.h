@@ -67,6 +67,18 @@ struct PieceGroup {
     std::vector<PieceOption> options;
 };
 
+/// A tutorial trigger point set by a `hint` directive: a volume across the lanes at `z`.
+struct HintDef {
+    float z = 0.0f; ///< from the start of the piece
+    bool displayText = false;
+    std::string text;
+    bool displayMesh = false;
+    float meshDir = 0.0f;
+    float time = 1.0f;
+    bool allowHelmet = false;
+    bool endTutorial = false;
+};
+
 struct PieceDef {
     std::string name;
     std::string file;
@@ -92,6 +104,7 @@ struct PieceDef {
     /// Seconds between a set piece (`F`, `M`) coming to rest and the runner reaching it.
     float setPieceDelay = 1.0f;
     std::vector<PieceGroup> groups;
+    std::vector<HintDef> hints;
 
     /// Whether any coin layout (cell or line, in the grid or an option) is on the piece.
     bool HasCoins() const;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/run/Game.h"
+#include "game/run/Running.h"
 
 namespace game {
 
@@ -19,10 +20,26 @@ bool PowerupGiver::GivePowerup(PropType kind) {
     case PropType::headstart2000:
         game->Megaheadstart();
         return game->flypack != nullptr;
+    case PropType::springJump:
+        if (!game->springJump) break;
+        game->StartSpringJump();
+        return game->characterState() == game->springJump;
+    case PropType::shield:
+        game->contracts.attachment->Add(AttachmentKind::shield);
+        return true;
+    case PropType::supershoes:
+        game->contracts.attachment->Add(AttachmentKind::supershoes);
+        return true;
+    case PropType::helmet:
+        // As the helmet control: from stock, on foot, not while riding.
+        if (game->characterState() != game->running()) break;
+        game->characterState()->HandleDoubleTap();
+        return game->contracts.attachment->IsActive(AttachmentKind::helmet);
     default:
-        engine::Log::Warning("powerup ", engine::EnumName(kind), ": this power-up cannot be given yet");
-        return false;
+        break;
     }
+    engine::Log::Warning("powerup ", engine::EnumName(kind), ": this power-up cannot be given now");
+    return false;
 }
 
 } // namespace game

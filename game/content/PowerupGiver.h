@@ -10,7 +10,9 @@ namespace game {
 class PowerupGiver final : public IPowerupGiver {
 public:
     /// flypack: a flight as from a box (counted as taken); headstart2000: the bought headstart
-    /// (a second one during a headstart only raises its input event). Other kinds: false.
+    /// (a second one during a headstart only raises its input event); springJump: the spring's
+    /// arc from the running state; shield, supershoes: the worn effect; helmet: a ride from stock
+    /// as the helmet control starts one. Other kinds: false.
     bool GivePowerup(PropType kind) override;
 };
 

@@ -3,6 +3,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Report.h"
+#include "game/meta/PlayerInfo.h"
+#include "game/meta/UISliderInController.h"
 #include "game/powerups/Revive.h"
 #include "game/run/Character.h"
 #include "game/run/Game.h"
@@ -45,6 +47,7 @@ void RunRecorder::Connect() {
     Character* c = game->character();
     links_.push_back(game->OnSwipe.Connect([this](SwipeDir) { ++swipes; }));
     links_.push_back(c->OnJump.Connect([this] { ++jumps; }));
+    links_.push_back(c->OnTutorialMoveBackToCheckPoint.Connect([this](float) { ++checkpointReturns; }));
     links_.push_back(c->OnRoll.Connect([this] { ++rolls; }));
     links_.push_back(c->OnChangeTrack.Connect([this](Character::OnChangeTrackDirection) { ++laneChanges; }));
     links_.push_back(c->OnStumble.Connect([this](Character::StumbleType type, Character::StumbleHorizontalHit,
@@ -134,6 +137,13 @@ void RunRecorder::Start() {
         return counts;
     });
     engine::Report::AddSection("piecesInARow", [this] { return piecesInARow; });
+    engine::Report::AddSection("tutorial", [this] {
+        const UISliderInController* banners = UISliderInController::Instance();
+        return nlohmann::json{
+            {"completed", PlayerInfo::Exists() && PlayerInfo::Instance().tutorialCompleted()},
+            {"checkpointReturns", checkpointReturns},
+            {"bannersShown", banners ? banners->shown() : 0}};
+    });
     engine::Report::AddSection("god", [this] {
         Game* g = Game::Instance();
         return nlohmann::json{{"on", god || (g && g->godMode)}, {"crashesAbsorbed", g ? g->godSaves : 0}};

@@ -31,6 +31,8 @@ public:
 
     std::vector<RunRecord> runs;
     int jumps = 0, rolls = 0, laneChanges = 0, stumbles = 0, swipes = 0;
+    /// Crashes on the tutorial track that sent the runner back to a checkpoint.
+    int checkpointReturns = 0;
     std::vector<std::string> environments;
     /// Each stumble as "<StumbleType>:<collider name>" ("Side:side" for a bump at the track's edge).
     std::vector<std::string> stumbleCauses;

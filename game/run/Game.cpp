@@ -213,6 +213,7 @@ void Game::Awake() {
         engine::Log::Error("Game: no Character in the scene");
     }
     if (running_) running_->Connect();
+    if (track) track->tunnels = running_;
     currentLevelSpeed = Speed(0.0f, currentSpeedInfo);
 }
 
@@ -243,6 +244,7 @@ void Game::OnDestroy() {
     if (Track* t = trackHandle_.Get(); t && t->character == &trackCharacter_) t->character = nullptr;
     if (Track* t = trackHandle_.Get(); t && t->spawning == contracts.spawning) t->spawning = nullptr;
     if (Track* t = trackHandle_.Get(); t && t->speed == &trackSpeed_) t->speed = nullptr;
+    if (Track* t = trackHandle_.Get(); t && t->tunnels == running_) t->tunnels = nullptr;
     if (CoinPool* p = coinPoolHandle_.Get(); p && p->run() == &coinRun_) p->SetRun(nullptr);
     if (Cache().Get() == this) Cache().Reset();
 }
@@ -295,6 +297,12 @@ void Game::Megaheadstart() {
         ChangeState(flypack);
     }
     OnTurboHeadstartInput.Invoke();
+}
+
+void Game::StartSpringJump() {
+    // A spring taken mid-air from a flight or another spring would fight over the runner.
+    if (!springJump || isDead || characterState_ != running_) return;
+    ChangeState(springJump);
 }
 
 void Game::LayTrackChunks() {
@@ -488,21 +496,23 @@ engine::Sequence Game::StumbleDeathSequence() {
 }
 
 void Game::Die() {
+    IGameStats& stats = *contracts.stats;
+    ICharacterAttachmentCollection& att = *contracts.attachment;
+    if (att.IsActive(AttachmentKind::helmet)) {
+        // The helmet absorbs the crash and the run goes on (before god mode: the helmet's saves
+        // are the game's own, not the tester's).
+        att.RequestStop(AttachmentKind::helmet, StopFlag::Stop);
+        if (character_ && character_->isStumbling) character_->StopStumble();
+        stats.RemoveHoverHelmPowerup();
+        dieType = DieType::None;
+        return;
+    }
     if (godMode) {
         // Traversal tests and demos: the crash is counted and the run goes on.
         ++godSaves;
         engine::Log::Info("god mode: the run goes on after ", engine::EnumName(dieType));
         if (character_ && character_->isStumbling) character_->StopStumble();
         dieType = DieType::None;
-        return;
-    }
-    IGameStats& stats = *contracts.stats;
-    ICharacterAttachmentCollection& att = *contracts.attachment;
-    if (att.IsActive(AttachmentKind::helmet)) {
-        // The helmet absorbs the crash and the run goes on.
-        att.RequestStop(AttachmentKind::helmet, StopFlag::Stop);
-        if (character_ && character_->isStumbling) character_->StopStumble();
-        stats.RemoveHoverHelmPowerup();
         return;
     }
     if (IsRunningOnTutorialTrack()) {
@@ -665,6 +675,8 @@ void Game::HandleControls() {
     else if (Input::GetKeyDown(KeyCode::RightArrow) || Input::GetKeyDown(KeyCode::D))
         key = SwipeDir::Right;
     if (key != SwipeDir::None) HandleSwipe(key);
+    // The desktop's helmet control, as a double tap on the glass.
+    if (Input::GetKeyDown(KeyCode::H) && characterState_) characterState_->HandleDoubleTap();
 
     // Without a lens there is no world distance to measure a swipe by.
     if (Input::touchCount() == 0 || !lens) return;

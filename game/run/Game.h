@@ -130,6 +130,8 @@ public:
     void StartFlypack();
     void PickupFlypack();
     void Megaheadstart();
+    /// From the running state only: the spring jump's arc (nothing while there is no spring state).
+    void StartSpringJump();
 
     // ---- Run lifecycle ----
     void StartNewRun(bool duel = false);
@@ -206,6 +208,8 @@ public:
 
     /// The flight state (`Flypack::Instance`), taken when created; none in a scene without one.
     Flypack* flypack = nullptr;
+    /// The spring-jump state, found in the scene when the controller is created.
+    CharacterState* springJump = nullptr;
     /// The run's collaborators outside the run core (do-nothing ones until wired).
     RunContracts contracts;
     engine::CurrentSequence currentThread;

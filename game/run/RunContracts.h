@@ -12,6 +12,7 @@
 #include "game/common/IFlightPowerups.h"
 #include "game/common/IFreeRewardManager.h"
 #include "game/common/IGameStats.h"
+#include "game/common/IHelmetPermission.h"
 #include "game/common/IMenuAnimation.h"
 #include "game/common/IMovingTrains.h"
 #include "game/common/IPlayerOptions.h"
@@ -20,6 +21,7 @@
 #include "game/common/IRevive.h"
 #include "game/common/ISaveMeButton.h"
 #include "game/common/ISky.h"
+#include "game/common/ISlideInMessages.h"
 #include "game/common/ISoundManager.h"
 #include "game/common/ISpawnUpgradeManager.h"
 #include "game/common/ITasksManager.h"
@@ -53,6 +55,8 @@ struct RunContracts {
     IAdEvents* ads = &NullService<NullAdEvents>();
     IPlayerProfile* profile = &NullService<NullPlayerProfile>();
     IPlayerOptions* options = &NullService<NullPlayerOptions>();
+    ISlideInMessages* slideIn = &NullService<NullSlideInMessages>();
+    IHelmetPermission* helmet = &NullService<NullHelmetPermission>();
 };
 
 /// The do-nothing set, for run objects that have no controller.

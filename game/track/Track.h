@@ -31,6 +31,7 @@ namespace game {
 
 class TrackPiece;
 class SpawnUpgrade;
+class TunnelRunner;
 
 class Track : public engine::Behaviour {
 public:
@@ -62,6 +63,8 @@ public:
     /// without one every spot stays empty.
     ISpawnUpgradeManager* spawning = nullptr;
     TrackSpeedLink* speed = nullptr;
+    /// The running state, told by the pieces' tunnel and stair sections when the runner passes.
+    TunnelRunner* tunnels = nullptr;
     /// The run's sound manager: set pieces play their sounds through it (nothing without it).
     ISoundManager* sound = nullptr;
 

@@ -88,7 +88,7 @@ public:
             bool active = false;
             game::StopFlag stop = game::StopFlag::None;
         };
-        std::array<Slot, 5> slots{};
+        std::array<Slot, 6> slots{};
         int updates = 0, adds = 0, helmetMenuResets = 0, flightPauses = 0, flightResumes = 0;
         Slot& operator[](game::AttachmentKind k) { return slots[static_cast<size_t>(k)]; }
         void Update() override {
@@ -220,7 +220,23 @@ public:
         std::string CurrentCharacterModelName() const override { return model; }
         int CurrentThemeIndex() const override { return theme; }
         bool IsGirl() const override { return girl; }
-        std::optional<bool> TutorialCompleted() const override { return std::nullopt; }
+        std::optional<bool> tutorialDone; ///< nothing: no profile yet
+        int tutorialCompletions = 0;
+        std::optional<bool> TutorialCompleted() const override { return tutorialDone; }
+        void CompleteTutorial() override {
+            tutorialDone = true;
+            ++tutorialCompletions;
+        }
+    };
+
+    struct SlideIn final : game::ISlideInMessages {
+        std::vector<std::string> messages;
+        void QueueMessage(const std::string& text) override { messages.push_back(text); }
+    };
+
+    struct Helmet final : game::IHelmetPermission {
+        std::vector<bool> permissions; ///< every permission set, in order
+        void SetHelmetAllowed(bool allowed) override { permissions.push_back(allowed); }
     };
 
     struct Revive final : game::IRevive {
@@ -246,6 +262,8 @@ public:
     } adAnswers;
     Profile profile;
     Revive revive;
+    SlideIn slideIn;
+    Helmet helmet;
 
     game::RunContracts Contracts() {
         game::RunContracts c;
@@ -267,6 +285,8 @@ public:
         c.ads = &adAnswers;
         c.sdk = &counters;
         c.profile = &profile;
+        c.slideIn = &slideIn;
+        c.helmet = &helmet;
         return c;
     }
 };
