@@ -15,7 +15,6 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
-#include "game/content/PowerupGiver.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/startup/LoadScene.h"
 
