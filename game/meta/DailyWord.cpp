@@ -12,6 +12,7 @@
 #include <cctype>
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace game {
 namespace {
@@ -174,23 +175,37 @@ namespace game {
 // ---- Offline ----
 
 std::string DailyWord::LocalWordFor(DateTime now) {
+    // The companion service's own schedule, shipped with the game: offline a player gets the word
+    // the service would give that day.
     const auto text = engine::Resources::LoadText(kLocalWords);
     if (!text) return {};
-    const nlohmann::json list = nlohmann::json::parse(*text, nullptr, false);
-    if (!list.is_array() || list.empty()) {
-        engine::Log::Warning(kLocalWords, ": not a list of words");
-        return {};
+    std::vector<std::string> words;
+    std::istringstream in(*text);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.pop_back();
+        size_t a = 0;
+        while (a < line.size() && std::isspace(static_cast<unsigned char>(line[a])))
+            ++a;
+        line = line.substr(a);
+        if (line.empty()) continue;
+        // The letter mask has 32 bits, and each letter must be one pickup: A-Z only.
+        const bool ok = line.size() <= 32 &&
+                        std::all_of(line.begin(), line.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        if (!ok) {
+            engine::Log::Warning(kLocalWords, ": \"", line,
+                                 "\" is not a word of 1 to 32 letters A-Z; skipped");
+            continue;
+        }
+        words.push_back(line);
     }
+    if (words.empty()) return {};
     constexpr int64_t kTicksPerDay = DateTime::kTicksPerSecond * 86400;
-    const int64_t day = now.ticks / kTicksPerDay;
-    const nlohmann::json& word = list[static_cast<size_t>(day % static_cast<int64_t>(list.size()))];
-    // The letter mask has 32 bits; a word is upper-case ASCII so every letter is one pickup.
-    if (!word.is_string() || word.get<std::string>().empty() || word.get<std::string>().size() > 32) {
-        engine::Log::Warning(kLocalWords, ": entry ", day % static_cast<int64_t>(list.size()),
-                             " is not a word of 1 to 32 letters");
-        return {};
-    }
-    return word.get<std::string>();
+    const int64_t day = (now.ticks - DateTime::kUnixEpochTicks) / kTicksPerDay;
+    const int64_t count = static_cast<int64_t>(words.size());
+    return words[static_cast<size_t>(((day % count) + count) % count)];
 }
 
 bool DailyWord::UseLocalWordIfExpired(PlayerInfo& profile, DateTime now) {

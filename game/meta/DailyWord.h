@@ -64,10 +64,10 @@ public:
 
     // ---- Offline ----
 
-    static inline const char* kLocalWords = "Text/dailywordlist";
-    /// Without an answer from the service the day's word comes from the shipped list: the same
-    /// word for everyone on one UTC day, until the next UTC midnight. Sets it when the stored word
-    /// is missing or has run out; returns whether it did.
+    static inline const char* kLocalWords = "Service/dailywords";
+    /// Without an answer from the service the day's word comes from the service's shipped
+    /// schedule (entry (days since 1970-01-01) mod count), until the next UTC midnight. Sets it when the
+    /// stored word is missing or has run out; returns whether it did.
     static bool UseLocalWordIfExpired(PlayerInfo& profile, DateTime now = DateTime::UtcNow());
     /// The list's word for the UTC day of `now` ("" when the list is missing or empty).
     static std::string LocalWordFor(DateTime now);

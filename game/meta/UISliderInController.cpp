@@ -28,13 +28,16 @@ UISliderInController* UISliderInController::Instance() {
     return engine::FindSceneInstance(Cache());
 }
 
-void UISliderInController::Awake() {
+void UISliderInController::Awake() {}
+
+void UISliderInController::Build() {
+    // Built when the first banner comes up, not while the scene loads: a widget made that early
+    // registers the UI's drawing before the renderer it must run ahead of is installed.
     engine::Scene& scene = engine::Scene::Current();
-    auto* root = gameObject()->GetComponent<engine::UIWidget>();
-    if (!root) root = gameObject()->AddComponent<engine::UIWidget>();
-    root->Stretch(0.0f);
-    root->depth = 100; // over the HUD
+    // The banner is a widget root of its own: a full-screen root above it would take the screens'
+    // place in the layout.
     panel_ = scene.CreateGameObject("Banner", &transform())->AddComponent<engine::UIPanel>();
+    panel_->depth = 100; // over the HUD
     panel_->SetAnchor({0.5f, 1.0f});
     panel_->pivot = {0.5f, 1.0f};
     panel_->size = {500.0f, 64.0f};
@@ -102,6 +105,7 @@ void UISliderInController::Present(float y) {
 void UISliderInController::Update() {
     if (!showing_) {
         if (queue_.empty()) return;
+        if (!panel_) Build();
         current_ = TextOf(queue_.front());
         queue_.pop_front();
         showing_ = true;

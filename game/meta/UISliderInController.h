@@ -57,6 +57,7 @@ private:
         SlideInType kind = SlideInType::Message;
         std::string text;
     };
+    void Build();
     std::string TextOf(const Item& item) const;
     void Present(float t);
 

@@ -124,6 +124,9 @@ float RunTrackCharacter::CameraZ() const {
     const CharacterCamera* cam = game_.cameraHandle_.Get();
     return cam ? cam->position.z : 0.0f;
 }
+float RunTrackCharacter::CurrentSpeed() const {
+    return game_.currentSpeed;
+}
 void RunTrackCharacter::ClearOnTrackPiece() {
     if (Character* c = character()) c->OnTrackPiece = nullptr;
 }

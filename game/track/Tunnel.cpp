@@ -11,7 +11,8 @@ namespace game {
 
 namespace {
 const bool kRegistered = engine::ComponentRegistry::Declare<Tunnel>("Tunnel")
-                             .Field("type", &Tunnel::type)
+                             // "type" names the component in scene data.
+                             .Field("tunnelType", &Tunnel::type)
                              .Field("tunnelLength", &Tunnel::tunnelLength)
                              .Field("start", &Tunnel::start)
                              .Field("end", &Tunnel::end);

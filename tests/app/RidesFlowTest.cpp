@@ -8,7 +8,8 @@ namespace {
 class RidesFlowTest : public testing_support::HeadlessRun {};
 
 TEST_F(RidesFlowTest, AHelmetRideTakesTheHeadOnTrainAndTheRunGoesOn) {
-    // The helmet control: H on the desktop, a double tap on the glass.
+    // The helmet control: H on the desktop, a double tap on the glass. 5 s: with nobody steering,
+    // a later obstacle of the course ends the run soon after the ride.
     for (const char* control : {"1.8 key H\n", "1.8 tap 270 600\n1.9 tap 270 600\n"}) {
         SCOPED_TRACE(control);
         SaveReturningPlayer(0);

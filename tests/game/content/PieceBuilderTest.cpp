@@ -102,6 +102,23 @@ TEST(PieceBuilderParse, HintsBecomeTutorialPointsAcrossTheLanes) {
     EXPECT_EQ(points, 3);
 }
 
+TEST(PieceBuilderParse, OnlyTheWaysIntoTheMineHaveATunnelMouth) {
+    for (PieceType t : {PieceType::ZForestToMineEnd, PieceType::ZRockToMineEnd, PieceType::ZMineToRockEnd,
+                        PieceType::ZStaight}) {
+        PieceDef def;
+        def.pieceType = t;
+        def.zSize = 200.0f;
+        const auto prefab = PieceBuilder::ToPrefab(def);
+        const bool mouth =
+            std::any_of(prefab["children"].begin(), prefab["children"].end(), [](const auto& c) {
+                return c["name"] == "TunnelMouth" && c["components"][1]["type"] == "Tunnel" &&
+                       c["components"][0]["size"][2] == 200.0f;
+            });
+        EXPECT_EQ(mouth, t == PieceType::ZForestToMineEnd || t == PieceType::ZRockToMineEnd)
+            << engine::EnumName(t);
+    }
+}
+
 TEST(PieceBuilderParse, BadPiecesAreNamedAndSkipped) {
     struct Case {
         const char* text;

@@ -147,11 +147,14 @@ TEST_F(DailyWordRulesTest, ABrokenStreakTakesBackTheStreakMission) {
 }
 
 TEST_F(DailyWordRulesTest, OfflineTheShippedListGivesTheDaysWordUntilMidnight) {
-    data.Write("Text/dailywordlist", R"(["TRAIN", "COINS"])");
+    data.Write("Service/dailywords", "# schedule\nTRAIN\n\nlower\nCOINS\n");
     const DateTime now = DateTime::UtcNow();
     ASSERT_TRUE(DailyWord::UseLocalWordIfExpired(profile, now));
     const std::string word = profile.dailyWord();
     EXPECT_TRUE(word == "TRAIN" || word == "COINS");
+    EXPECT_TRUE(log.Contains("\"lower\" is not a word"));
+    // The day 1970-01-01 + 1 is entry 1: the service's rule.
+    EXPECT_EQ(DailyWord::LocalWordFor(DateTime::FromCivil(1970, 1, 2, 12)), "COINS");
     EXPECT_GT(profile.dailyWordTimeLeft(now), 0.0);
     EXPECT_LE(profile.dailyWordTimeLeft(now), 86400.0 + 1.0);
     // While it lasts it stays, letters and all.
@@ -162,7 +165,7 @@ TEST_F(DailyWordRulesTest, OfflineTheShippedListGivesTheDaysWordUntilMidnight) {
     const DateTime tomorrow = now.AddSeconds(86400);
     EXPECT_NE(DailyWord::LocalWordFor(tomorrow), word);
     // A broken list sets nothing.
-    data.Write("Text/dailywordlist", "{}");
+    data.Write("Service/dailywords", "# nothing\n");
     PlayerInfo fresh{PlayerInfo::NoLoad{}};
     fresh.InitNew();
     EXPECT_FALSE(DailyWord::UseLocalWordIfExpired(fresh, now));

@@ -2,8 +2,10 @@
 // daily word's key and digest check.
 
 #include "engine/core/Digest.h"
+#include "engine/platform/Http.h"
 #include "game/meta/DailyWord.h"
 #include "game/meta/DateManager.h"
+#include "game/meta/PlayerInfo.h"
 #include "game/meta/TopRunManager.h"
 
 #include <gtest/gtest.h>
@@ -130,3 +132,24 @@ TEST(DailyWordFetch, DigestCheck) {
 }
 
 } // namespace
+
+TEST(DailyWordFetch, AnAnswerThatExpiresAtOnceIsFetchedAgainAfterTheThrottle) {
+    const std::string key = "ABCD12EF", secret = "s3cr3t";
+    std::vector<std::string> f = {"1", "TRAIN", "2021-01-06", "", "5", "6", "x", "0", "0", "0"};
+    f[3] = engine::Sha1Hex("1TRAIN2021-01-06" + key + secret + "56x000");
+    std::string answer;
+    for (const std::string& field : f)
+        answer += (answer.empty() ? "" : ";") + field;
+    game::PlayerInfo& p = game::PlayerInfo::Instance();
+    ASSERT_TRUE(game::DailyWord::ApplyAnswer(answer, key, secret, p));
+    EXPECT_EQ(p.dailyWord(), "TRAIN");
+    EXPECT_LE(p.dailyWordTimeLeft(), 0.0);
+    // Nothing listens there: only whether a request goes out matters.
+    const std::string url = "http://127.0.0.1:1/qz_dailyquests2.php";
+    game::DailyWord::_lastRequestTime = game::DateTime::UtcNow();
+    EXPECT_FALSE(game::DailyWord::DownloadDailyIfExpired(url)); // held back
+    game::DailyWord::_lastRequestTime = game::DateTime::UtcNow().AddSeconds(-121);
+    EXPECT_TRUE(game::DailyWord::DownloadDailyIfExpired(url));
+    engine::Http::Reset();
+    game::DailyWord::_lastRequestTime = game::DateTime::MinValue();
+}
