@@ -265,6 +265,10 @@ public:
         game::Game* g = game::Game::Instance();
         return g && g->IsInFlypackMode();
     }
+    bool IsInTheAirState() const override {
+        game::Game* g = game::Game::Instance();
+        return g && (g->IsInFlypackMode() || (g->springJump && g->characterState() == g->springJump));
+    }
     bool IsCharacterAboveGround() const override {
         game::Game* g = game::Game::Instance();
         return g && g->character() && !g->character()->IsGrounded.Get();

@@ -205,11 +205,14 @@ void GameStats::ClearPowerups() {
 void GameStats::UpdatePowerupTimes(float dt) {
     if (pausePowerups) return;
     const bool flying = run_->IsInFlypackMode();
+    const bool aloft = run_->IsInTheAirState();
     const bool helmetRiding = attachments_ && attachments_->IsActive(AttachmentKind::helmet);
     for (size_t i = active_.size(); i-- > 0;) {
         ActiveProp& p = *active_[i];
         // Protection does not wear off in the air, and a shield waits while a helmet absorbs hits.
-        if (flying && (p.type == PropType::helmet || p.type == PropType::shield)) continue;
+        if (aloft &&
+            (p.type == PropType::helmet || p.type == PropType::shield || p.type == PropType::supershoes))
+            continue;
         if (p.type == PropType::shield && helmetRiding) continue;
         p.timeLeft -= dt;
         if (p.timeLeft >= 0.0f) continue;

@@ -47,6 +47,8 @@ class GameStatsRun {
 public:
     virtual ~GameStatsRun() = default;
     virtual bool IsInFlypackMode() const = 0;
+    /// Flying or on a spring's arc: the protections' timers stand still.
+    virtual bool IsInTheAirState() const { return IsInFlypackMode(); }
     virtual bool IsCharacterAboveGround() const = 0;
     /// 0, 1 or 2.
     virtual int CharacterLane() const = 0;

@@ -682,10 +682,26 @@ void Game::HandleControls() {
 
     // Without a lens there is no world distance to measure a swipe by.
     if (Input::touchCount() == 0 || !lens) return;
+    const engine::Touch& touch = Input::GetTouch(0);
+    if (touch.phase == engine::TouchPhase::Began) touchSwiped_ = false;
     const SwipeDir dir = currentSwipe.Update(
-        Input::GetTouch(0), Time::time(), [this](const engine::Vector3& p) { return ScreenToWorld(p); },
+        touch, Time::time(), [this](const engine::Vector3& p) { return ScreenToWorld(p); },
         swipe.distanceMin);
-    if (dir != SwipeDir::None) HandleSwipe(dir);
+    if (dir != SwipeDir::None) {
+        touchSwiped_ = true;
+        HandleSwipe(dir);
+    }
+    // Two taps (touches that made no swipe) within the double-tap time: the helmet control.
+    if (touch.phase == engine::TouchPhase::Ended && characterState_) {
+        if (touchSwiped_) {
+            lastTapTime_ = -1000.0f;
+        } else if (Time::time() - lastTapTime_ <= swipe.doubleTapDuration) {
+            lastTapTime_ = -1000.0f;
+            characterState_->HandleDoubleTap();
+        } else {
+            lastTapTime_ = Time::time();
+        }
+    }
 }
 
 void Game::HandleSwipe(SwipeDir dir) {

@@ -90,7 +90,7 @@ public:
     };
     struct SwipeInfo {
         float distanceMin = 0.1f;       ///< world units at depth 2 in front of the camera
-        float doubleTapDuration = 0.3f; ///< not consulted by the touch handling
+        float doubleTapDuration = 0.3f; ///< seconds between the two taps of the helmet control
     };
 
     static Game* Instance();
@@ -254,6 +254,10 @@ private:
     float CharacterClipLength(const std::string& name) const;
     void OnScreenResized();
     engine::ScopedConnection resizeLink_;
+    /// Game time the last lone tap ended (a second within swipe.doubleTapDuration is a double tap).
+    float lastTapTime_ = -1000.0f;
+    /// The touch going on has made a swipe, so its end is no tap.
+    bool touchSwiped_ = false;
     float fovDegrees_ = 0.0f;
 
     friend class RunTrackCharacter;

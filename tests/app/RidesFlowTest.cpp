@@ -8,18 +8,22 @@ namespace {
 class RidesFlowTest : public testing_support::HeadlessRun {};
 
 TEST_F(RidesFlowTest, AHelmetRideTakesTheHeadOnTrainAndTheRunGoesOn) {
-    SaveReturningPlayer(0);
-    // 5 s: with nobody steering, a later obstacle of the course ends the run soon after the ride.
-    const nlohmann::json r = Run("--seed 5 --seconds 5", "0.5 start\n1.8 key H\n");
-    ASSERT_TRUE(r.is_object());
-    EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
-    ASSERT_EQ(r["rides"].size(), 1u) << r["rides"].dump();
-    EXPECT_EQ(r["rides"][0]["endedBy"], "crash");
-    EXPECT_EQ(r["absorbedBy"]["helmet"], 1);
-    EXPECT_EQ(r["god"]["crashesAbsorbed"], 0);
-    ASSERT_EQ(r["runs"].size(), 1u);
-    EXPECT_EQ(r["runs"][0]["dieType"], "None") << r["runs"].dump();
-    EXPECT_GT(r["attachmentsWorn"]["helmet"].get<double>(), 0.5);
+    // The helmet control: H on the desktop, a double tap on the glass. 5 s: with nobody steering,
+    // a later obstacle of the course ends the run soon after the ride.
+    for (const char* control : {"1.8 key H\n", "1.8 tap 270 600\n1.9 tap 270 600\n"}) {
+        SCOPED_TRACE(control);
+        SaveReturningPlayer(0);
+        const nlohmann::json r = Run("--seed 5 --seconds 5", std::string("0.5 start\n") + control);
+        ASSERT_TRUE(r.is_object());
+        EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
+        ASSERT_EQ(r["rides"].size(), 1u) << r["rides"].dump();
+        EXPECT_EQ(r["rides"][0]["endedBy"], "crash");
+        EXPECT_EQ(r["absorbedBy"]["helmet"], 1);
+        EXPECT_EQ(r["god"]["crashesAbsorbed"], 0);
+        ASSERT_EQ(r["runs"].size(), 1u);
+        EXPECT_EQ(r["runs"][0]["dieType"], "None") << r["runs"].dump();
+        EXPECT_GT(r["attachmentsWorn"]["helmet"].get<double>(), 0.5);
+    }
 }
 
 TEST_F(RidesFlowTest, AShieldTakesTheTrainAndBreaks) {
@@ -46,7 +50,8 @@ TEST_F(RidesFlowTest, ASpringJumpClearsTheTrainAndLandsAlive) {
 
 TEST_F(RidesFlowTest, WithoutARideTheSameTrainEndsTheRun) {
     SaveReturningPlayer(0);
-    const nlohmann::json r = Run("--seed 5 --seconds 5", "0.5 start\n");
+    // Two taps too far apart are no helmet control.
+    const nlohmann::json r = Run("--seed 5 --seconds 5", "0.5 start\n1.8 tap 270 600\n2.3 tap 270 600\n");
     ASSERT_TRUE(r.is_object());
     EXPECT_NE(r["runs"][0]["dieType"], "None") << r["runs"].dump();
     EXPECT_TRUE(r["rides"].empty());

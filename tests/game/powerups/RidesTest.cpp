@@ -417,7 +417,15 @@ TEST_F(RidesTest, SuperShoesJumpHigherAndSoundThePowerDownOnlyWhenTheyRunOut) {
     EXPECT_FALSE(run.on(game::RideMove::highJump));
     EXPECT_EQ(shoes.powerDownsPlayed, 0);
     collection.Add(AttachmentKind::supershoes);
-    Frame(0.25f, 10);
+    Frame();
+    // Their time stands still in the air, like the other protections'.
+    statsRun.flying = true;
+    collection.PauseInFlypackMode();
+    Frame(0.25f, 20);
+    statsRun.flying = false;
+    collection.ResumeAfterFlypack();
+    EXPECT_TRUE(shoes.isActive);
+    Frame(0.25f, 9);
     EXPECT_FALSE(shoes.isActive);
     EXPECT_EQ(shoes.powerDownsPlayed, 1);
 }
