@@ -12,6 +12,7 @@
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
 #include "game/content/PowerupGiver.h"
+#include "game/content/ReviveEffect.h"
 #include "game/content/RideLooks.h"
 #include "game/content/SceneParts.h"
 #include "game/meta/DailyWord.h"
@@ -52,6 +53,7 @@
 #include "game/startup/LoadScene.h"
 #include "game/startup/Settings.h"
 #include "game/startup/SoundManager.h"
+#include "game/track/MovingTrain.h"
 #include "game/track/Sky.h"
 #include "game/track/Track.h"
 
@@ -621,6 +623,7 @@ void WireRunContracts() {
     p.powerups = &Real().powerups;
     c.flight = &Real().flight;
     p.tramcar = &Real().tramcar;
+    c.helmet = &Real().helmet;
     // The helmet's shapes follow the helmet shop's themes, which the start-up loads with the tables.
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.helmets", [] {
         if (!game::LoadScene::finished) return;
@@ -629,6 +632,7 @@ void WireRunContracts() {
     });
     Real().helmetCooldownLink =
         game::GameStats::Instance().OnHelmetCooldownOver.Connect([] { Real().helmet.CooldownOver(); });
+    c.trains = &game::MovingTrains::Instance();
     c.tasks = &Real().tasks;
     c.saveMe = &Real().saveMe;
     // The revive lives beside the wiring for the whole process, so the character finds its event
@@ -653,6 +657,18 @@ void WirePickupSounds() {
         if (!fx) return;
         fx->sound = &Real().sound;
         engine::Engine::RemoveSystem("boot.pickupsounds");
+    });
+}
+
+/// The revive's flash rides on the runner of the main scene; hand it to the revive when it comes.
+void WireReviveEffect() {
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.reviveeffect", [] {
+        game::Game* g = game::Game::Instance();
+        game::Revive* revive = game::Revive::Instance();
+        if (!g || !g->character() || !revive) return;
+        engine::Engine::RemoveSystem("boot.reviveeffect");
+        if (!revive->reviveParticle)
+            revive->reviveParticle = game::BuildReviveEffect(g->character()->transform());
     });
 }
 
@@ -698,17 +714,16 @@ void InstallLeaderboard() {
 } // namespace
 
 namespace {
-/// The character's moves are the scoreboard's counters (and through it the missions' reports).
-void ConnectCharacterCounters() {
+/// What follows the runner besides the scoreboard's counters (those are its `CharacterStats`): the
+/// sky changes with the pieces it crosses, and the report counts the moving trains that hit it.
+void ConnectCharacterViews() {
     static std::vector<engine::ScopedConnection> links;
     links.clear();
-    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.counters", [] {
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.characterViews", [] {
         game::Game* g = game::Game::Instance();
         game::Character* c = g ? g->character() : nullptr;
         if (!c) return;
-        engine::Engine::RemoveSystem("boot.counters");
-        game::GameStats& s = game::GameStats::Instance();
-        // The sky follows the pieces the runner crosses.
+        engine::Engine::RemoveSystem("boot.characterViews");
         if (auto* sky = engine::Scene::Current().FindObjectOfType<game::Sky>(true)) {
             sky->run = &Real().skyRun;
             links.push_back(c->OnChangeOnTrackPiece.Connect(
@@ -716,41 +731,8 @@ void ConnectCharacterCounters() {
                     if (game::Sky* s = sky.Get()) s->OnChangeTrackPiece(from, to);
                 }));
         }
-        links.push_back(c->OnJump.Connect([&s] { s.CountJump(); }));
-        links.push_back(c->OnRoll.Connect([&s, c] { s.CountRoll(c->trackIndex); }));
-        links.push_back(c->OnChangeTrack.Connect(
-            [&s](game::Character::OnChangeTrackDirection) { s.CountTrackChange(); }));
-        links.push_back(c->OnJumpOverTrain.Connect([&s] { s.CountJumpOverTrain(); }));
-        links.push_back(c->OnJumpOverStone.Connect([&s] { s.CountJumpOverStone(); }));
-        links.push_back(
-            c->OnStumble.Connect([&s](game::Character::StumbleType, game::Character::StumbleHorizontalHit,
-                                      game::Character::StumbleVerticalHit,
-                                      const std::string& collider) { s.CountStumble(collider); }));
-        links.push_back(c->OnCriticalHit.Connect([&s](game::Character::CriticalHitType t) {
-            using T = game::Character::CriticalHitType;
-            using K = game::StatsCrash;
-            switch (t) {
-            case T::Piece:
-                s.CountCrash(K::Piece);
-                break;
-            case T::Train:
-                s.CountCrash(K::Train);
-                break;
-            case T::Stone:
-                s.CountCrash(K::Stone);
-                break;
-            case T::Barrier:
-                s.CountCrash(K::Barrier);
-                break;
-            case T::MovingTrain:
-                s.CountCrash(K::MovingTrain);
-                break;
-            case T::FallCliff:
-                s.CountCrash(K::FallCliff);
-                break;
-            case T::None:
-                break;
-            }
+        links.push_back(c->OnCriticalHit.Connect([](game::Character::CriticalHitType t) {
+            if (t == game::Character::CriticalHitType::MovingTrain) ++game::MovingTrains::Instance().hit;
         }));
     });
 }
@@ -843,8 +825,9 @@ bool BootGame() {
                 if (h && h->isShowingInterstitial()) h->Close();
             });
     engine::Report::AddSection("ads", [] { return AdsReport(); });
-    ConnectCharacterCounters();
+    ConnectCharacterViews();
     WirePickupSounds();
+    WireReviveEffect();
     InstallLeaderboard();
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
     engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });

@@ -15,6 +15,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
+#include "game/content/PowerupGiver.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/startup/LoadScene.h"
 
@@ -73,6 +74,8 @@ const char* Usage() {
            "  --screen NAME       open a screen or popup after start-up (FrontUI, IngameUI, PauseUI, ...)\n"
            "  --ads MODE          the desktop ads: fill (placeholders), nofill, offline (no network) or "
            "none\n"
+           "  --validate-data     check every game table and the piece catalogue, then exit (with --report\n"
+           "                      FILE: the catalogue's counts per environment and piece type as JSON)\n"
            "  --help              show this text\n";
 }
 
@@ -196,7 +199,13 @@ engine::FrameStats RunFrames(const HarnessOptions& opts) {
     engine::FrameStats stats;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    auto loadedAt = start;
     for (int64_t i = 0; i < frames; ++i) {
+        if (stats.loadedFrames < 0 && MainSceneLoadFrames() >= 0) {
+            stats.loadedFrames = 0;
+            loadedAt = Clock::now();
+        }
+        if (stats.loadedFrames >= 0) ++stats.loadedFrames;
         if (i == frames - 1 && !opts.screenshotPath.empty() && engine::Display::isOpen())
             engine::Display::RequestScreenshot(opts.screenshotPath);
         const auto t0 = Clock::now();
@@ -208,6 +217,8 @@ engine::FrameStats RunFrames(const HarnessOptions& opts) {
         if (engine::Display::isOpen()) stats.renderMs.Add(renderMs);
     }
     stats.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (stats.loadedFrames >= 0)
+        stats.loadedWallSeconds = std::chrono::duration<double>(Clock::now() - loadedAt).count();
     stats.frames = frames;
     stats.simulatedSeconds = engine::Time::realtimeAsDouble();
     return stats;
@@ -341,16 +352,19 @@ std::string Summarize(const nlohmann::json& r) {
                   kinds.empty() ? "" : " (", kinds.c_str(), kinds.empty() ? "" : ")", taken);
     std::snprintf(
         buf, sizeof buf,
-        "%.0f frames (%.1f s of game time) in %.2f s, %.0f frames per second. %zu run%s, %.0f m in all, "
+        "%.0f frames (%.1f s of game time) in %.2f s, %.0f frames per second (%.0f after start-up). %zu "
+        "run%s, "
+        "%.0f m in all, "
         "%d death%s%s%s%s, %.0f coins, score %.0f.%s %.0f swipes, %.0f jumps, %.0f rolls, %.0f lane changes, "
         "%.0f "
         "stumbles; "
         "%.0f pieces laid%s%s. Game logic %.3f ms per frame (median), %zu warnings or errors logged.",
-        num("frames"), num("simulatedSeconds"), num("wallSeconds"), fps, runs, runs == 1 ? "" : "s",
-        num("distanceMeters"), deaths, deaths == 1 ? "" : "s", causes.empty() ? "" : " (", causes.c_str(),
-        causes.empty() ? "" : ")", num("coins"), num("score"), powerups, num("swipes"), num("jumps"),
-        num("rolls"), num("laneChanges"), num("stumbles"), num("piecesLaid"), envs.empty() ? "" : " through ",
-        envs.c_str(), r.contains("logicMsPerFrame") ? r["logicMsPerFrame"].value("median", 0.0) : 0.0,
+        num("frames"), num("simulatedSeconds"), num("wallSeconds"), fps, num("framesPerSecondAfterStartup"),
+        runs, runs == 1 ? "" : "s", num("distanceMeters"), deaths, deaths == 1 ? "" : "s",
+        causes.empty() ? "" : " (", causes.c_str(), causes.empty() ? "" : ")", num("coins"), num("score"),
+        powerups, num("swipes"), num("jumps"), num("rolls"), num("laneChanges"), num("stumbles"),
+        num("piecesLaid"), envs.empty() ? "" : " through ", envs.c_str(),
+        r.contains("logicMsPerFrame") ? r["logicMsPerFrame"].value("median", 0.0) : 0.0,
         r.contains("log") && r["log"].is_array() ? r["log"].size() : size_t{0});
     std::string text = buf;
     // Lost progress must not read like a good run.

@@ -11,6 +11,7 @@
 #include "game/meta/RewardManager.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/GameStats.h"
+#include "game/powerups/RunStartOffer.h"
 #include "game/powerups/SaveMePopup.h"
 #include "game/powerups/TasksManager.h"
 #include "game/powerups/Upgrades.h"
@@ -47,6 +48,34 @@ public:
 };
 
 GameRunControl g_run;
+
+/// The run-start offer's view of the run controller of the loaded scene.
+class GameRunStart final : public game::RunStartHost {
+public:
+    bool TakeSlideinReady() override {
+        game::Game* g = game::Game::Instance();
+        if (!g || !g->isReadyForSlideinPowerups) return false;
+        g->isReadyForSlideinPowerups = false;
+        return true;
+    }
+    bool IsInGame() const override {
+        const game::Game* g = game::Game::Instance();
+        return g && g->IsInGame.Get();
+    }
+    bool IsInFlight() const override {
+        const game::Game* g = game::Game::Instance();
+        return g && g->IsInFlypackMode();
+    }
+    void Megaheadstart() override {
+        if (game::Game* g = game::Game::Instance()) g->Megaheadstart();
+    }
+    game::ITasksManager& Tasks() override {
+        static game::NullTasksManager none;
+        game::Game* g = game::Game::Instance();
+        return g && g->contracts.tasks ? *g->contracts.tasks : none;
+    }
+};
+GameRunStart g_runStart;
 bool g_valid = true;
 game::PlayerOptions g_options;
 game::UIModelController g_models;
@@ -205,6 +234,7 @@ void InstallScreens(const std::string& screen) {
         }
     };
     game::UiIcons::Install();
+    game::RunStartOffer::SetHost(&g_runStart);
     // The controller arrives with the main scene; wire it before its first Start.
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.screens", [screen] {
         game::UIScreenController* c = game::UIScreenController::Instance();

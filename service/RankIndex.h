@@ -23,6 +23,11 @@ class RankIndex {
 public:
     /// Keeps the higher of the stored and the given score. Returns true when the board changed.
     bool Offer(const std::string& uid, int64_t score);
+    /// The player's score without the rank (a hash lookup), or nothing.
+    std::optional<int64_t> ScoreOf(const std::string& uid) const {
+        auto it = scores.find(uid);
+        return it == scores.end() ? std::nullopt : std::optional<int64_t>(it->second);
+    }
     /// The player's 1-based rank and score, or nothing when the player has no score here.
     std::optional<RankRow> Find(const std::string& uid) const;
     /// Rows of ranks first+1 .. last+1 (0-based, both included), clipped to the board.

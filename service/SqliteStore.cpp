@@ -128,10 +128,17 @@ bool SqliteStore::StartCheckpointer(const std::string& path, std::string* error)
     return true;
 }
 
+// Asked for once per ~4 MB of new log (SQLite's own default threshold), not after every commit
+// while the log is long: a passive checkpoint leaves the log's length as it is until the next write
+// finds it fully copied and starts it over, which a checkpoint running all the time never let
+// happen, so every commit asked for another one and each commit waited on the checkpoint's syncs.
 int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
-    // SQLite's own default threshold: about 4 MB of log.
-    if (pages >= 1000) {
-        auto* store = static_cast<SqliteStore*>(self);
+    constexpr int kPagesPerCheckpoint = 1000;
+    auto* store = static_cast<SqliteStore*>(self);
+    // Commits are serialised (one leader at a time), so the count needs no lock of its own.
+    if (pages < store->logPagesAtCheckpoint) store->logPagesAtCheckpoint = 0; // the log started over
+    if (pages - store->logPagesAtCheckpoint >= kPagesPerCheckpoint) {
+        store->logPagesAtCheckpoint = pages;
         {
             std::lock_guard lock(store->checkpointMutex);
             store->checkpointDue = true;
@@ -150,6 +157,7 @@ void SqliteStore::CheckpointLoop() {
         lock.unlock();
         // Busy (another checkpoint, or a write holding the log's end) only means: next time.
         sqlite3_wal_checkpoint_v2(checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        tailCheckpointDue = true;
         lock.lock();
     }
 }
@@ -263,6 +271,12 @@ bool SqliteStore::Step(sqlite3_stmt* statement) {
 }
 
 bool SqliteStore::WriteBatch(const std::vector<Job*>& jobs) {
+    // The log starts over only when a write begins with every frame of it copied, which the
+    // background checkpoint never achieves while commits go on beside it: the log grew without
+    // end. So after each one the next leader copies the few frames committed meanwhile itself,
+    // between transactions; the bulk of the copying and syncing stays off the commit path.
+    if (tailCheckpointDue.exchange(false))
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     if (!Step(begin)) return false;
     bool ok = true;
     for (Job* job : jobs) {
@@ -298,7 +312,7 @@ bool SqliteStore::PushScore(const std::string& board, const std::string& uid, in
         // A score at or below the committed best is already durable: answer without a write.
         std::shared_lock lock(stateMutex);
         if (auto it = boards.find(board); it != boards.end())
-            if (auto row = it->second.Find(uid); row && row->score >= score) return true;
+            if (auto best = it->second.ScoreOf(uid); best && *best >= score) return true;
     }
     Job job;
     job.isScore = true;

@@ -7,11 +7,12 @@
 
 #include "service/RankIndex.h"
 #include "service/ScoreStore.h"
-#include "service/WriterFirstMutex.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -93,11 +94,13 @@ private:
     std::mutex checkpointMutex;
     std::condition_variable checkpointWanted;
     bool checkpointDue = false;
+    int logPagesAtCheckpoint = 0;               ///< the log's length when the last checkpoint was asked for
+    std::atomic<bool> tailCheckpointDue{false}; ///< a background checkpoint ended; the leader finishes it
     bool checkpointStop = false;
 
     // What is committed, and only that: the writer applies a batch here after its commit, so a
     // reader never sees a score that a crash could still take back.
-    mutable WriterFirstMutex stateMutex;
+    mutable std::shared_mutex stateMutex;
     std::unordered_map<std::string, Player> players;
     std::unordered_map<std::string, RankIndex> boards;
 };

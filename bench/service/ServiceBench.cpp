@@ -99,7 +99,7 @@ std::unique_ptr<httplib::Client> Connect(int port) {
 // What the 50 connections send.
 enum class Load {
     ServerTime,   ///< a route that does no work: the HTTP layer alone
-    RandomScores, ///< random scores of random players: most soon fall below the stored best
+    RandomScores, ///< random scores of random players: only those above the stored best are writes
     RisingScores, ///< every push a new best of its player on a fresh board: every one is a write
 };
 
@@ -322,7 +322,7 @@ void RunBackend(const std::string& name, const Options& options, testkit::RedisP
             const struct {
                 Load load;
                 const char* what;
-            } mixes[] = {{Load::RandomScores, "random scores, most below the stored best"},
+            } mixes[] = {{Load::RandomScores, "random scores, a write when above the stored best"},
                          {Load::RisingScores, "every push a new best: all writes"}};
             for (const auto& mix : mixes) {
                 const PushFigures f = PushLoad(server.port, pushSeconds, kPushPlayers, mix.load);

@@ -54,6 +54,9 @@ nlohmann::json Report::Build(const FrameStats& stats) {
     r["frames"] = stats.frames;
     r["simulatedSeconds"] = Round3(stats.simulatedSeconds);
     r["wallSeconds"] = Round3(stats.wallSeconds);
+    if (stats.loadedFrames > 0 && stats.loadedWallSeconds > 0.0)
+        r["framesPerSecondAfterStartup"] =
+            std::round(static_cast<double>(stats.loadedFrames) / stats.loadedWallSeconds);
     r["frameTimeMs"] = Summary(stats.frameMs);
     r["logicMsPerFrame"] = Summary(stats.logicMs);
     if (!stats.renderMs.empty()) r["renderMsPerFrame"] = Summary(stats.renderMs);

@@ -15,6 +15,10 @@ struct FrameStats {
     int64_t frames = 0;
     double simulatedSeconds = 0.0;
     double wallSeconds = 0.0;
+    /// The frames after start-up (the main scene in) and their wall time: the simulation's own
+    /// speed, which a short run's start-up would otherwise swamp. Negative frames: never loaded.
+    int64_t loadedFrames = -1;
+    double loadedWallSeconds = 0.0;
     StridedSamples<double> frameMs;  ///< wall time of each frame
     StridedSamples<double> logicMs;  ///< the same without rendering
     StridedSamples<double> renderMs; ///< rendering alone (frames that rendered)

@@ -2,10 +2,15 @@
 // The run's scoreboard as the run core and the screens see it: the counters the run writes, the
 // power-up timers it steps, and the few totals a screen shows. GameStats fills it.
 
+#include <string_view>
+
 namespace game {
 
 /// The kind of surface under the character for the per-surface distances.
 enum class RunSurface { ground, station, stone, air };
+
+/// The kinds of crash the character counters tell apart.
+enum class StatsCrash { None, Piece, Stone, Train, Barrier, MovingTrain, FallCliff };
 
 class IGameStats {
 public:
@@ -38,6 +43,19 @@ public:
     /// A coin was taken: the coins (two with double coins) and the coin counters.
     virtual void PickedUpCoin() = 0;
 
+    // The character's moves (CharacterStats turns its events into these).
+    virtual void CountTrackChange() = 0;
+    virtual void CountJump() = 0;
+    /// A roll on lane 0, 1 or 2.
+    virtual void CountRoll(int lane) = 0;
+    virtual void CountJumpOverTrain() = 0;
+    virtual void CountJumpOverStone() = 0;
+    virtual void CountDodgeBarrier() = 0;
+    virtual void CountJumpBarrier() = 0;
+    virtual void CountCrash(StatsCrash kind) = 0;
+    /// A stumble, by the name of the collider that was hit.
+    virtual void CountStumble(std::string_view colliderName) = 0;
+
     virtual int GetScore() const = 0;
     virtual int GetCoins() const = 0;
     virtual int GetScoreMultiplier() const = 0;
@@ -62,6 +80,15 @@ public:
     void AddMetersRunOn(RunSurface, float) override {}
     void CalculateScore() override {}
     void PickedUpCoin() override {}
+    void CountTrackChange() override {}
+    void CountJump() override {}
+    void CountRoll(int) override {}
+    void CountJumpOverTrain() override {}
+    void CountJumpOverStone() override {}
+    void CountDodgeBarrier() override {}
+    void CountJumpBarrier() override {}
+    void CountCrash(StatsCrash) override {}
+    void CountStumble(std::string_view) override {}
     int GetScore() const override { return 0; }
     int GetCoins() const override { return 0; }
     int GetScoreMultiplier() const override { return 0; }

@@ -42,20 +42,24 @@ SwipeDir BotBrain::Escape(const BotSituation& s, const BotTuning& t) {
 
 SwipeDir BotBrain::SeekCoins(const BotSituation& s, const BotTuning& t) {
     const LaneView& here = s.lanes[static_cast<size_t>(s.lane)];
-    // Coins in its own lane, or anything to deal with here soon: stay.
+    // A power-up in its own lane, or anything to deal with here soon: stay.
     const float safe = s.speed * t.coinSafeSeconds;
-    if (here.coins > 0 || here.nearest() < safe || !s.grounded || s.rolling) return SwipeDir::None;
-    int best = -1, bestCoins = 0;
+    if (here.powerups > 0 || here.nearest() < safe || !s.grounded || s.rolling) return SwipeDir::None;
+    int best = -1, bestPowerups = 0, bestCoins = 0;
     for (int d : {-1, 1}) {
         const int lane = s.lane + d;
         if (lane < 0 || lane >= s.laneCount) continue;
         const LaneView& v = s.lanes[static_cast<size_t>(lane)];
         if (v.blockedBeside || v.nearest() < safe) continue;
-        if (v.coins > bestCoins) {
+        // A power-up outweighs any line of coins.
+        if (v.powerups > bestPowerups || (v.powerups == bestPowerups && v.coins > bestCoins)) {
+            bestPowerups = v.powerups;
             bestCoins = v.coins;
             best = lane;
         }
     }
+    // Coins here are left only for a power-up.
+    if (here.coins > 0 && bestPowerups == 0) return SwipeDir::None;
     return best >= 0 ? Toward(s, best) : SwipeDir::None;
 }
 
@@ -66,6 +70,20 @@ SwipeDir BotBrain::Decide(const BotSituation& s, const BotTuning& t) {
 
     // Walls first: they cannot be jumped or rolled past.
     if (here.wall < reach && !s.changingLane) return Escape(s, t);
+    // A wall here with both neighbours walled nearer leaves only the lane two away, and crossing
+    // to it takes time: start while the middle lane is still passable, not when the wall is close.
+    if (here.wall < reach + s.speed * t.crossSeconds && !s.changingLane && s.grounded) {
+        bool neighbourBetter = false;
+        for (int d : {-1, 1}) {
+            const int lane = s.lane + d;
+            if (lane >= 0 && lane < s.laneCount && LaneScore(s.lanes[static_cast<size_t>(lane)]) > here.wall)
+                neighbourBetter = true;
+        }
+        if (!neighbourBetter) {
+            const SwipeDir d = Escape(s, t);
+            if (d == SwipeDir::Left || d == SwipeDir::Right) return d;
+        }
+    }
     if (here.low < std::max(t.minimumReach * 0.5f, s.speed * t.jumpSeconds) && s.grounded)
         return SwipeDir::Up;
     if (here.high < std::max(t.minimumReach * 0.5f, s.speed * t.rollSeconds) && !s.rolling)

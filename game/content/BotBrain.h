@@ -20,6 +20,8 @@ struct LaneView {
     /// Coins lying ahead in this lane within the coin probe's reach, and the nearest one's distance.
     int coins = 0;
     float nearestCoin = engine::Mathf::Infinity;
+    /// Power-ups lying ahead in this lane within the coin probe's reach.
+    int powerups = 0;
     float nearest() const { return std::min(wall, std::min(low, high)); }
 };
 
@@ -58,7 +60,7 @@ private:
     }
     /// Escape from a wall ahead: a neighbour, else a lane two away across a free middle lane.
     static SwipeDir Escape(const BotSituation& s, const BotTuning& t);
-    /// A neighbouring lane with coins, when it is safe to go and get them.
+    /// A neighbouring lane with a power-up, else with coins, when it is safe to go and get them.
     static SwipeDir SeekCoins(const BotSituation& s, const BotTuning& t);
 };
 

@@ -3,11 +3,13 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "game/powerups/Pickups.h"
 #include "game/run/Character.h"
 #include "game/run/Game.h"
 #include "game/track/Coin.h"
 #include "game/track/CoinPool.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -28,23 +30,24 @@ engine::KeyCode KeyFor(SwipeDir d) {
 }
 } // namespace
 
-LaneView BotPlayer::ProbeLane(float x, float groundY, float z) const {
+LaneView BotPlayer::ProbeLane(float x, float groundY, float z, float reach) const {
     LaneView v;
     const engine::LayerMask mask = engine::LayerMask::GetMask({"Hit"});
-    const float heights[3] = {footHeight, waistHeight, headHeight};
-    for (float h : heights) {
-        engine::RaycastHit hit;
-        // Start a little behind the runner's front so an obstacle already beside it is seen too.
-        const engine::Vector3 origin(x, groundY + h, z - 12.0f);
-        if (!engine::Physics::Raycast(origin, {0, 0, 1}, hit, reach + 12.0f, mask,
-                                      engine::QueryTriggerInteraction::Collide))
-            continue;
-        const engine::ColliderBounds b = hit.collider->bounds();
-        const float distance = hit.distance - 12.0f;
+    // From a little behind the runner's front, so an obstacle already beside it is seen too, and
+    // from foot to head height: what stands below the feet is the surface it runs on.
+    found_.clear();
+    engine::Physics::OverlapBounds({x - laneHalfWidth, groundY + footHeight, z - 12.0f},
+                                   {x + laneHalfWidth, groundY + headHeight, z + reach}, found_, mask,
+                                   engine::QueryTriggerInteraction::Collide);
+    for (const engine::Collider* c : found_) {
+        const engine::ColliderBounds b = c->bounds();
+        // A moving train closes at twice the run speed: it is as near as half its distance.
+        const float closing = c->CompareTag("HitMovingTrain") ? 0.5f : 1.0f;
+        const float distance = (b.min.z - z) * closing;
         const float top = b.max.y - groundY, bottom = b.min.y - groundY;
-        if (distance < 2.0f && b.max.z > z - 10.0f) {
+        if (distance < 2.0f) {
             // Overlapping the runner's own stretch: only a wall there makes the lane unusable.
-            if (top > jumpableTop && bottom < rollableBottom) v.blockedBeside = true;
+            if (b.max.z > z - 10.0f && top > jumpableTop && bottom < rollableBottom) v.blockedBeside = true;
             continue;
         }
         if (bottom >= rollableBottom)
@@ -58,19 +61,14 @@ LaneView BotPlayer::ProbeLane(float x, float groundY, float z) const {
 }
 
 bool BotPlayer::WallBeside(float fromX, float toX, float groundY, float z) const {
-    // The forward probe starts behind the runner, so a long train that began further back holds
-    // that ray's origin inside its box and is never hit: look across as well.
+    // A long train that began behind the runner is beside it, not ahead: look across as well.
     const engine::LayerMask mask = engine::LayerMask::GetMask({"Hit"});
-    const float dx = toX - fromX;
-    if (std::fabs(dx) < 1.0f) return false;
-    const engine::Vector3 dir(dx > 0.0f ? 1.0f : -1.0f, 0.0f, 0.0f);
-    for (float dz : {-6.0f, 8.0f, 24.0f}) {
-        engine::RaycastHit hit;
-        if (engine::Physics::Raycast({fromX, groundY + waistHeight, z + dz}, dir, hit, std::fabs(dx), mask,
-                                     engine::QueryTriggerInteraction::Ignore))
-            return true;
-    }
-    return false;
+    if (std::fabs(toX - fromX) < 1.0f) return false;
+    const float y = groundY + waistHeight;
+    found_.clear();
+    return engine::Physics::OverlapBounds({std::min(fromX, toX), y - 0.5f, z - 6.0f},
+                                          {std::max(fromX, toX), y + 0.5f, z + 24.0f}, found_, mask,
+                                          engine::QueryTriggerInteraction::Ignore) > 0;
 }
 
 void BotPlayer::CountCoins(BotSituation& s, float groundY, float z) const {
@@ -93,6 +91,36 @@ void BotPlayer::CountCoins(BotSituation& s, float groundY, float z) const {
     }
 }
 
+void BotPlayer::CountPowerups(BotSituation& s, float groundY, float z) const {
+    // Power-ups lie among the coins and walkable surfaces of the default layer: one look across
+    // the lanes every fourth look (eight frames, some 25 units at top speed) is plenty for things
+    // that stand still, and keeps the sorting of that crowd off most frames.
+    if (--powerupLookIn_ <= 0) {
+        powerupLookIn_ = 4;
+        powerupCount_ = 0;
+        found_.clear();
+        const float left = std::min(laneX(0), laneX(s.laneCount - 1)) - 5.0f;
+        const float right = std::max(laneX(0), laneX(s.laneCount - 1)) + 5.0f;
+        engine::Physics::OverlapBounds(
+            {left, groundY + 1.0f, z}, {right, groundY + headHeight, z + coinReach}, found_,
+            engine::LayerMask::GetMask({"Default"}), engine::QueryTriggerInteraction::Collide);
+        for (const engine::Collider* c : found_) {
+            if (powerupCount_ >= static_cast<int>(powerups_.size())) break;
+            const PowerupPickup* p = c->gameObject()->GetComponent<PowerupPickup>();
+            if (!p || !p->canPickup) continue;
+            const engine::Vector3 at = c->transform().position();
+            for (int i = 0; i < s.laneCount && i < 3; ++i)
+                if (std::fabs(at.x - laneX(i)) <= 5.0f)
+                    powerups_[static_cast<size_t>(powerupCount_++)] = {i, at.z};
+        }
+    }
+    for (int k = 0; k < powerupCount_; ++k) {
+        const SeenPowerup& p = powerups_[static_cast<size_t>(k)];
+        const float ahead = p.z - z;
+        if (ahead > 0.0f && ahead <= coinReach) ++s.lanes[static_cast<size_t>(p.lane)].powerups;
+    }
+}
+
 BotSituation BotPlayer::Look() const {
     BotSituation s;
     Game* game = Game::Instance();
@@ -104,8 +132,9 @@ BotSituation BotPlayer::Look() const {
     s.rolling = c->isRolling;
     s.speed = game->currentSpeed;
     const float groundY = c->lastGroundedY;
+    const float reach = std::max(minimumReach, s.speed * reachSeconds);
     for (int i = 0; i < s.laneCount && i < 3; ++i) {
-        s.lanes[static_cast<size_t>(i)] = ProbeLane(laneX(i), groundY, c->z);
+        s.lanes[static_cast<size_t>(i)] = ProbeLane(laneX(i), groundY, c->z, reach);
         // The runner's own lane never counts as blocked beside it.
         if (i == s.lane)
             s.lanes[static_cast<size_t>(i)].blockedBeside = false;
@@ -114,6 +143,7 @@ BotSituation BotPlayer::Look() const {
             s.lanes[static_cast<size_t>(i)].blockedBeside = true;
     }
     CountCoins(s, groundY, c->z);
+    CountPowerups(s, groundY, c->z);
     return s;
 }
 

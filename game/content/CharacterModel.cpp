@@ -153,6 +153,86 @@ PartMesh Shin(const CharacterPalette& c) {
     return m;
 }
 
+// What each character wears on its head: the silhouette that tells them apart at a distance,
+// whatever the outfit's colours. The "Cap" part carries it, so the clips that throw the cap off
+// in a crash throw whatever it is.
+PartMesh Headgear(CharacterType type, const CharacterPalette& c) {
+    namespace P = engine::Primitives;
+    PartMesh m;
+    auto dome = [&m](float r, float squash, const Color& col) {
+        m.Add(P::Sphere(r, 10, 8, col), At({0.0f, 0.0f, 0.0f}, {1.0f, squash, 1.0f}));
+    };
+    switch (type) {
+    case CharacterType::mirra: // hair bun
+        dome(1.0f, 0.45f, c.hair);
+        m.Add(P::Sphere(0.5f, 8, 6, c.hair), At({0.0f, 0.55f, -0.55f}));
+        m.Box({0.7f, 0.16f, 0.2f}, {0.0f, 0.35f, -0.25f}, c.cap); // band
+        break;
+    case CharacterType::bodan: // beanie with a turn-up
+        dome(1.04f, 0.9f, c.cap);
+        m.Add(P::Cylinder(1.06f, 0.32f, 12, c.capBrim), At({0.0f, -0.1f, 0.0f}));
+        break;
+    case CharacterType::pelli: // sun visor: a band and a long peak, hair showing on top
+        dome(0.98f, 0.5f, c.hair);
+        m.Add(P::Cylinder(1.04f, 0.26f, 12, c.cap), At({0.0f, -0.12f, 0.0f}));
+        m.Box({1.8f, 0.1f, 1.3f}, {0.0f, -0.12f, 1.15f}, c.capBrim);
+        break;
+    case CharacterType::orvo: // headphones
+        dome(0.98f, 0.5f, c.hair);
+        m.Box({0.25f, 0.25f, 0.4f}, {0.0f, 0.55f, 0.0f}, c.cap);
+        m.Box({2.25f, 0.22f, 0.3f}, {0.0f, 0.45f, 0.0f}, c.cap);
+        for (const float x : {-1.1f, 1.1f}) // ear cups, turned to face sideways
+            m.Add(P::Cylinder(0.42f, 0.3f, 10, c.capBrim),
+                  glm::rotate(At({x, -0.35f, 0.0f}), glm::half_pi<float>(), Vector3(0.0f, 0.0f, 1.0f)));
+        break;
+    case CharacterType::kesh: // cap worn backwards
+        dome(1.02f, 0.62f, c.cap);
+        m.Box({1.7f, 0.14f, 1.1f}, {0.0f, -0.05f, -1.05f}, c.capBrim);
+        break;
+    case CharacterType::tarn: // wide-brimmed hat
+        m.Add(P::Cylinder(0.9f, 0.9f, 12, c.cap), At({0.0f, 0.2f, 0.0f}));
+        m.Add(P::Cylinder(1.9f, 0.12f, 14, c.capBrim), At({0.0f, -0.2f, 0.0f}));
+        break;
+    case CharacterType::sorel: // spiky hair
+        dome(1.0f, 0.5f, c.hair);
+        for (int i = 0; i < 5; ++i)
+            m.Add(P::Cone(0.3f, 0.8f, 6, c.hair),
+                  At({-0.6f + 0.3f * static_cast<float>(i), 0.45f, -0.1f * static_cast<float>(i % 2)}));
+        break;
+    case CharacterType::wynn: // ponytail
+        dome(1.0f, 0.48f, c.hair);
+        m.Box({0.5f, 1.6f, 0.45f}, {0.0f, -0.55f, -1.05f}, c.hair);
+        m.Box({0.55f, 0.18f, 0.5f}, {0.0f, 0.15f, -0.95f}, c.cap);
+        break;
+    case CharacterType::gobbo: // pointed hood
+        dome(1.06f, 0.7f, c.cap);
+        m.Add(P::Cone(0.75f, 1.3f, 10, c.cap), At({0.0f, 0.55f, -0.3f}));
+        m.Add(P::Sphere(0.22f, 6, 4, c.capBrim), At({0.0f, 1.25f, -0.3f}));
+        break;
+    case CharacterType::jocko: // top hat
+        m.Add(P::Cylinder(0.8f, 1.5f, 12, c.cap), At({0.0f, 0.55f, 0.0f}));
+        m.Add(P::Cylinder(1.3f, 0.12f, 12, c.cap), At({0.0f, -0.15f, 0.0f}));
+        m.Add(P::Cylinder(0.82f, 0.25f, 12, c.capBrim), At({0.0f, 0.05f, 0.0f}));
+        break;
+    case CharacterType::hulst: // horned helm
+        dome(1.08f, 0.75f, c.cap);
+        m.Add(P::Cone(0.25f, 0.9f, 8, c.capBrim), At({-0.95f, 0.4f, 0.0f}));
+        m.Add(P::Cone(0.25f, 0.9f, 8, c.capBrim), At({0.95f, 0.4f, 0.0f}));
+        break;
+    case CharacterType::alvera: // long hair down the back, a hair band
+        dome(1.02f, 0.55f, c.hair);
+        m.Box({1.9f, 2.4f, 0.5f}, {0.0f, -1.0f, -0.85f}, c.hair);
+        m.Box({2.0f, 0.16f, 0.3f}, {0.0f, 0.2f, 0.15f}, c.cap);
+        break;
+    default: // the cap with its peak forward
+        dome(1.02f, 0.62f, c.cap);
+        m.Box({1.7f, 0.14f, 1.1f}, {0.0f, -0.05f, 1.05f}, c.capBrim);
+        m.Box({0.3f, 0.12f, 0.3f}, {0.0f, 0.62f, 0.0f}, c.capBrim); // button
+        break;
+    }
+    return m;
+}
+
 PartMesh Foot(const CharacterPalette& c) {
     PartMesh m;
     m.Box({1.15f, 0.5f, 2.0f}, {0.0f, -0.05f, 0.35f}, c.shoes);
@@ -219,11 +299,7 @@ engine::Animation* BuildCharacterModel(engine::GameObject& root, CharacterType t
     headMesh.Box({0.25f, 0.4f, 0.4f}, {0.97f, 0.9f, 0.0f}, c.skin);
     engine::GameObject* head = Part(scene, torso, "Head", {0.0f, 3.0f, 0.0f}, std::move(headMesh));
 
-    PartMesh capMesh;
-    capMesh.Add(engine::Primitives::Sphere(1.02f, 10, 8, c.cap), At({0.0f, 0.0f, 0.0f}, {1.0f, 0.62f, 1.0f}));
-    capMesh.Box({1.7f, 0.14f, 1.1f}, {0.0f, -0.05f, 1.05f}, c.capBrim);
-    capMesh.Box({0.3f, 0.12f, 0.3f}, {0.0f, 0.62f, 0.0f}, c.capBrim); // button
-    Part(scene, head, "Cap", {0.0f, 1.2f, 0.0f}, std::move(capMesh));
+    Part(scene, head, "Cap", {0.0f, 1.2f, 0.0f}, Headgear(type, c));
 
     engine::GameObject* armL = Part(scene, torso, "UpperArmL", {-1.95f, 2.5f, 0.0f}, Arm(c));
     Part(scene, armL, "LowerArmL", {0.0f, -1.65f, 0.0f}, Forearm(c));

@@ -27,7 +27,7 @@ using engine::Vector3;
 namespace Primitives = engine::Primitives;
 using S = ObstacleSizes;
 
-constexpr int kKinds = 15;
+constexpr int kKinds = 16;
 constexpr float kBedWidth = 16.0f;
 constexpr float kSleeperSpacing = 5.0f;
 constexpr float kRailGauge = 6.0f;
@@ -40,10 +40,15 @@ struct Palette {
     Color mineGround = Hex(0x3b3430), mineWall = Hex(0x4a4a52), timber = Hex(0x8b5a2b);
     Color train = Hex(0xd63a2f), trainRoof = Hex(0xe8e2d0), trainWindow = Hex(0x1f2f4a),
           trainUnder = Hex(0x2a2a2a);
+    // The moving train is the deadliest thing on the course: a dark steel body that no standing car
+    // shares, a hazard-yellow front with a black windscreen and bright headlamps facing the runner.
+    Color movingTrain = Hex(0x3b4a5c), movingTrainStripe = Hex(0xff3b1f), movingTrainFront = Hex(0xffd400),
+          movingTrainLamp = Hex(0xfffbe0), movingTrainScreen = Hex(0x0d0f14);
     Color barrier = Hex(0xf2c230), barrierStripe = Hex(0x1a1a1a), post = Hex(0x8a8f96);
     Color lowBarrier = Hex(0x2f7fd6), lowBarrierStripe = Hex(0xf0f0f0);
     Color highBarrier = Hex(0xb23fc4), highBarrierStripe = Hex(0xf5e6ff);
-    Color ramp = Hex(0x2fb5a0), rampEdge = Hex(0x1d6e62);
+    Color ramp = Hex(0x2fb5a0), rampEdge = Hex(0x1d6e62), rampBand = Hex(0x8ff0dc), rampSide = Hex(0x17584f);
+    Color roofTrim = Hex(0x7a2520), roofWalk = Hex(0xf6f2e6);
     Color bush = Hex(0x3c9a2e), bushLight = Hex(0x66c24a), berry = Hex(0xd8344a);
     Color signalPost = Hex(0x30343a), signalRed = Hex(0xff3b30), signalGreen = Hex(0x34e07a);
     Color powerBox = Hex(0x9aa3ad), powerBoxMark = Hex(0xffb000);
@@ -65,9 +70,10 @@ Matrix4 At(const Vector3& p) {
 // The parts of one model, merged into a single sub-mesh.
 class Parts {
 public:
-    void Add(MeshPtr mesh, const Vector3& at) {
+    void Add(MeshPtr mesh, const Vector3& at) { Add(std::move(mesh), At(at)); }
+    void Add(MeshPtr mesh, const Matrix4& transform) {
         keep_.push_back(mesh);
-        parts_.push_back({mesh.get(), At(at), 0, 0});
+        parts_.push_back({mesh.get(), transform, 0, 0});
     }
     MeshPtr Build(std::string name) const { return engine::MergeMeshes(parts_, std::move(name)); }
     bool empty() const { return parts_.empty(); }
@@ -174,7 +180,8 @@ void AddPart(engine::GameObject& holder, const char* name, MeshPtr mesh, ArtKind
 // runs back its full run, the rest stand 2 deep.
 float ObstacleLength(ArtKind kind, const engine::GameObject& go) {
     if (kind == ArtKind::Ramp) return S::kRampRun;
-    if (kind != ArtKind::Train && kind != ArtKind::Underpass) return S::kBarrierDepth;
+    if (kind != ArtKind::Train && kind != ArtKind::Underpass && kind != ArtKind::MovingTrain)
+        return S::kBarrierDepth;
     if (const auto* box = go.GetComponent<engine::BoxCollider>()) return box->size().z;
     return S::kBarrierDepth;
 }
@@ -188,7 +195,8 @@ void DressObstacles(engine::Transform& t) {
                                                                  {"Bush", ArtKind::Bush},
                                                                  {"LightSignal", ArtKind::LightSignal},
                                                                  {"PowerBox", ArtKind::PowerBox},
-                                                                 {"Underpass", ArtKind::Underpass}};
+                                                                 {"Underpass", ArtKind::Underpass},
+                                                                 {"MovingTrainCar", ArtKind::MovingTrain}};
     for (engine::Transform* child : t.children()) {
         engine::GameObject* go = child->gameObject();
         bool dressed = false;
@@ -352,6 +360,30 @@ MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
         p.Add(Primitives::Box({w + 0.2f, 3.5f, std::max(length - 6.0f, 0.5f)}, kColors.trainWindow),
               {0.0f, 16.0f, mid});
         p.Add(Primitives::Box({w, roof, length}, kColors.trainRoof), {0.0f, h + roof / 2, mid});
+        // The roof reads as a walkway from behind and above: a brighter strip down its middle and
+        // dark trims along both edges and across both ends, just proud of the roof slab.
+        p.Add(Primitives::Box({w * 0.45f, 0.15f, std::max(length - 3.0f, 0.5f)}, kColors.roofWalk),
+              {0.0f, S::kRoofTop + 0.1f, mid});
+        for (float x : {-w / 2 + 0.6f, w / 2 - 0.6f})
+            p.Add(Primitives::Box({1.2f, 0.25f, length}, kColors.roofTrim), {x, S::kRoofTop + 0.1f, mid});
+        for (float z : {0.6f, length - 0.6f})
+            p.Add(Primitives::Box({w, 0.25f, 1.2f}, kColors.roofTrim), {0.0f, S::kRoofTop + 0.1f, z});
+        break;
+    }
+    case ArtKind::MovingTrain: {
+        // The body fills its hit box exactly; the front's panels lie on its face (z = 0, toward the
+        // runner) and stand out by a tenth of a unit at most.
+        const float w = S::kWidth, h = S::kTrainHeight;
+        p.Add(Primitives::Box({w - 3.0f, 2.5f, std::max(length - 4.0f, 0.5f)}, kColors.trainUnder),
+              {0.0f, 1.25f, mid});
+        p.Add(Primitives::Box({w, h - 2.5f, length}, kColors.movingTrain),
+              {0.0f, 2.5f + (h - 2.5f) / 2, mid});
+        p.Add(Primitives::Box({w + 0.2f, 2.0f, length}, kColors.movingTrainStripe), {0.0f, 9.0f, mid});
+        p.Add(Primitives::Box({w, h - 2.5f, 0.1f}, kColors.movingTrainFront),
+              {0.0f, 2.5f + (h - 2.5f) / 2, -0.05f});
+        p.Add(Primitives::Box({w - 4.0f, 6.0f, 0.1f}, kColors.movingTrainScreen), {0.0f, 17.0f, -0.1f});
+        for (float x : {-5.5f, 5.5f})
+            p.Add(Primitives::Box({3.0f, 2.4f, 0.1f}, kColors.movingTrainLamp), {x, 6.0f, -0.1f});
         break;
     }
     case ArtKind::Barrier: {
@@ -384,14 +416,28 @@ MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
             p.Add(Primitives::Box({0.6f, hi, 0.6f}, kColors.post), {x, hi / 2, mid});
         break;
     }
-    case ArtKind::Ramp:
-        // The slope's surface: rising kRoofTop over `length`, with darker kerbs along its edges.
-        p.Add(Primitives::Wedge({S::kWidth, S::kRoofTop, length}, kColors.ramp),
+    case ArtKind::Ramp: {
+        // The slope must read as a slope from the runner's view: a dark body, and across its face
+        // bright bands that close up with the distance as the face rises, like steps.
+        p.Add(Primitives::Wedge({S::kWidth, S::kRoofTop, length}, kColors.rampSide),
               {0.0f, S::kRoofTop / 2, mid});
         for (float x : {-S::kWidth / 2 - 0.2f, S::kWidth / 2 + 0.2f})
             p.Add(Primitives::Wedge({0.4f, S::kRoofTop + 0.3f, length}, kColors.rampEdge),
                   {x, (S::kRoofTop + 0.3f) / 2, mid});
+        const float angle = std::atan2(S::kRoofTop, length), slope = std::hypot(S::kRoofTop, length);
+        const Matrix4 tilt = glm::rotate(Matrix4(1.0f), -angle, Vector3(1.0f, 0.0f, 0.0f));
+        constexpr int kBands = 8;
+        const float band = slope / kBands;
+        for (int i = 0; i < kBands; ++i) {
+            // Along the face from its foot, a hair above it; every other band bright.
+            const float along = (static_cast<float>(i) + 0.5f) * band;
+            const Vector3 at(0.0f, std::sin(angle) * along + 0.12f, std::cos(angle) * along);
+            p.Add(Primitives::Box({S::kWidth - 0.4f, 0.2f, band * 0.98f},
+                                  i % 2 ? kColors.ramp : kColors.rampBand),
+                  At(at) * tilt);
+        }
         break;
+    }
     case ArtKind::Bush: {
         // A low hedge across the lane: rounded clumps with a few berries, as high as its volume.
         const float h = S::kBushHeight;

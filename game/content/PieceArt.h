@@ -25,7 +25,7 @@ class Track;
 struct PieceDef;
 
 RW_ENUM(ArtKind, Ground, Rails, Forest, Rock, Mine, Train, Barrier, LowBarrier, HighBarrier, Ramp, Coin, Bush,
-        LightSignal, PowerBox, Underpass);
+        LightSignal, PowerBox, Underpass, MovingTrain);
 
 class PieceArt {
 public:

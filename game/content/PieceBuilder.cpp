@@ -117,12 +117,12 @@ bool ParseHint(const std::string& value, std::vector<HintDef>& out) {
 }
 
 bool KnownCell(char c) {
-    return std::string_view(".cBjrT/PamFMbiou").find(c) != std::string_view::npos;
+    return std::string_view(".cBjrT/PamFMbiouDH").find(c) != std::string_view::npos;
 }
 
 // Cells that stand in the runner's way (the first obstacle of a piece, what an opening keeps clear).
 bool ObstacleCell(char c) {
-    return std::string_view("BjrT/FMbiou").find(c) != std::string_view::npos;
+    return std::string_view("BjrT/FMbiouDH").find(c) != std::string_view::npos;
 }
 
 int LineOf(const PieceGrid& g, size_t row, int fallback) {
@@ -772,6 +772,32 @@ json Train(float x, float z, float length) {
     return unit;
 }
 
+// A moving train (`D`; `H` for one that halts) meeting the runner at the near end of its run of
+// cells: the anchor carries the pass trigger of a jump over it (squeezed by the train's approach
+// when built) and, as its first child, the car with its hit box, which the anchor drives toward the
+// runner. No walkable roof: a roof closing at three times the run speed passes under a jump in a
+// tenth of a second.
+json MovingTrainAnchor(float x, float z, float length, bool stops) {
+    const float mid = length / 2;
+    json unit = {
+        {"name", "MovingTrain"}, {"position", {x, 0.0f, z}}, {"layer", "Default"}, {"tag", "JumpTrain"}};
+    unit["components"] =
+        json::array({{{"type", "FlagObject"}},
+                     {{"type", "TrackObject"}},
+                     Box({0.0f, S::kRoofTop + 1.0f + 10.0f, mid}, {S::kWidth, 20.0f, length}, true),
+                     {{"type", "MovingTrain"},
+                      {"trainType", "train"},
+                      {"speed", 1.0f},
+                      {"trainCount", length / 26.0f},
+                      {"willStop", stops},
+                      {"stopDistance", 100.0f}}});
+    json car = {{"name", "MovingTrainCar"}, {"layer", kHitLayer}, {"tag", "HitMovingTrain"}};
+    car["components"] =
+        json::array({Box({0.0f, S::kTrainHeight / 2, mid}, {S::kWidth, S::kTrainHeight, length})});
+    unit["children"] = json::array({std::move(car)});
+    return unit;
+}
+
 // A ramp whose top meets a train at `top`. The unit stays on layer 16 (turned on first when a piece
 // is laid, never hidden); its slab is a child on "Default", where the runner's mover walks and where
 // the trigger capsule's rules ignore solid contacts (on any other layer its foot would trip the
@@ -938,6 +964,13 @@ void AddCells(json& children, const std::vector<std::string>& rows, float rowLen
                 if (!continues)
                     children.push_back(
                         Train(x, z, static_cast<float>(runEnd(row, l, 'T') - row) * rowLength));
+                break;
+            case 'D':
+            case 'H':
+                // A run of D (or H) cells in one lane is one moving train.
+                if (!continues)
+                    children.push_back(MovingTrainAnchor(
+                        x, z, static_cast<float>(runEnd(row, l, c) - row) * rowLength, c == 'H'));
                 break;
             case 'F':
                 children.push_back(SetPiece("FallingBarrier",

@@ -30,13 +30,24 @@ const char* LookName(RideLook look) {
     return "";
 }
 
+/// The shield's bubble: see-through, so the runner stays in sight inside it.
+engine::MaterialPtr BubbleMaterial() {
+    static engine::MaterialPtr m = [] {
+        engine::MaterialPtr b = engine::MakeMaterial("RideShield", engine::Shaders::Fade);
+        b->SetColor("_Color", engine::Color(0.55f, 0.85f, 1.0f, 0.3f));
+        return b;
+    }();
+    return m;
+}
+
 engine::GameObject* Part(engine::GameObject& parent, const char* name, const Vector3& at,
-                         std::vector<engine::MergePart> parts, std::vector<engine::MeshPtr>& keep) {
+                         std::vector<engine::MergePart> parts, std::vector<engine::MeshPtr>& keep,
+                         engine::MaterialPtr material = CharacterMaterial()) {
     engine::GameObject* go = engine::Scene::Current().CreateGameObject(name, &parent.transform());
     go->transform().SetLocalPosition(at);
     auto* r = go->AddComponent<engine::MeshRenderer>();
     r->mesh = engine::MergeMeshes(parts, name);
-    r->SetSharedMaterial(CharacterMaterial());
+    r->SetSharedMaterial(std::move(material));
     keep.clear();
     go->SetActive(false);
     return go;
@@ -48,8 +59,17 @@ engine::Matrix4 At(const Vector3& pos) {
 
 } // namespace
 
+namespace {
+engine::Transform* FindLook(const engine::GameObject& root, RideLook look) {
+    if (look == RideLook::helmet)
+        if (engine::Transform* head = root.transform().Find(CharacterParts::Head))
+            if (engine::Transform* t = head->Find(LookName(look))) return t;
+    return root.transform().Find(LookName(look));
+}
+} // namespace
+
 void BuildRideLooks(engine::GameObject& root) {
-    if (root.transform().Find(LookName(RideLook::helmet))) return;
+    if (FindLook(root, RideLook::board)) return;
     std::vector<engine::MeshPtr> keep;
     auto add = [&keep](std::vector<engine::MergePart>& parts, engine::MeshPtr m, const Vector3& at) {
         parts.push_back({m.get(), At(at), 0, 0, engine::Colors::white});
@@ -60,7 +80,11 @@ void BuildRideLooks(engine::GameObject& root) {
     std::vector<engine::MergePart> helmet;
     add(helmet, engine::Primitives::Sphere(1.6f, 12, 8, shell), {0.0f, 0.0f, 0.0f});
     add(helmet, engine::Primitives::Box({2.6f, 0.7f, 0.4f}, visor), {0.0f, -0.2f, 1.45f});
-    Part(root, LookName(RideLook::helmet), {0.0f, 9.6f, 0.0f}, helmet, keep);
+    // On the head when the body has one, so the helmet follows the run's bob and the rolls.
+    if (engine::Transform* head = root.transform().Find(CharacterParts::Head))
+        Part(*head->gameObject(), LookName(RideLook::helmet), {0.0f, 1.35f, 0.0f}, helmet, keep);
+    else
+        Part(root, LookName(RideLook::helmet), {0.0f, 9.6f, 0.0f}, helmet, keep);
 
     std::vector<engine::MergePart> board;
     add(board, engine::Primitives::Box({3.0f, 0.5f, 7.0f}, engine::Color(0.85f, 0.2f, 0.5f, 1.0f)),
@@ -70,8 +94,8 @@ void BuildRideLooks(engine::GameObject& root) {
     Part(root, LookName(RideLook::board), {0.0f, 0.25f, 0.0f}, board, keep);
 
     std::vector<engine::MergePart> bubble;
-    add(bubble, engine::Primitives::Sphere(6.5f, 16, 10, engine::Color(0.45f, 0.8f, 1.0f, 0.35f)), {0, 0, 0});
-    Part(root, LookName(RideLook::shield), {0.0f, 5.0f, 0.0f}, bubble, keep);
+    add(bubble, engine::Primitives::Sphere(6.5f, 16, 10, engine::Colors::white), {0, 0, 0});
+    Part(root, LookName(RideLook::shield), {0.0f, 5.0f, 0.0f}, bubble, keep, BubbleMaterial());
 
     std::vector<engine::MergePart> shoes;
     const engine::Color glow(0.4f, 1.0f, 0.5f, 1.0f);
@@ -92,14 +116,14 @@ void BuildRideLooks(engine::GameObject& root) {
 }
 
 bool ShowRideLook(engine::GameObject& root, RideLook look, bool shown) {
-    engine::Transform* t = root.transform().Find(LookName(look));
+    engine::Transform* t = FindLook(root, look);
     if (!t) return false;
     t->gameObject()->SetActive(shown);
     return true;
 }
 
 bool IsRideLookShown(const engine::GameObject& root, RideLook look) {
-    const engine::Transform* t = root.transform().Find(LookName(look));
+    const engine::Transform* t = FindLook(root, look);
     return t && t->gameObject()->activeSelf();
 }
 

@@ -3,6 +3,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Input.h"
 #include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/UIScreenController.h"
@@ -96,6 +98,7 @@ void GetFreeRewardPopup::Init() {
 void GetFreeRewardPopup::Show() {
     UIBaseScreen::Show();
     isRewardShowing = true;
+    shownFrame_ = engine::Time::frameCount();
     popupData = FreeRewardManager::Instance().GetRewardPopupData();
     if (FreeMessageLabel) FreeMessageLabel->SetText(popupData.popupDescription);
     if (closeBtn) closeBtn->gameObject()->SetActive(popupData.useCloseBtn);
@@ -111,6 +114,27 @@ void GetFreeRewardPopup::Show() {
 void GetFreeRewardPopup::Hide() {
     isRewardShowing = false;
     UIBaseScreen::Hide();
+}
+
+void GetFreeRewardPopup::Update() {
+    // The key that opened the offer from the menu must not also take it.
+    if (!isRewardShowing || engine::Time::frameCount() == shownFrame_) return;
+    if (!controller() || controller()->GetCurrentPopupName() != screenName()) return;
+    using engine::Input;
+    const bool alt = Input::GetKey(engine::KeyCode::LeftAlt) || Input::GetKey(engine::KeyCode::RightAlt);
+    if (Input::GetKeyDown(engine::KeyCode::Space) || (!alt && Input::GetKeyDown(engine::KeyCode::Return)))
+        GetOnClick();
+}
+
+bool GetFreeRewardPopup::HandleBackKey() {
+    if (!isRewardShowing) return true;
+    if (popupData.useCloseBtn) {
+        CloseOnClick();
+        return true;
+    }
+    // A reward without a way to refuse it (a watched video's) is taken, not lost.
+    GetOnClick();
+    return true;
 }
 
 void GetFreeRewardPopup::GetOnClick() {

@@ -66,10 +66,18 @@ public:
     /// Closes; a start-game reward starts the run without its bonus.
     void CloseOnClick();
 
+    /// The back key: as the close button (a start-game reward still starts the run).
+    bool HandleBackKey() override;
+
     void Init() override;
     void Show() override;
     void Hide() override;
+    /// Space or Enter takes the reward, from the frame after the one that opened the popup.
+    void Update() override;
     const char* TypeName() const override { return "GetFreeRewardPopup"; }
+
+private:
+    int64_t shownFrame_ = -1;
 };
 
 } // namespace game

@@ -9,6 +9,7 @@
 #include "engine/ui/UIMirror.h"
 #include "engine/ui/UIStyle.h"
 #include "game/meta/HighestScoreHelper.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/UIScreenController.h"
 
 #include <algorithm>
@@ -64,6 +65,7 @@ void IngameScreen::Init() {
 
 void IngameScreen::Show() {
     UIBaseScreen::Show();
+    KrellSdk::Instance().ShowBanner();
     UIScreenController* c = controller();
     if (!c || !c->run || !c->run->HasRunController()) {
         engine::Log::Error("You must be running the wrong scene");

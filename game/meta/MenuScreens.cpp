@@ -5,7 +5,6 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
@@ -116,6 +115,26 @@ void FrontScreen::Update() {
 void FrontScreen::StartRun() {
     UIScreenController* c = controller();
     if (!c || !c->run || !c->run->HasRunController() || c->run->IsInGame()) return;
+    const bool returning = PlayerInfo::Exists() && PlayerInfo::Instance().tutorialCompleted();
+    if (returning && KrellSdk::Instance().HasNetwork() && c->IsKnown(FreeRewardManager::kPopup) &&
+        offers_.value() < kStartOfferChance) {
+        const FreeRewardType type =
+            offers_.Range(0, 2) == 0 ? FreeRewardType::headstart2000 : FreeRewardType::scorebooster;
+        FreeRewardManager::Instance().SetFreeRewardType(type, [this] { StartGame(); });
+        return;
+    }
+    StartGame();
+}
+
+void FrontScreen::StartGame() {
+    UIScreenController* c = controller();
+    if (!c) return;
+    if (!c->run || !c->run->HasRunController()) {
+        c->PushScreen("GameoverUI");
+        return;
+    }
+    if (c->run->IsInGame()) return;
+    // The revive price goes back to 1 with every run started (the composition root hears it).
     c->run->StartNewRun();
     c->PushScreen("IngameUI");
 }

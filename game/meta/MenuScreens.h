@@ -4,6 +4,7 @@
 // ("AwardsScreen") and the exit confirmation ("EXITPopup"). Each is the root component of its
 // data file; the buttons are found by their object names.
 
+#include "engine/core/Random.h"
 #include "engine/ui/UILabel.h"
 #include "game/meta/RestorePurchaseHelper.h"
 #include "game/meta/UIBaseScreen.h"
@@ -15,10 +16,16 @@ namespace game {
 /// The main menu: a tap anywhere (or Space / Enter) starts a run; best score, coins and keys.
 class FrontScreen : public UIBaseScreen {
 public:
+    static constexpr float kStartOfferChance = 0.3f;
+
     void Init() override;
     void Show() override;
     void Update() override;
+    /// The start control: a returning player online is offered a free head start or score
+    /// booster now and then (the run starts when the offer is taken or closed); else the run starts.
     void StartRun();
+    /// Starts a run and shows the HUD (without a run controller: the game-over screen).
+    void StartGame();
     /// The free gift: nothing while its cool-down runs; else an interstitial, then (with network)
     /// the popup with 200 coins or one key, whose Get starts the next 3-minute cool-down.
     void FreeRewardOnClick();
@@ -31,6 +38,9 @@ public:
 private:
     void Refresh();
     FreeCooldown freeGift_{"NextFreeTimeStr"};
+    /// The menu's own draws: a stream apart from the game's, so an offer never changes the
+    /// course a seed lays.
+    engine::RandomStream offers_{0x6d656e75u};
 };
 
 /// The pause screen: pauses the run while shown; resume goes back to the HUD (which counts down).

@@ -9,6 +9,7 @@
 #include "game/meta/HelmetThemes.h"
 #include "game/meta/Helmets.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/ShopInterstitials.h"
 #include "game/meta/UIScreenController.h"
 
 #include <algorithm>
@@ -33,6 +34,15 @@ engine::Color ToColor(const Color32& c) {
 template <class T> T* Find(engine::Transform& root, const char* path) {
     engine::Transform* t = root.Find(path);
     return t ? t->gameObject()->GetComponent<T>() : nullptr;
+}
+
+/// Each helmet's own colour when worn without a theme.
+engine::Color PlainHelmetColor(HelmType h) {
+    static const uint32_t colors[] = {0xff7b29, 0xff7b29, 0xffb020, 0x8a5a3a, 0x9fdcff, 0x2f9ee8, 0xd8d8d8,
+                                      0x3fbf6a, 0x7a3d2a, 0xe53935, 0xc9a25a, 0xb06ae0, 0xf2f2f2, 0x4aa3ff};
+    const auto i = static_cast<size_t>(h);
+    const uint32_t c = i < std::size(colors) ? colors[i] : colors[0];
+    return engine::Color(((c >> 16) & 0xff) / 255.0f, ((c >> 8) & 0xff) / 255.0f, (c & 0xff) / 255.0f, 1.0f);
 }
 
 engine::Color Palette(const char* name, const engine::Color& fallback) {
@@ -134,9 +144,20 @@ void CharacterScreen::Show() {
     Refresh();
 }
 
+void CharacterScreen::Init() {
+    ShopScreenBase::Init();
+    // The unlock celebration borrows the 3D runner; when it closes the shop dresses it again.
+    if (controller())
+        popupLink_ = controller()->OnPopupClosed.Connect([this](const std::string&) {
+            if (isActive()) Refresh();
+        });
+}
+
 void CharacterScreen::Hide() {
     if (controller()) controller()->Models().DeactivateModels();
     ShopScreenBase::Hide();
+    ShopInterstitials::Instance().ScreenHidden(!hiddenOnce_);
+    hiddenOnce_ = true;
 }
 
 void CharacterScreen::Step(int delta) {
@@ -336,10 +357,10 @@ void HelmScreen::Refresh() {
         SetOption(optionButtons[i + 1], shown, t ? engine::Strings::Get(t->powerName) : "",
                   shown && slots[i] == shownTheme);
     }
-    // A theme paints the helmet in its colours; the plain helmet keeps its own.
+    // A theme paints the helmet in its colours; a plain helmet wears its own.
     if (helmetIcon) {
-        helmetIcon->sprite = theme ? "icon_helmet_plain" : "icon_helmet";
-        helmetIcon->color = theme ? ToColor(theme->buttonBgColor) : engine::Colors::white;
+        helmetIcon->sprite = "icon_helmet_plain";
+        helmetIcon->color = theme ? ToColor(theme->buttonBgColor) : PlainHelmetColor(shownHelmet);
     }
     if (powerLabel)
         powerLabel->SetText(theme ? engine::Strings::Get(theme->powerName)
@@ -348,9 +369,8 @@ void HelmScreen::Refresh() {
     const PurchaseHandler shop = Purchases();
     const bool helmOwned = shop.IsHelmetOwned(shownHelmet, 0);
     const PurchaseHandler::Price price = PurchaseHandler::HelmetPrice(shownHelmet, shownTheme);
-    if (statusLabel)
-        statusLabel->SetText(helmOwned || price.payable ? std::string(" ")
-                                                        : engine::Strings::Get("SHOP_NOT_AVAILABLE"));
+    // Under a theme the helmet's own line: what it is, while the big caption names the ability.
+    if (statusLabel) statusLabel->SetText(theme ? engine::Strings::Get(h->description) : std::string(" "));
     if (shop.IsHelmetOwned(shownHelmet, shownTheme)) {
         const ThemeIdentifier id = HelmetThemes::GetThemeIdentifier(shownHelmet, shownTheme);
         const bool selected =

@@ -6,6 +6,7 @@
 // catalogue's display order, the option row picks the outfit or theme, and the action button
 // buys, selects or says why it cannot.
 
+#include "engine/core/Event.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
@@ -52,6 +53,7 @@ public:
     /// Wears the character and outfit from the next run on (the profile is saved).
     static void SelectCharacter(CharacterType character, int themeIndex);
 
+    void Init() override;
     void Show() override;
     void Hide() override;
     const char* TypeName() const override { return "CharacterScreen"; }
@@ -64,6 +66,10 @@ protected:
     void PickOption(int option) override;
     void Act() override;
     void Refresh() override;
+
+private:
+    bool hiddenOnce_ = false; ///< the first hiding of this screen shows an interstitial
+    engine::ScopedConnection popupLink_;
 };
 
 class HelmScreen : public ShopScreenBase {

@@ -442,6 +442,10 @@ void UIScreenController::RunBackAction(const BackBtn& b, const UIBaseScreen& own
         ClosePopup(owner);
         break;
     case ScreenChangeType::ClosePopup:
+        // A popup whose closing means something (a reward, a run to start) closes itself.
+        if (UIBaseScreen* s = GetScreenFromCache(owner.screenName()); s && s->HandleBackKey()) break;
+        ClosePopup(owner);
+        break;
     case ScreenChangeType::NotEnoughCurrency:
         ClosePopup(owner);
         break;

@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/ui/UIPanel.h"
 #include "game/meta/CharacterThemes.h"
 #include "game/meta/Characters.h"
 #include "game/meta/HelmetThemes.h"
@@ -202,6 +203,8 @@ void CelebrationPopup::Init() {
         engine::Log::Error("NewHighScoreHandler not set in CelebrationPopup");
     }
     if (slot_) bobBase_ = slot_->position.y;
+    backdrop_ = GetComponent<engine::UIPanel>();
+    if (backdrop_) backdropAlpha_ = backdrop_->color.w;
     if (openButton) openButton->onClick.Add([this] { OnReleased(); });
     if (continueButton)
         continueButton->onClick.Add([this] {
@@ -414,6 +417,9 @@ void CelebrationPopup::ShowRewardObject(const CelebrationReward& r) {
 
 void CelebrationPopup::ClearRewardObjects() {
     if (rewardIcon_) rewardIcon_->gameObject()->SetActive(false);
+    if (showingModel_ && controller()) controller()->Models().DeactivateModels();
+    showingModel_ = false;
+    if (backdrop_) backdrop_->color.w = backdropAlpha_;
     if (caption_) caption_->alpha = 0.0f;
     if (jackpotCaption_) jackpotCaption_->gameObject()->SetActive(false);
     if (newHighScore_) newHighScore_->gameObject()->SetActive(false);
@@ -435,6 +441,13 @@ engine::Sequence CelebrationPopup::ShowReward(int index) {
     if (plain) {
         // An unlock or a new best: shown whole at once, straight to its caption.
         if (rewardIcon_) rewardIcon_->scale = rewardEndScale;
+        if (r.origin == Origin::CharacterUnlock && controller()) {
+            // The runner itself, in the outfit just unlocked, through a lighter backdrop.
+            controller()->Models().ShowCharacter(r.characterType, r.characterThemeIndex);
+            if (rewardIcon_) rewardIcon_->gameObject()->SetActive(false);
+            if (backdrop_) backdrop_->color.w = 0.85f;
+            showingModel_ = true;
+        }
         if (r.origin == Origin::NewHighScore && newHighScore_) {
             newHighScore_->gameObject()->SetActive(true);
             newHighScore_->StartCoroutine(newHighScore_->Run(p.highestScore()));

@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class UIPanel;
+}
+
 namespace game {
 
 class ITasksManager;
@@ -128,6 +132,9 @@ private:
     engine::UIWidget* caption_ = nullptr;
     engine::UIWidget* jackpotCaption_ = nullptr;
     NewHighScoreHandler* newHighScore_ = nullptr;
+    engine::UIPanel* backdrop_ = nullptr;
+    float backdropAlpha_ = 1.0f;
+    bool showingModel_ = false;
     engine::SequenceId bob_ = 0, reward_ = 0;
     float timeScaleBeforeCelebrationPopup = 1.0f;
     float bobBase_ = 0.0f;

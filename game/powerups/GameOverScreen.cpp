@@ -1,6 +1,7 @@
 #include "game/powerups/GameOverScreen.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
@@ -218,9 +219,19 @@ engine::Sequence GameOverScreen::CountUp() {
         collectedCoinsLabel->color = PlayerInfo::Instance().hasDoubleCoins() ? yellow : engine::Colors::white;
     ShowCounts(scoreFrom, collectedCoinsFrom);
     co_await engine::WaitSeconds(1.2f);
+    int shownCoins = collectedCoinsFrom;
+    float lastTick = -1.0f;
     while (f < 1.0f) {
         f += engine::Time::deltaTime() / T;
-        ShowCounts(CountAt(scoreFrom, scoreTo, f), CountAt(collectedCoinsFrom, collectedCoinsTo, f));
+        const int coins = CountAt(collectedCoinsFrom, collectedCoinsTo, f);
+        ShowCounts(CountAt(scoreFrom, scoreTo, f), coins);
+        // A tick for coins counted, rising in pitch as the count nears its end; no faster than a
+        // tick per kTickSeconds, or 200 coins in 3 s would be a buzz.
+        if (coins != shownCoins && engine::Time::time() - lastTick >= kTickSeconds) {
+            PlayCoinTick(std::min(f, 1.0f));
+            lastTick = engine::Time::time();
+        }
+        shownCoins = coins;
         co_await engine::NextFrame();
     }
     f = 0.0f;
@@ -237,6 +248,16 @@ engine::Sequence GameOverScreen::CountUp() {
     giftEnable = true;
     if (tapCatcher) tapCatcher->gameObject()->SetActive(false);
     countUp_ = 0;
+}
+
+void GameOverScreen::PlayCoinTick(float f) {
+    if (!controller() || !controller()->sound) return;
+    if (!coinTick_.Clip) coinTick_.Clip = engine::AudioClip::Named("coin");
+    if (!coinTick_.Clip) return;
+    coinTick_.minPitch = coinTick_.maxPitch = 0.9f + 0.5f * f;
+    coinTick_.minVolume = coinTick_.maxVolume = 0.35f;
+    controller()->sound->PlayAudioClip(coinTick_);
+    ++coinTicks;
 }
 
 void GameOverScreen::StopCoinsCountUp() {

@@ -10,6 +10,7 @@
 #include "engine/sequence/SequenceRunner.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
+#include "game/common/AudioClipInfo.h"
 #include "game/common/IAdEvents.h"
 #include "game/meta/UIBaseScreen.h"
 
@@ -22,6 +23,8 @@ public:
     static inline const engine::Color darkBlue{0.04313726f, 0.1647059f, 0.3254902f, 1.0f};
     static inline const engine::Color yellow{1.0f, 0.8745098f, 0.04705882f, 1.0f};
     static constexpr float kFootDrop = 100.0f;
+    /// The shortest time between two coin ticks of the count-up, seconds.
+    static constexpr float kTickSeconds = 0.06f;
     /// The rewarded-video placement of the double coins.
     static constexpr int kDoubleCoinsPlacement = 3;
 
@@ -36,6 +39,8 @@ public:
     bool giftEnable = false;
     /// The final score beat the best of the profile (the badge shows).
     bool newBest = false;
+    /// Coin ticks played since the screen loaded (tests).
+    int coinTicks = 0;
 
     engine::UILabel* scoreLabel = nullptr;
     engine::UILabel* collectedCoinsLabel = nullptr;
@@ -73,6 +78,8 @@ private:
     engine::Sequence CountUp();
     void ShowCounts(int score, int coins);
     void PlaceFoot(float dy);
+    void PlayCoinTick(float f);
+    AudioClipInfo coinTick_;
     void OnAdEvent(AdEventType type, int id);
     void EnableDouble(bool on);
     engine::SequenceId countUp_ = 0;

@@ -52,9 +52,6 @@ public:
     virtual int CharacterLane() const = 0;
 };
 
-/// The kinds of crash the character counters tell apart.
-enum class StatsCrash { None, Piece, Stone, Train, Barrier, MovingTrain, FallCliff };
-
 class GameStats final : public IGameStats {
 public:
     static GameStats& Instance() { return engine::Singleton<GameStats>::Instance(); }
@@ -134,16 +131,16 @@ public:
     void CountKeyCollected();
 
     // ---- Character counters ----
-    void CountTrackChange() { ++trackChanges; }
-    void CountJump();
-    void CountRoll(int lane);
-    void CountJumpOverTrain();
-    void CountJumpOverStone();
-    void CountDodgeBarrier();
-    void CountJumpBarrier();
-    void CountCrash(StatsCrash kind);
+    void CountTrackChange() override { ++trackChanges; }
+    void CountJump() override;
+    void CountRoll(int lane) override;
+    void CountJumpOverTrain() override;
+    void CountJumpOverStone() override;
+    void CountDodgeBarrier() override;
+    void CountJumpBarrier() override;
+    void CountCrash(StatsCrash kind) override;
     /// A stumble reports by the name of the collider that was hit.
-    void CountStumble(std::string_view colliderName);
+    void CountStumble(std::string_view colliderName) override;
     /// The mission a stumble into `colliderName` counts for (TaskTarget::none: nothing).
     static TaskTarget StumbleTarget(std::string_view colliderName);
 

@@ -10,6 +10,7 @@
 #include "engine/core/Event.h"
 #include "game/common/AudioClipInfo.h"
 #include "game/common/CatalogueTypes.h"
+#include "game/common/IHelmetPermission.h"
 #include "game/powerups/ActiveProp.h"
 #include "game/powerups/CharacterAttachment.h"
 #include "game/powerups/RideContracts.h"
@@ -64,7 +65,7 @@ public:
 
 // ---- The ride ----
 
-class Helmet final : public CharacterAttachment {
+class Helmet final : public CharacterAttachment, public IHelmetPermission {
 public:
     Helmet(GameStats& stats, const RideContracts& contracts, HelmetProfile& profile);
     engine::Sequence Run() override;
@@ -73,6 +74,8 @@ public:
 
     /// Fills the two maps from the selection; a type listed twice logs an error and keeps the first.
     void SetSelection(const std::vector<HelmetSelector>& selection);
+    /// The tutorial's permission for the steps ahead.
+    void SetHelmetAllowed(bool allowed) override { isAllowed = allowed; }
     /// Whether the in-game helmet control may start a ride now (in stock, allowed, not riding or
     /// cooling down). The caller also checks that the runner is in the running state.
     bool CanStart() const;

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace game {
 namespace {
@@ -47,7 +48,14 @@ engine::Sequence Revive::ReviveNow() {
         co_return;
     }
     reviving_ = true;
-    if (reviveParticle) reviveParticle->SetActive(true);
+    if (reviveParticle) {
+        reviveParticle->SetActive(true);
+        // From its first spark every time: the burst of the last revive may still be winding down.
+        if (auto* ps = reviveParticle->GetComponent<engine::ParticleSystem>()) {
+            ps->Stop(true);
+            ps->Play();
+        }
+    }
     run->PlayReviveSound();
     // The z of the death, read before anything moves the character.
     const float deathZ = run->CharacterZ();

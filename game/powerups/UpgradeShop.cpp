@@ -8,6 +8,7 @@
 #include "engine/ui/UIStyle.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/RewardManager.h"
+#include "game/meta/ShopInterstitials.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/Upgrades.h"
 
@@ -20,7 +21,8 @@ namespace {
 std::string Upper(std::string s) {
     // The names are ASCII; leave any other byte (a UTF-8 sequence) alone.
     for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (static_cast<unsigned char>(c) < 0x80)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -136,6 +138,11 @@ void UpgradeShop::Init() {
         AddRow(*list, k);
 }
 
+void UpgradeShop::Hide() {
+    UIBaseScreen::Hide();
+    ShopInterstitials::Instance().ScreenHidden(false);
+}
+
 void UpgradeShop::Show() {
     UIBaseScreen::Show();
     Refresh();
@@ -144,18 +151,21 @@ void UpgradeShop::Show() {
 void UpgradeShop::Refresh() {
     const PlayerInfo& p = PlayerInfo::Instance();
     if (engine::Transform* t = transform().Find("Panel/Top/CoinBox/Value"))
-        if (auto* l = t->gameObject()->GetComponent<engine::UILabel>()) l->SetText(std::to_string(p.amountOfCoins()));
+        if (auto* l = t->gameObject()->GetComponent<engine::UILabel>())
+            l->SetText(std::to_string(p.amountOfCoins()));
     for (Row& r : rows_) {
         const int tier = p.GetCurrentTier(r.kind);
         const bool maxed = IsMaxed(r.kind, tier);
         const int price = ShownPrice(r.kind, tier);
         for (size_t i = 0; i < r.tiers.size(); ++i)
-            r.tiers[i]->color = static_cast<int>(i) < tier ? Palette("good", engine::Color(0.24f, 0.7f, 0.44f, 1.0f))
-                                                           : Palette("muted", engine::Color(0.37f, 0.42f, 0.47f, 1.0f));
+            r.tiers[i]->color = static_cast<int>(i) < tier
+                                    ? Palette("good", engine::Color(0.24f, 0.7f, 0.44f, 1.0f))
+                                    : Palette("muted", engine::Color(0.37f, 0.42f, 0.47f, 1.0f));
         if (r.helper)
-            r.helper->SetText(r.kind == PropType::chest ? engine::Strings::Get("UPGRADES_HELPER_MYSTERY_BOX")
-                                                        : engine::Strings::Get("UPGRADES_HELPER_YOU_HAVE") + " " +
-                                                              std::to_string(p.GetUpgradeAmount(r.kind)));
+            r.helper->SetText(r.kind == PropType::chest
+                                  ? engine::Strings::Get("UPGRADES_HELPER_MYSTERY_BOX")
+                                  : engine::Strings::Get("UPGRADES_HELPER_YOU_HAVE") + " " +
+                                        std::to_string(p.GetUpgradeAmount(r.kind)));
         // At the last tier the button goes: there is nothing more to buy.
         r.buy->gameObject()->SetActive(!maxed && price >= 0);
         r.buy->SetText(std::to_string(price));

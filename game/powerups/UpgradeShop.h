@@ -16,8 +16,8 @@ namespace game {
 
 class UpgradeShop : public UIBaseScreen {
 public:
-    static inline const std::vector<PropType> kPermanent{PropType::flypack, PropType::shield, PropType::coinmagnet,
-                                                         PropType::doubleMultiplier};
+    static inline const std::vector<PropType> kPermanent{PropType::flypack, PropType::shield,
+                                                         PropType::coinmagnet, PropType::doubleMultiplier};
     static inline const std::vector<PropType> kSingleUse{PropType::chest, PropType::scorebooster,
                                                          PropType::headstart2000};
     /// The price the row shows: the next tier's, or one item's; -1 when the row has no price.
@@ -36,6 +36,8 @@ public:
 
     void Init() override;
     void Show() override;
+    /// Leaving counts towards the shops' interstitial.
+    void Hide() override;
     void Buy(PropType kind);
     const char* TypeName() const override { return "UpgradeShop"; }
 

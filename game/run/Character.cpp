@@ -651,6 +651,19 @@ void Character::OnCharacterColliderEnter(engine::Collider& c) {
         iz == ImpactZ::Middle || (iz == ImpactZ::Before && fromZ >= B.min.z && movesInto);
     const bool shield = ShieldActive();
     const bool bounceOnly = layer == Layers::Instance().HitBounceOnly;
+    // A moving train closes at up to three times the run speed, so when its contact is seen its
+    // front may already be past the runner's centre: the rules below would read that as a side
+    // contact, or as running alongside it, and the runner went through trains at 240 units/s.
+    // Met within its lane's middle, a moving train is met head-on whatever the depth.
+    if (tag == "HitMovingTrain" && iz != ImpactZ::After && std::fabs(px - cx) < 0.5f * ColliderTrackWidth) {
+        if (shield)
+            HandleShieldDisplace(c);
+        else {
+            HitByTrainSequence();
+            NotifyCriticalHit();
+        }
+        return;
+    }
 
     if (sideContact) {
         if (laneChangeRunning()) {

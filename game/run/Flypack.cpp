@@ -95,6 +95,14 @@ void Flypack::FindCollaborators() {
         menuLink_ = game_->OnStageMenuSequence.Connect([this] {
             headStart = false;
             ResetPickups();
+            // Left for the menu in mid-air: nothing of the flight may reach the next run (a mover
+            // that ignores collisions would drop the next runner through the ground).
+            isActive = false;
+            deactivateTurboHeadstart = false;
+            currentHeadstartTime = 0.0f;
+            if (coinsManager_) coinsManager_->ReleaseCoins();
+            if (character_ && character_->characterController)
+                character_->characterController->detectCollisions = true;
         });
 }
 

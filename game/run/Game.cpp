@@ -11,6 +11,7 @@
 #include "game/run/CharacterCamera.h"
 #include "game/run/Flypack.h"
 #include "game/run/Running.h"
+#include "game/run/SpringJump.h"
 #include "game/track/CoinPool.h"
 #include "game/track/MovingCoin.h"
 
@@ -123,6 +124,9 @@ float RunTrackCharacter::CameraZ() const {
     const CharacterCamera* cam = game_.cameraHandle_.Get();
     return cam ? cam->position.z : 0.0f;
 }
+float RunTrackCharacter::CurrentSpeed() const {
+    return game_.currentSpeed;
+}
 void RunTrackCharacter::ClearOnTrackPiece() {
     if (Character* c = character()) c->OnTrackPiece = nullptr;
 }
@@ -199,6 +203,7 @@ void Game::Awake() {
     if (!lens) engine::Log::Warning("Game: no camera in the scene; swipes are not read until one exists");
     running_ = Running::Instance();
     flypack = Flypack::Instance();
+    springJump = SpringJump::Instance();
     if (character_) {
         character_->Initialize();
         characterAnimation = character_->gameObject()->GetComponentInChildren<engine::Animation>(true);

@@ -44,6 +44,7 @@ public:
     float CharacterY() const override;
     float CameraZ() const override;
     void ClearOnTrackPiece() override;
+    float CurrentSpeed() const override;
 
 private:
     Character* character() const;

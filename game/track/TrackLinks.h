@@ -23,6 +23,9 @@ public:
     virtual float CameraZ() const = 0;
     /// Forget the piece the character stands on (Restart).
     virtual void ClearOnTrackPiece() = 0;
+    /// The run's forward speed in units/s (a moving train's autopilot drives on at it); 0 when
+    /// there is no run.
+    virtual float CurrentSpeed() const { return 0.0f; }
 };
 
 /// The run's speed, for set pieces that time their animation to the runner.

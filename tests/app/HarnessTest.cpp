@@ -36,6 +36,8 @@ TEST(HarnessOptionsTest, BadOptionsAreRejectedWithAReason) {
         {{"--seconds", "2", "--frames", "3"}, "not both"},
         {{"--headless", "--screenshot", "a.png"}, "never renders"},
         {{"--size", "9x9"}, "--size needs"},
+        {{"--ads", "sometimes"}, "--ads needs none, fill, nofill or offline"},
+        {{"--ads"}, "needs a value"},
     };
     for (const auto& c : cases) {
         app::HarnessOptions o;

@@ -58,7 +58,8 @@ TEST_F(PlayableSliceTest, SameSeedAndScriptGiveTheSameReport) {
     nlohmann::json a = RunGame(args, dir_, "a");
     nlohmann::json b = RunGame(args, dir_, "b");
     ASSERT_TRUE(a.is_object() && b.is_object());
-    for (const char* wall : {"wallSeconds", "frameTimeMs", "logicMsPerFrame"}) {
+    for (const char* wall :
+         {"wallSeconds", "frameTimeMs", "logicMsPerFrame", "framesPerSecondAfterStartup"}) {
         a.erase(wall);
         b.erase(wall);
     }

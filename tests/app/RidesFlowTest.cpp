@@ -9,9 +9,8 @@ class RidesFlowTest : public testing_support::HeadlessRun {};
 
 TEST_F(RidesFlowTest, AHelmetRideTakesTheHeadOnTrainAndTheRunGoesOn) {
     SaveReturningPlayer(0);
-    // 5.5 s: the shipped daily word's letters change what the course draws after the first crash, and
-    // with nobody steering a later obstacle ends the run just before 6 s.
-    const nlohmann::json r = Run("--seed 5 --seconds 5.5", "0.5 start\n1.8 key H\n");
+    // 5 s: with nobody steering, a later obstacle of the course ends the run soon after the ride.
+    const nlohmann::json r = Run("--seed 5 --seconds 5", "0.5 start\n1.8 key H\n");
     ASSERT_TRUE(r.is_object());
     EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
     ASSERT_EQ(r["rides"].size(), 1u) << r["rides"].dump();
@@ -31,6 +30,18 @@ TEST_F(RidesFlowTest, AShieldTakesTheTrainAndBreaks) {
     EXPECT_EQ(r["absorbedBy"]["shield"], 1) << r["absorbedBy"].dump();
     EXPECT_EQ(r["runs"][0]["dieType"], "None") << r["runs"].dump();
     EXPECT_EQ(r["god"]["crashesAbsorbed"], 0);
+}
+
+TEST_F(RidesFlowTest, ASpringJumpClearsTheTrainAndLandsAlive) {
+    SaveReturningPlayer(0);
+    // The arc is 800 units long: about five seconds at the opening speed; the runner lands past
+    // the train and runs on (into the next obstacle, unsteered, at about 7.8 s).
+    const nlohmann::json r = Run("--seed 5 --seconds 7.5", "0.5 start\n1.8 powerup springJump\n");
+    ASSERT_TRUE(r.is_object());
+    EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
+    EXPECT_EQ(r["runs"][0]["dieType"], "None") << r["runs"].dump();
+    EXPECT_GT(r["runs"][0]["meters"].get<double>(), 100.0) << r["runs"].dump();
+    EXPECT_EQ(r["powerupsActive"], nlohmann::json::array()) << "the spring's timer is over";
 }
 
 TEST_F(RidesFlowTest, WithoutARideTheSameTrainEndsTheRun) {

@@ -448,3 +448,27 @@ TEST(SqliteGroupCommit, ConcurrentWritersAllCommitAndSurviveAReopen) {
     store.reset();
     remove();
 }
+
+// Checkpoints keep the log short: a steady stream of commits must not grow it without end (each
+// checkpoint lets the log start over once it is fully copied).
+TEST(SqliteGroupCommit, TheLogStaysShortUnderSteadyWrites) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("rw-wal-" + std::to_string(::getpid()) + ".db")).string();
+    auto remove = [&] {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path + suffix);
+    };
+    remove();
+    std::string error;
+    auto store = SqliteStore::Open(path, &error);
+    ASSERT_TRUE(store) << error;
+    std::uintmax_t longest = 0;
+    // One commit each, over many pages of the board: several times the checkpoint's 1000 pages.
+    for (int i = 0; i < 12000; ++i) {
+        ASSERT_TRUE(store->PushScore("b", "u" + std::to_string(i * 7919 % 12000), i + 1));
+        if (i % 500 == 0) longest = std::max(longest, std::filesystem::file_size(path + "-wal"));
+    }
+    store.reset();
+    EXPECT_LT(longest, 16u << 20) << "the log reached " << longest << " bytes";
+    remove();
+}

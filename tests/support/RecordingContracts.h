@@ -75,6 +75,23 @@ public:
         void CalculateScore() override { ++scoringSteps; }
         void PickedUpCoin() override { ++coinsTaken; }
         int scoringSteps = 0, coinsTaken = 0;
+        // The character's moves, as "jump", "roll 2", "crash Train", "stumble bush" in order.
+        std::vector<std::string> moves;
+        void CountTrackChange() override { moves.push_back("trackChange"); }
+        void CountJump() override { moves.push_back("jump"); }
+        void CountRoll(int lane) override { moves.push_back("roll " + std::to_string(lane)); }
+        void CountJumpOverTrain() override { moves.push_back("jumpOverTrain"); }
+        void CountJumpOverStone() override { moves.push_back("jumpOverStone"); }
+        void CountDodgeBarrier() override { moves.push_back("dodgeBarrier"); }
+        void CountJumpBarrier() override { moves.push_back("jumpBarrier"); }
+        void CountCrash(game::StatsCrash k) override {
+            static const char* const names[] = {"None",    "Piece",       "Stone",    "Train",
+                                                "Barrier", "MovingTrain", "FallCliff"};
+            moves.push_back(std::string("crash ") + names[static_cast<int>(k)]);
+        }
+        void CountStumble(std::string_view collider) override {
+            moves.push_back("stumble " + std::string(collider));
+        }
         int GetScore() const override { return 0; }
         int GetCoins() const override { return 0; }
         int GetScoreMultiplier() const override { return 1; }

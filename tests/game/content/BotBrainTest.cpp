@@ -41,6 +41,11 @@ TEST(BotBrainTest, ChoosesTheSwipeEachObstacleNeeds) {
         {"low barrier close", At(2, {clear, clear, LaneView{kInf, 35, kInf}}), SwipeDir::Up},
         {"low barrier not yet", At(2, {clear, clear, LaneView{kInf, 80, kInf}}), SwipeDir::None},
         {"high barrier close", At(0, {LaneView{kInf, kInf, 50}, clear, clear}), SwipeDir::Down},
+        // Only the lane two away is free: cross while the middle one is still passable.
+        {"walled neighbour: starts across early",
+         At(0, {LaneView{150, kInf, kInf}, LaneView{140, kInf, kInf}, clear}), SwipeDir::Right},
+        {"walled neighbour: not yet", At(0, {LaneView{300, kInf, kInf}, LaneView{280, kInf, kInf}, clear}),
+         SwipeDir::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BotBrain::Decide(c.s), c.expected) << c.what;
@@ -59,3 +64,28 @@ TEST(BotBrainTest, DoesNotRepeatAnActionAlreadyUnderWay) {
 }
 
 } // namespace
+
+TEST(BotBrainTest, GoesForAPowerUpBeforeCoinsWhenTheWayIsSafe) {
+    LaneView coins, powerup, both;
+    coins.coins = 8;
+    powerup.powerups = 1;
+    both.coins = 3;
+    both.powerups = 1;
+    const LaneView clear{};
+    struct Case {
+        const char* what;
+        BotSituation s;
+        SwipeDir expected;
+    };
+    const std::vector<Case> cases = {
+        {"coins beside", At(1, {coins, clear, clear}), SwipeDir::Left},
+        {"a power-up beats more coins", At(1, {coins, clear, powerup}), SwipeDir::Right},
+        {"leaves its coins for a power-up", At(1, {powerup, coins, clear}), SwipeDir::Left},
+        {"keeps its coins otherwise", At(1, {coins, coins, coins}), SwipeDir::None},
+        {"keeps its own power-up", At(0, {powerup, both, clear}), SwipeDir::None},
+        {"not into a lane with a train soon",
+         At(1, {LaneView{150, kInf, kInf, false, 0, kInf, 1}, clear, clear}), SwipeDir::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BotBrain::Decide(c.s), c.expected) << c.what;
+}

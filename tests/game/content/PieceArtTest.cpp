@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
+#include <sstream>
 
 using game::ArtKind;
 using game::PieceArt;
@@ -284,6 +285,75 @@ TEST_F(PieceArtRenderTest, LaidCourseThroughEveryEnvironmentDraws) {
     }
     engine::Display::SetRenderingPaused(false);
     EXPECT_EQ(shots.size(), 3u) << "every environment was reached and drawn";
+}
+
+// Each obstacle kind of the text format, alone on a piece in every environment at the phone's
+// portrait size: one model kind is one (instanced) draw beside the piece's three static ones.
+class PieceArtKindsTest : public PieceArtRenderTest {
+protected:
+    void SetUp() override {
+        engine::DisplayOptions o;
+        o.window.width = 540;
+        o.window.height = 960;
+        o.window.offscreen = true;
+        o.window.vsync = false;
+        o.frameCap = 0;
+        if (!engine::Display::Open(o))
+            GTEST_SKIP() << "no GLES 3.0 context can be created here (SDL offscreen + Mesa)";
+    }
+};
+
+TEST_F(PieceArtKindsTest, EveryObstacleKindDrawsAsOneModel) {
+    struct Kind {
+        const char* name;
+        const char* env;
+        const char* rows; // nearest row last, three lanes per row
+        int models = 1;
+    };
+    const Kind kinds[] = {
+        {"train-ramp", "Forest", ". T .\n. T .\n. T .\n. / .\n. . .\n. . .\n. . .\n. . .\n", 2},
+        {"barrier", "Rock", "B B B\n. . .\n. . .\n. . .\n"},
+        {"low-barrier", "Mine", "j j j\n. . .\n. . .\n. . .\n"},
+        {"roll-barrier", "Forest", "r r r\n. . .\n. . .\n. . .\n"},
+        {"bush", "Forest", "b b b\n. . .\n. . .\n. . .\n"},
+        {"light-signal", "Mine", "i i i\n. . .\n. . .\n. . .\n"},
+        {"power-box", "Rock", "o o o\n. . .\n. . .\n. . .\n"},
+        {"underpass", "Rock", "u u u\n u u u\n. . .\n. . .\n. . .\n"},
+        {"falling-barrier", "Forest", "F F F\n. . .\n. . .\n. . .\n"}, // hanging, before it drops
+        {"rolling-train", "Mine", ". . .\n. . .\n. . .\n. . .\nM M M\nM M M\n. . .\n. . .\n"},
+    };
+    engine::Camera* cam = MakeCamera(0);
+    game::Track* track = MakeTrack();
+    Runner runner;
+    track->character = &runner;
+    float z = 0.0f;
+    for (const Kind& k : kinds) {
+        // Each piece far beyond the last one's view, so every picture shows one kind.
+        z += 3000.0f;
+        runner.z = z;
+        cam->transform().SetPosition({0, 33, z - 33});
+        std::string text = std::string("piece Kind\n  env ") + k.env + "\n  length 400\n  grid\n";
+        std::istringstream rows(k.rows);
+        for (std::string row; std::getline(rows, row);)
+            text += "    | " + row + " |\n";
+        text += "    | . . . |\n    | . . . |\n    | . . . |\n  end\n";
+        const PieceDef def = ParseOne(text.c_str());
+        auto built = PieceBuilder::Instantiate({def});
+        auto* piece = built[0]->GetComponent<game::TrackPiece>();
+        built[0]->transform().SetPosition({0, 0, z - 60}); // the ground reaches under the camera
+        track->activeTrackPieces = {piece};
+        for (game::TrackObject* o : piece->objects)
+            o->Activate();
+        piece->SetUpdateEnabled(true);
+        piece->Activate();
+        Step(2);
+        const std::string shot = OutPath(std::string("kind-") + k.name + ".png");
+        engine::Display::RequestScreenshot(shot);
+        Step(1);
+        const engine::RenderStats& s = engine::Display::lastFrameStats();
+        std::cout << k.name << " (" << k.env << "): " << s.drawCalls << " draw calls -> " << shot << "\n";
+        EXPECT_EQ(s.drawCalls, 3 + k.models) << k.name;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/UICanvas.h"
 #include "game/meta/DesktopAdHost.h"
@@ -7,6 +8,7 @@
 #include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/RestorePurchaseHelper.h"
+#include "game/meta/ShopInterstitials.h"
 #include "game/meta/UIScreenController.h"
 #include "support/SceneFixture.h"
 
@@ -130,6 +132,34 @@ TEST_F(AdsFixture, TheBannerKeepsTheBottomFree) {
     EXPECT_FLOAT_EQ(engine::UICanvas::reservedBottom(), 0.0f);
 }
 
+TEST_F(AdsFixture, TheShopsShowAnInterstitialOnTheFirstLeavingThenEveryFourthOrFifth) {
+    struct Host final : IHostActivity {
+        int interstitials = 0;
+        bool CallMethod(const std::string& name) override {
+            interstitials += name == "ShowInterAD";
+            return true;
+        }
+    } host;
+    KrellSdk::Instance().JO = &host;
+    ShopInterstitials& shops = ShopInterstitials::Instance();
+    shops.ScreenHidden(true); // the character screen, first time
+    EXPECT_EQ(host.interstitials, 1);
+    for (int round = 0; round < 3; ++round) {
+        const int threshold = shops.threshold();
+        ASSERT_TRUE(threshold == 4 || threshold == 5) << threshold;
+        const int before = host.interstitials;
+        // The first round counts the first leaving too.
+        const int hides = threshold - shops.CloseTimes;
+        for (int i = 1; i < hides; ++i)
+            shops.ScreenHidden(false);
+        EXPECT_EQ(host.interstitials, before);
+        shops.ScreenHidden(false);
+        EXPECT_EQ(host.interstitials, before + 1);
+        EXPECT_EQ(shops.CloseTimes, 0);
+    }
+    KrellSdk::Instance().JO = nullptr;
+}
+
 // ---- Free rewards ----
 
 TEST_F(AdsFixture, TwoQuickFreeKeysClicksAskForOneVideo) {
@@ -166,6 +196,7 @@ TEST_F(AdsFixture, AGiftAtExactlyTheCooldownEndIsStillCooling) {
 class FreeRewardPopupTest : public AdsFixture {
 protected:
     FreeRewardPopupTest() {
+        engine::Input::Install();
         controller = Create("UIRoot")->AddComponent<UIScreenController>();
         controller->LoadMenuOnStart = false;
         Step();
@@ -215,6 +246,35 @@ TEST_F(FreeRewardPopupTest, EachTypePaysWhatItShows) {
         Step();
         EXPECT_TRUE(controller->IsPopupQueueEmpty());
     }
+}
+
+TEST_F(FreeRewardPopupTest, AStartGameRewardIsTakenWithTheKeysAndStartsTheRunEitherWay) {
+    PlayerInfo& p = PlayerInfo::Instance();
+    const int before = p.GetUpgradeAmount(PropType::headstart2000);
+    int starts = 0;
+    FreeRewardManager::Instance().SetFreeRewardType(FreeRewardType::headstart2000, [&starts] { ++starts; });
+    UIScreenController::isGetBtnPressed = false;
+    Step();
+    EXPECT_EQ(starts, 0);
+    engine::Input::InjectKey(engine::KeyCode::Space, true);
+    Step();
+    engine::Input::InjectKey(engine::KeyCode::Space, false);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(UIScreenController::isGetBtnPressed);
+    EXPECT_EQ(p.GetUpgradeAmount(PropType::headstart2000), before + 1);
+
+    // Offline the run still starts, without the bonus; closed, it starts too.
+    KrellSdk::Instance().networkReachable = false;
+    FreeRewardManager::Instance().SetFreeRewardType(FreeRewardType::scorebooster, [&starts] { ++starts; });
+    Step();
+    Popup()->GetOnClick();
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(p.GetUpgradeAmount(PropType::scorebooster), 0);
+    FreeRewardManager::Instance().SetFreeRewardType(FreeRewardType::scorebooster, [&starts] { ++starts; });
+    Step();
+    Popup()->CloseOnClick();
+    EXPECT_EQ(starts, 3);
+    EXPECT_EQ(p.GetUpgradeAmount(PropType::scorebooster), 0);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "game/powerups/GameOverScreen.h"
 
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/Synth.h"
 #include "engine/platform/Input.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/RankBadge.h"
@@ -150,6 +152,22 @@ TEST_F(GameOverFixture, TheCoinsAreBankedAndSavedBeforeTheCountUpWhichATapCutsSh
     s.playButton->Click();
     EXPECT_EQ(run.starts, 1);
     EXPECT_EQ(controller->GetTopScreenName(), "IngameUI");
+}
+
+TEST_F(GameOverFixture, CoinsTickAsTheyCountUpAndATapSilencesThem) {
+    engine::AudioClip::Register("coin", engine::Synth::Tone("coin", 1200.0f, 0.05f));
+    testing_support::RecordingContracts::Sound sound;
+    controller->sound = &sound;
+    Profile().ResetHighestScoreTo(1'000'000);
+    game::GameOverScreen& s = EndRun(100, 200);
+    StepSeconds(1.2 + 1.0);
+    const int ticks = sound.Played("coin");
+    EXPECT_GT(ticks, 5);
+    EXPECT_LE(ticks, static_cast<int>(1.0 / game::GameOverScreen::kTickSeconds) + 1) << "a tick, not a buzz";
+    s.tapCatcher->Click();
+    StepSeconds(1.0);
+    EXPECT_EQ(sound.Played("coin"), ticks);
+    controller->sound = nullptr;
 }
 
 TEST_F(GameOverFixture, AChestWonInTheRunIsCelebratedBeforeTheNewBestAndTheCoinsCountAfter) {

@@ -3,6 +3,8 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/content/ReviveEffect.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/SaveMeManager.h"
@@ -186,6 +188,26 @@ TEST_F(ReviveFixture, TheReviveClearsTheCourseAheadThenPlacesTheCharacterByTheKi
         EXPECT_EQ(run.calls, c.calls);
     }
     EXPECT_EQ(revived.count(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReviveFixture, EveryReviveFlashesTheEffectFromItsFirstSpark) {
+    engine::GameObject* character = Create("Character");
+    revive->reviveParticle = game::BuildReviveEffect(character->transform());
+    auto* ps = revive->reviveParticle->GetComponent<engine::ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(revive->reviveParticle->activeSelf()) << "hidden outside a revive";
+        revive->SendRevive();
+        Step();
+        EXPECT_TRUE(revive->reviveParticle->activeSelf());
+        EXPECT_GT(ps->particleCount(), 30) << "the burst";
+        StepSeconds(0.2);
+    }
 }
 
 } // namespace

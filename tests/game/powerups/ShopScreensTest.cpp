@@ -1,5 +1,7 @@
 // The shops over the shipped screens and tables, a scratch save folder and recording stand-ins
 // for the missions, the model presenter and the upgrade purchases.
+#include "game/meta/ShopScreens.h"
+
 #include "engine/assets/Resources.h"
 #include "engine/platform/Input.h"
 #include "game/meta/CharacterThemes.h"
@@ -8,7 +10,6 @@
 #include "game/meta/Helmets.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/RewardManager.h"
-#include "game/meta/ShopScreens.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/Chest.h"
 #include "game/powerups/ChestRoll.h"
@@ -39,7 +40,9 @@ public:
 class TableUpgrades final : public IUpgradePurchase {
 public:
     explicit TableUpgrades(PlayerInfo& p) : p_(p) {}
-    int UpgradePrice(PropType kind) const override { return UpgradeShop::ShownPrice(kind, p_.GetCurrentTier(kind)); }
+    int UpgradePrice(PropType kind) const override {
+        return UpgradeShop::ShownPrice(kind, p_.GetCurrentTier(kind));
+    }
     PurchaseResult PurchaseUpgrade(PropType kind) override {
         const int price = UpgradePrice(kind);
         if (p_.amountOfCoins() < price) return PurchaseResult::NotEnoughCurrency;
@@ -117,12 +120,14 @@ private:
 TEST_F(ShopScreensFixture, ARunnerBoughtWithExactlyItsPriceIsWornAndCelebrated) {
     CharacterScreen& s = Open<CharacterScreen>("CharacterScreen");
     Browse(s, CharacterType::bodan);
-    EXPECT_EQ(models.shown.back(), std::make_pair(CharacterType::bodan, 0)) << "the 3D runner shows the one in view";
+    EXPECT_EQ(models.shown.back(), std::make_pair(CharacterType::bodan, 0))
+        << "the 3D runner shows the one in view";
 
     Profile().SetAmountOfCoins(4999);
     s.actionButton->Click();
     EXPECT_EQ(controller->GetCurrentPopupName(), "NotEnoughCurencyPopup");
-    auto* popup = dynamic_cast<NotEnoughCurencyPopup*>(controller->GetScreenFromCache("NotEnoughCurencyPopup"));
+    auto* popup =
+        dynamic_cast<NotEnoughCurencyPopup*>(controller->GetScreenFromCache("NotEnoughCurencyPopup"));
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(popup->keys);
     EXPECT_EQ(popup->missing, 1);
@@ -168,7 +173,8 @@ TEST_F(ShopScreensFixture, HelmetThemesAreBoughtForAnOwnedHelmetAndRidden) {
     EXPECT_EQ(Profile().helmetUserData().ActiveTheme(HelmType::springo),
               HelmetThemes::GetThemeIdentifier(HelmType::springo, 1));
     EXPECT_EQ(Profile().pendingRewards().back().helmPower, HelmAbility::Jumper);
-    EXPECT_FALSE(s.buyOneButton->gameObject()->activeSelf()) << "no single-use helmets without the upgrade owner";
+    EXPECT_FALSE(s.buyOneButton->gameObject()->activeSelf())
+        << "no single-use helmets without the upgrade owner";
 }
 
 TEST_F(ShopScreensFixture, UpgradeRowsShowTiersPricesAndTheMysteryBoxOpensAtOnce) {

@@ -106,6 +106,24 @@ TEST_F(FlypackTest, AFlightRisesCruisesOverItsCoinsAndLandsOnTheLandingPiece) {
     EXPECT_NEAR(game->FieldOfViewDegrees(), running->cameraFOV, 0.01f);
 }
 
+TEST_F(FlypackTest, LeavingForTheMenuInMidAirLeavesNothingOfTheFlightToTheNextRun) {
+    StartRun();
+    game->PickupFlypack();
+    StepSeconds(2.0);
+    ASSERT_TRUE(game->IsInFlypackMode());
+    ASSERT_FALSE(airCoins->coins.empty());
+    game->StartTopMenu();
+    Step(2);
+    EXPECT_FALSE(flypack->isActive);
+    EXPECT_TRUE(mover->detectCollisions);
+    EXPECT_TRUE(airCoins->coins.empty());
+    StartRun();
+    StepSeconds(1.0);
+    EXPECT_TRUE(mover->isGrounded());
+    EXPECT_NEAR(character->height(), 0.0f, 1.0f);
+    EXPECT_FALSE(game->isDead);
+}
+
 TEST_F(FlypackTest, RisingInATunnelBreaksTheCeilingOnce) {
     StartRun();
     character->isInsideMetrotube = true;
