@@ -21,6 +21,7 @@ engine::Handle<UISliderInController>& Cache() {
 const bool kRegistered = engine::ComponentRegistry::Declare<UISliderInController>("UISliderInController")
                              .Field("slideSeconds", &UISliderInController::slideSeconds)
                              .Field("showSeconds", &UISliderInController::showSeconds)
+                             .Field("hurriedShowSeconds", &UISliderInController::hurriedShowSeconds)
                              .Field("topMargin", &UISliderInController::topMargin);
 } // namespace
 
@@ -133,6 +134,8 @@ void UISliderInController::Update() {
         if (panel_) panel_->gameObject()->SetActive(true);
     }
     elapsed_ += engine::Time::deltaTime();
+    if (!queue_.empty() && elapsed_ >= slideSeconds + hurriedShowSeconds)
+        elapsed_ = std::max(elapsed_, slideSeconds + showSeconds);
     const float total = 2.0f * slideSeconds + showSeconds;
     // Drops in from above the screen, holds, and rises back out.
     const float in = std::min(1.0f, elapsed_ / slideSeconds);

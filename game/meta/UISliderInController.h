@@ -25,6 +25,9 @@ public:
 
     float slideSeconds = 0.25f; ///< in and out
     float showSeconds = 2.5f;   ///< fully in
+    /// With another banner waiting, one leaves after this long fully in: the tutorial's hints come
+    /// about every 1.3 s and must not fall behind the runner.
+    float hurriedShowSeconds = 1.0f;
     /// Points below the top of the screen: under the HUD's top band.
     float topMargin = 190.0f;
 

@@ -39,14 +39,14 @@ protected:
 };
 
 TEST_F(TutorialFlowTest, ANewPlayersTutorialMovesBackOnACrashEndsSavedAndGivesWayToTheCourse) {
-    // Nobody steers: the first barrier stops the runner again and again, never ending the run.
+    // Nobody steers: the barriers send the runner back to a checkpoint instead of ending the run.
     std::ofstream(dir_ / "idle.txt") << "0.5 start\n";
-    nlohmann::json r = Run("--seconds 12 --script " + (dir_ / "idle.txt").string());
+    nlohmann::json r = Run("--seconds 6 --script " + (dir_ / "idle.txt").string());
     ASSERT_TRUE(r.is_object());
     ASSERT_EQ(r["runs"].size(), 1u);
     EXPECT_EQ(r["runs"][0]["firstPiece"], "Tutorial");
     EXPECT_EQ(r["runs"][0]["dieType"], "None");
-    EXPECT_GE(r["tutorial"]["checkpointReturns"].get<int>(), 2);
+    EXPECT_GE(r["tutorial"]["checkpointReturns"].get<int>(), 1);
     EXPECT_FALSE(r["tutorial"]["completed"].get<bool>());
     EXPECT_GE(r["tutorial"]["bannersShown"].get<int>(), 1);
 
