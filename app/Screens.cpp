@@ -14,6 +14,7 @@
 #include "game/powerups/RunStartOffer.h"
 #include "game/powerups/SaveMePopup.h"
 #include "game/powerups/TasksManager.h"
+#include "game/powerups/UpgradePurchase.h"
 #include "game/powerups/Upgrades.h"
 #include "game/run/Game.h"
 #include "game/startup/Settings.h"
@@ -246,6 +247,9 @@ void InstallScreens(const std::string& screen) {
         game::TasksManager::Instance().EnsureValidTaskSet();
         c->options = &g_options;
         c->models = &g_models;
+        // The upgrade shop's purchases report to the same missions as the run.
+        static game::UpgradePurchase upgrades(nullptr, game::Game::Instance()->contracts.tasks);
+        c->upgrades = &upgrades;
         engine::Engine::RemoveSystem("boot.screens");
         if (!screen.empty()) {
             // One frame later, once the menu is up, as a player would get there.
