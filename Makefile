@@ -6,7 +6,7 @@ GEN := -G Ninja
 # two-core machines CI may get.
 LINES_ONLY := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
-.PHONY: run test build deps bench clean sanitize fuzz
+.PHONY: run test build deps bench clean sanitize fuzz soak
 FUZZ_SECONDS ?= 60
 
 deps:
@@ -37,10 +37,18 @@ sanitize: deps
 	@cd $(BUILD_DIR)/asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+# Headless autopilot runs under the sanitizer build with leak checking: make soak RUNS=N.
+RUNS ?= 20
+SOAK_SECONDS ?= 60
+soak: deps
+	@cmake -S . -B $(BUILD_DIR)/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DRAILWILD_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD_DIR)/asan -j $(JOBS) --target railwild
+	@bash scripts/soak.sh $(BUILD_DIR)/asan/railwild $(RUNS) $(SOAK_SECONDS) $(JOBS)
+
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) \
 		-DRAILWILD_FUZZ=ON -DRAILWILD_TESTS=OFF -DRAILWILD_BENCH=OFF >/dev/null
-	@cmake --build $(BUILD_DIR)/fuzz -j $(JOBS)
+	@cmake --build $(BUILD_DIR)/fuzz -j $(JOBS) --target railwild_fuzz
 	@bash scripts/fuzz.sh $(BUILD_DIR)/fuzz $(FUZZ_SECONDS)
 
 clean:

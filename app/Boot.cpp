@@ -8,37 +8,51 @@
 #include "engine/core/Time.h"
 #include "engine/display/Display.h"
 #include "engine/platform/Report.h"
+#include "engine/platform/Settings.h"
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
+#include "game/content/PowerupGiver.h"
+#include "game/content/RideLooks.h"
 #include "game/content/SceneParts.h"
 #include "game/meta/DailyWord.h"
+#include "game/meta/DesktopAdHost.h"
+#include "game/meta/FreeRewardManager.h"
+#include "game/meta/HelmetThemes.h"
 #include "game/meta/IngameScreen.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/NimboCloud.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/PlayerProfileView.h"
 #include "game/meta/RewardManager.h"
 #include "game/meta/TopRunManager.h"
 #include "game/meta/UIScreenController.h"
+#include "game/meta/UISliderInController.h"
 #include "game/powerups/CharacterAttachmentCollection.h"
 #include "game/powerups/ChestRoll.h"
 #include "game/powerups/GameStats.h"
+#include "game/powerups/Helmet.h"
+#include "game/powerups/LongMagnet.h"
 #include "game/powerups/PickupParticles.h"
 #include "game/powerups/Pickups.h"
 #include "game/powerups/PowerupAttachments.h"
 #include "game/powerups/Revive.h"
 #include "game/powerups/SaveMeManager.h"
 #include "game/powerups/SaveMePopup.h"
+#include "game/powerups/Shield.h"
 #include "game/powerups/SpawnUpgradeManager.h"
+#include "game/powerups/SuperShoes.h"
 #include "game/powerups/TasksManager.h"
+#include "game/powerups/Tramcar.h"
 #include "game/run/Character.h"
 #include "game/run/Game.h"
 #include "game/run/RunContracts.h"
+#include "game/run/Running.h"
 #include "game/startup/GameTables.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
-#include "game/startup/PublisherSdkBridge.h"
 #include "game/startup/Settings.h"
 #include "game/startup/SoundManager.h"
+#include "game/track/Sky.h"
 #include "game/track/Track.h"
 
 #include <cmath>
@@ -54,10 +68,20 @@ int g_loadFrames = -1;
 // owner is not built yet keeps its do-nothing implementation (docs/run-core.md lists which issue
 // fills each).
 
-/// The SDK bridge in use may be swapped (tests, the Android bridge), so the run asks for it each time.
+/// The run's exit prompt goes to the SDK, whichever host activity it has.
 class CurrentPublisherSdk final : public game::IPublisherSdk {
 public:
-    void OnExit() override { game::PublisherSdkBridge::Current().OnExit(); }
+    void OnExit() override { game::KrellSdk::Instance().OnExit(); }
+};
+
+/// The free rewards live in the first scene for the process; the manager is made on first use.
+class CurrentFreeRewards final : public game::IFreeRewardManager {
+public:
+    void RewardedVideoWatched(game::FreeRewardType type) override {
+        game::FreeRewardManager& m = game::FreeRewardManager::Instance();
+        if (!m.runCoins) m.runCoins = [] { return game::GameStats::Instance().GetCoins(); };
+        m.RewardedVideoWatched(type);
+    }
 };
 
 /// The screen manager arrives with the main scene, so the run asks for it on each call.
@@ -271,6 +295,21 @@ public:
     }
 };
 
+/// A flight's timer and pickup count on the scoreboard, and the headstart's row at the player's tier.
+class FlightPowerups final : public game::IFlightPowerups {
+public:
+    float StartFlightPowerup(game::PropType type) override {
+        game::GameStats& s = game::GameStats::Instance();
+        if (type != game::PropType::headstart2000) s.SetPickedUpPowerups(s.pickedUpPowerups + 1);
+        return s.RegisterPowerup(type)->timeLeft;
+    }
+    HeadstartRow Headstart() const override {
+        const game::PlayerInfo& p = game::PlayerInfo::Instance();
+        const game::PropType h = game::PropType::headstart2000;
+        return {p.GetPowerupDuration(h), p.GetPowerupSpeed(h), p.GetPowerupLandSpeed(h)};
+    }
+};
+
 /// What the pickups change in the profile, read at each call like the scoreboard's view.
 class PickupProfileView final : public game::PickupProfile {
 public:
@@ -289,10 +328,208 @@ public:
     double DailyWordSecondsLeft() const override { return game::PlayerInfo::Instance().dailyWordTimeLeft(); }
 };
 
+/// The sky of the loaded scene, asked for at each call (it arrives with the main scene).
+class CurrentSky final : public game::ISky {
+public:
+    void Init() override {
+        if (auto* s = engine::Scene::Current().FindObjectOfType<game::Sky>(true)) s->Init();
+    }
+};
+
+/// What the sky reads of the run and the profile.
+class SkyRunView final : public game::SkyRun {
+public:
+    bool TutorialCompleted() const override {
+        return game::PlayerInfo::Exists() && game::PlayerInfo::Instance().tutorialCompleted();
+    }
+    bool IsInFlypackMode() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->IsInFlypackMode();
+    }
+    float CharacterHeight() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->character() ? g->character()->height() : 0.0f;
+    }
+    bool FirstRain() const override {
+        return game::PlayerInfo::Exists() && game::PlayerInfo::Instance().firstRain();
+    }
+};
+
+/// The banner queue of the loaded scene; messages sent without one are dropped.
+class CurrentSlideIn final : public game::ISlideInMessages {
+public:
+    void QueueMessage(const std::string& text) override {
+        if (auto* c = game::UISliderInController::Instance()) c->QueueMessage(text);
+    }
+};
+
+/// The rides' view of the run: the controller of the loaded scene and its runner, at each call.
+class GameRideRun final : public game::RideRun {
+public:
+    void StopStumble() override {
+        if (game::Character* c = Character(); c && c->isStumbling) c->StopStumble();
+    }
+    bool IsCharacterInAir() const override {
+        game::Character* c = Character();
+        return c && (c->isJumping || c->isFalling);
+    }
+    float CharacterZ() const override {
+        game::Character* c = Character();
+        return c ? c->z : 0.0f;
+    }
+    bool IsInRunningState() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->running() && g->characterState() == g->running();
+    }
+    bool IsInFlypackMode() const override {
+        game::Game* g = game::Game::Instance();
+        return g && g->IsInFlypackMode();
+    }
+    void SetMove(game::RideMove move, const void* owner, bool on) override {
+        game::Character* c = Character();
+        if (!c) return;
+        engine::VariableBool& v = move == game::RideMove::highJump     ? c->highJump
+                                  : move == game::RideMove::doubleJump ? c->doubleJump
+                                  : move == game::RideMove::glide      ? c->glide
+                                                                       : c->teleport;
+        if (on)
+            v.Add(owner);
+        else
+            v.Remove(owner);
+    }
+    void SetSqueezed(const void* owner, bool on) override {
+        game::Character* c = Character();
+        if (!c) return;
+        if (on)
+            c->squeezeCollider.Add(owner);
+        else
+            c->squeezeCollider.Remove(owner);
+    }
+    void ActivateHighSpeed(const std::string& type) override {
+        if (game::Game* g = game::Game::Instance()) g->ActivateHighSpeed(type);
+    }
+    void DeactivateHighSpeed() override {
+        if (game::Game* g = game::Game::Instance()) g->DeactivateHighSpeed();
+    }
+    void LayEmptyPieces(float z, float distance) override {
+        if (game::Track* t = game::Track::Instance()) t->LayEmptyPieces(z, distance);
+    }
+    engine::Sequence MoveToCentreLane(float duration) override {
+        game::Character* c = Character();
+        return c ? c->ChangeTrackForCar(duration) : engine::Sequence();
+    }
+    void SetCanJump(bool can) override {
+        if (game::Character* c = Character()) c->canJump = can;
+    }
+    void Jump() override {
+        game::Character* c = Character();
+        if (!c) return;
+        c->isJumping = true;
+        c->isFalling = false;
+        c->IsGrounded = false;
+        c->verticalSpeed = c->CalculateJumpVerticalSpeed(c->jumpHeightNormal);
+    }
+    void HoldInput(bool held) override {
+        if (game::Game* g = game::Game::Instance()) g->HandlePause(held);
+    }
+    float CurrentSpeed() const override {
+        game::Game* g = game::Game::Instance();
+        return g ? g->currentSpeed : 0.0f;
+    }
+    void SetLook(game::RideLook look, bool shown) override {
+        game::Character* c = Character();
+        if (!c || !c->characterModel) return;
+        engine::GameObject& model = *c->characterModel->gameObject();
+        game::BuildRideLooks(model);
+        game::ShowRideLook(model, look, shown);
+    }
+
+private:
+    static game::Character* Character() {
+        game::Game* g = game::Game::Instance();
+        return g ? g->character() : nullptr;
+    }
+};
+
+/// The helmet's view of the profile and the catalogue: custom set k is worn when the helmet's
+/// theme shown k-th (first or second) is the active one.
+class HelmetProfileView final : public game::HelmetProfile {
+public:
+    int HelmetsInStock() const override {
+        return game::PlayerInfo::Instance().GetUpgradeAmount(game::PropType::helmet);
+    }
+    void UseHelmet() override { game::PlayerInfo::Instance().UseUpgrade(game::PropType::helmet); }
+    game::HelmType CurrentHelmet() const override { return game::PlayerInfo::Instance().currentHelmet(); }
+    bool IsCustomSetEquipped(game::HelmType helmet, int k) const override {
+        auto it = game::HelmetThemes::helmetThemes().find(helmet);
+        if (it == game::HelmetThemes::helmetThemes().end()) return false;
+        const game::HelmetUserData& user = game::PlayerInfo::Instance().helmetUserData();
+        for (const auto& theme : it->second)
+            if (static_cast<int>(theme.uiOrder) == k) return user.IsThemeActive(helmet, theme.identifier);
+        return false;
+    }
+};
+
+/// The helmet selection the helmet shop's themes imply: set 0 is the plain helmet, sets 1 and 2
+/// the abilities of its first and second theme, each worn on top of the plain helmet.
+std::vector<game::HelmetSelector> HelmetSelectionFromThemes() {
+    std::vector<game::HelmetSelector> out;
+    for (int t = 1; t <= static_cast<int>(game::HelmType::gliderhelm); ++t) {
+        game::HelmetSelector s;
+        s.helmType = static_cast<game::HelmType>(t);
+        s.model = std::string("helmet_") + engine::EnumName(s.helmType);
+        s.customSets.push_back({});
+        auto it = game::HelmetThemes::helmetThemes().find(s.helmType);
+        if (it != game::HelmetThemes::helmetThemes().end()) {
+            for (int order = 0; order < 2; ++order)
+                for (const auto& theme : it->second)
+                    if (static_cast<int>(theme.uiOrder) == order) {
+                        game::HelmetCustomSet set;
+                        set.ability = theme.power;
+                        s.customSets.push_back(set);
+                    }
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+/// The long magnet's switch for the rides: each ride holds it as its own owner and the character's
+/// magnet is armed while any does, so one ride's end never disarms it under another.
+class LongMagnetHolds final : public game::LongMagnetSwitch {
+public:
+    LongMagnetHolds() {
+        link_ = holds_.OnChange.Connect([](bool armed) {
+            game::LongMagnet* m = game::LongMagnet::Instance();
+            if (!m) return;
+            if (armed)
+                m->Activate();
+            else
+                m->Deactivate();
+        });
+    }
+    void Activate(const void* owner) override { holds_.Add(owner); }
+    void Deactivate(const void* owner) override { holds_.Remove(owner); }
+    bool IsArmed() const override { return holds_.value(); }
+
+private:
+    engine::VariableBool holds_;
+    engine::ScopedConnection link_;
+};
+
 struct Implementations {
     Implementations() {
         attachments.Set(game::AttachmentKind::coinMagnet, &coinMagnet);
         attachments.Set(game::AttachmentKind::doubleScoreMultiplier, &doubleScore);
+        attachments.Set(game::AttachmentKind::helmet, &helmet);
+        attachments.Set(game::AttachmentKind::shield, &shield);
+        attachments.Set(game::AttachmentKind::tramcar, &tramcar);
+        attachments.Set(game::AttachmentKind::supershoes, &superShoes);
+        rideContracts.run = &rideRun;
+        rideContracts.tasks = &tasks;
+        rideContracts.sound = &sound;
+        rideContracts.longMagnet = &longMagnet;
+        rideContracts.log = &rideLog;
         game::GameStats& s = game::GameStats::Instance();
         s.SetProfile(&statsProfile);
         s.SetRun(&statsRun);
@@ -306,20 +543,39 @@ struct Implementations {
     game::CharacterAttachmentCollection attachments;
     game::CoinMagnet coinMagnet{game::GameStats::Instance()};
     game::DoubleScoreMultiplier doubleScore{game::GameStats::Instance()};
+    GameRideRun rideRun;
+    LongMagnetHolds longMagnet;
+    game::RideLog rideLog;
+    game::RideContracts rideContracts;
+    HelmetProfileView helmetProfile;
+    game::Helmet helmet{game::GameStats::Instance(), rideContracts, helmetProfile};
+    game::Shield shield{game::GameStats::Instance(), rideContracts};
+    game::NullTramcarModel tramcarModel;
+    game::Tramcar tramcar{rideContracts, tramcarModel};
+    game::SuperShoes superShoes{game::GameStats::Instance(), rideContracts};
+    engine::ScopedConnection helmetCooldownLink;
     game::PlayerProfileView profile;
     CurrentScreens screens;
     CurrentSound sound;
     CurrentPublisherSdk sdk;
+    game::KrellAdEvents adEvents;
+    CurrentFreeRewards freeRewards;
+    game::KrellRewardedAds rewardedAds;
     PickupProfileView pickupProfile;
     CurrentMagnetRun magnetRun;
     game::PickupTally pickupTally;
     SpawnLetters spawnLetters;
+    FlightPowerups flight;
+    game::PowerupGiver powerups;
     MissionsHost missionsHost;
     CurrentTasks tasks{missionsHost};
     game::ChestRoll chestRoll;
     GameReviveRun reviveRun;
     CurrentSaveMe saveMe;
     game::PlayerOptions options;
+    CurrentSky sky;
+    SkyRunView skyRun;
+    CurrentSlideIn slideIn;
 };
 
 Implementations& Real() {
@@ -339,6 +595,9 @@ void WireRunContracts() {
     c.screens = &Real().screens;
     c.sound = &Real().sound;
     c.sdk = &Real().sdk;
+    c.ads = &Real().adEvents;
+    c.freeRewards = &Real().freeRewards;
+    game::SaveMePopup::ads() = &Real().rewardedAds;
     c.spawning = &game::SpawnUpgradeManager::Instance();
     // The pickups on the pieces look for theirs when the catalogue builds them.
     game::PickupContracts& p = go->AddComponent<game::PickupWiring>()->contracts;
@@ -348,6 +607,17 @@ void WireRunContracts() {
     p.tally = &Real().pickupTally;
     p.coinMagnet = &Real().coinMagnet;
     p.run = &Real().magnetRun;
+    p.powerups = &Real().powerups;
+    c.flight = &Real().flight;
+    p.tramcar = &Real().tramcar;
+    // The helmet's shapes follow the helmet shop's themes, which the start-up loads with the tables.
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.helmets", [] {
+        if (!game::LoadScene::finished) return;
+        Real().helmet.SetSelection(HelmetSelectionFromThemes());
+        engine::Engine::RemoveSystem("boot.helmets");
+    });
+    Real().helmetCooldownLink =
+        game::GameStats::Instance().OnHelmetCooldownOver.Connect([] { Real().helmet.CooldownOver(); });
     c.tasks = &Real().tasks;
     c.saveMe = &Real().saveMe;
     // The revive lives beside the wiring for the whole process, so the character finds its event
@@ -361,6 +631,8 @@ void WireRunContracts() {
     static engine::ScopedConnection priceReset;
     priceReset = game::Game::OnGameStarted().Connect([] { game::SaveMeManager::ResetSaveMeForNewRun(); });
     c.options = &Real().options;
+    c.sky = &Real().sky;
+    c.slideIn = &Real().slideIn;
 }
 /// The character's pickup effects come with the main scene; hand them the sound manager when they do.
 void WirePickupSounds() {
@@ -391,6 +663,9 @@ void InstallLeaderboard() {
             cloud.SetConfig(game::NimboCloud::ConfigFromSettings());
             manager = new game::TopRunManager(cloud, game::PlayerInfo::Instance());
             manager->Start();
+            // Offline the day's word comes from the shipped list; a checked answer replaces it.
+            game::PlayerInfo::Instance().SetTasks(&Real().tasks);
+            game::DailyWord::UseLocalWordIfExpired(game::PlayerInfo::Instance());
             if (cloud.HasNetwork()) game::DailyWord::DownloadDaily(cloud.DailyWordUrl());
         }
         if (!linked)
@@ -398,6 +673,8 @@ void InstallLeaderboard() {
                 linked = true;
                 screenLink = c->OnChangedScreen.Connect([](const std::string& name) {
                     game::NimboCloud& cloud = game::NimboCloud::Instance();
+                    if (name == "FrontUI" || name == "GameoverUI")
+                        game::DailyWord::UseLocalWordIfExpired(game::PlayerInfo::Instance());
                     if (cloud.HasNetwork()) game::DailyWord::AutoDownLoad(name, cloud.DailyWordUrl());
                 });
             }
@@ -405,6 +682,61 @@ void InstallLeaderboard() {
     });
 }
 } // namespace
+
+namespace {
+/// The sky follows the pieces the runner crosses (the character's moves reach the scoreboard through
+/// its CharacterStats).
+void ConnectCharacterSky() {
+    static std::vector<engine::ScopedConnection> links;
+    links.clear();
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.sky", [] {
+        game::Game* g = game::Game::Instance();
+        game::Character* c = g ? g->character() : nullptr;
+        if (!c) return;
+        engine::Engine::RemoveSystem("boot.sky");
+        if (auto* sky = engine::Scene::Current().FindObjectOfType<game::Sky>(true)) {
+            sky->run = &Real().skyRun;
+            links.push_back(c->OnChangeOnTrackPiece.Connect(
+                [sky = engine::Handle<game::Sky>(sky)](game::TrackPiece* from, game::TrackPiece* to) {
+                    if (game::Sky* s = sky.Get()) s->OnChangeTrackPiece(from, to);
+                }));
+        }
+    });
+}
+} // namespace
+
+namespace {
+game::AdsMode g_adsMode = game::AdsMode::fill;
+
+nlohmann::json AdsReport() {
+    nlohmann::json list = nlohmann::json::array();
+    for (const game::AdRecord& r : game::KrellSdk::Instance().ads()) {
+        nlohmann::json j = {{"kind", engine::EnumName(r.kind)}, {"outcome", engine::EnumName(r.outcome)}};
+        if (r.kind == game::AdKind::rewarded)
+            j["placement"] = r.placement;
+        else
+            j["placement"] = r.tag;
+        j["reward"] = r.reward;
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+} // namespace
+
+bool ConfigureAds(const std::string& mode, std::string& error) {
+    const std::string name = mode.empty() ? engine::Settings::GetString("ads", "fill") : mode;
+    const auto parsed = engine::EnumParse<game::AdsMode>(name);
+    if (!parsed) {
+        error = "--ads needs none, fill, nofill or offline, got \"" + name + "\"";
+        return false;
+    }
+    g_adsMode = *parsed;
+    return true;
+}
+
+bool GivePowerup(game::PropType kind) {
+    return Real().powerups.GivePowerup(kind);
+}
 
 int MainSceneLoadFrames() {
     return g_loadFrames;
@@ -446,10 +778,41 @@ bool BootGame() {
         return s;
     });
     WireRunContracts();
+    // Before the start-up object initialises the SDK, so its first calls reach the host.
+    game::DesktopAdHost* host = game::DesktopAdHost::Install(g_adsMode);
+    // The keyboard reaches the game under a placeholder (a phone's ad is an activity of its own):
+    // a run started from the keys under an interstitial ends the interstitial, or its backdrop
+    // would take the run's first swipes.
+    static engine::ScopedConnection adOnRunStart;
+    adOnRunStart = {};
+    if (host)
+        adOnRunStart =
+            game::Game::OnGameStarted().Connect([handle = engine::Handle<game::DesktopAdHost>(host)] {
+                game::DesktopAdHost* h = handle.Get();
+                if (h && h->isShowingInterstitial()) h->Close();
+            });
+    engine::Report::AddSection("ads", [] { return AdsReport(); });
+    ConnectCharacterSky();
     WirePickupSounds();
     InstallLeaderboard();
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
     engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
+    // The helmet rides, the seconds each attachment was worn and what each took for the runner.
+    engine::Report::AddSection("rides", [] {
+        nlohmann::json rides = nlohmann::json::array();
+        for (const game::RideLog::Ride& r : Real().rideLog.rides) {
+            nlohmann::json abilities = nlohmann::json::array();
+            for (game::HelmAbility a : r.abilities)
+                abilities.push_back(engine::EnumName(a));
+            rides.push_back({{"ability", abilities},
+                             {"startTime", r.startTime},
+                             {"endTime", r.endTime >= 0.0f ? nlohmann::json(r.endTime) : nlohmann::json()},
+                             {"endedBy", r.endTime >= 0.0f ? nlohmann::json(r.endedBy) : nlohmann::json()}});
+        }
+        return rides;
+    });
+    engine::Report::AddSection("attachmentsWorn", [] { return nlohmann::json(Real().rideLog.worn); });
+    engine::Report::AddSection("absorbedBy", [] { return nlohmann::json(Real().rideLog.absorbed); });
     engine::Report::AddSection("powerupsActive", [] {
         nlohmann::json names = nlohmann::json::array();
         for (const auto& p : game::GameStats::Instance().GetActivePowerups())

@@ -3,13 +3,26 @@
 // sequence's engine settings to the engine and loads the first scene, whose start-up object loads
 // the tables and whose loading screen brings in the main scene.
 
+#include "game/common/PropType.h"
+
+#include <string>
+
 namespace app {
+
+/// The publisher SDK's host for the next boot: "fill" (placeholder ads), "nofill" (the SDK has
+/// nothing to show), "offline" (no network either) or "none" (no SDK at all). Empty takes the
+/// setting "ads" (RAILWILD_ADS), "fill" when unset. False, with `error` set, for any other name.
+bool ConfigureAds(const std::string& mode, std::string& error);
 
 /// Returns false (logged) when the first scene cannot be read.
 bool BootGame();
 
 /// Once the run controller exists: with `bot` the autopilot plays, with `god` crashes never end a run.
 void InstallPlayModes(bool bot, bool god);
+
+/// Gives the runner of the loaded scene a power-up as if taken (the harness's `powerup KIND`);
+/// false, with a warning, when it cannot be given now.
+bool GivePowerup(game::PropType kind);
 
 /// Frames the main scene took to load (-1 while it is not in).
 int MainSceneLoadFrames();

@@ -71,6 +71,8 @@ const char* Usage() {
            "(headless)\n"
            "  --size WxH          window or screenshot size in pixels (default 540x960)\n"
            "  --screen NAME       open a screen or popup after start-up (FrontUI, IngameUI, PauseUI, ...)\n"
+           "  --ads MODE          the desktop ads: fill (placeholders), nofill, offline (no network) or "
+           "none\n"
            "  --help              show this text\n";
 }
 
@@ -141,6 +143,12 @@ bool ParseOptions(const std::vector<std::string>& args, HarnessOptions& out, std
             if (!value(out.scriptPath)) return false;
         } else if (a == "--screen") {
             if (!value(out.screen)) return false;
+        } else if (a == "--ads") {
+            if (!value(out.ads)) return false;
+            if (out.ads != "none" && out.ads != "fill" && out.ads != "nofill" && out.ads != "offline") {
+                error = "--ads needs none, fill, nofill or offline, got \"" + out.ads + "\"";
+                return false;
+            }
         } else if (a == "--screenshot") {
             if (!value(out.screenshotPath)) return false;
         } else if (a == "--audio-out") {
@@ -251,6 +259,7 @@ int RunHeadless(const HarnessOptions& opts) {
         // Installed before the input step so what it injects is seen in the same frame.
         ScriptHooks hooks;
         hooks.press = [](const std::string& name) { return PressButton(name); };
+        hooks.powerup = [](game::PropType kind) { return GivePowerup(kind); };
         ScriptPlayer::Install(std::move(actions), std::move(hooks));
     }
     if (!opts.screenshotPath.empty()) {
@@ -270,6 +279,10 @@ int RunHeadless(const HarnessOptions& opts) {
     if (!opts.audioOutPath.empty() && !StartAudioCapture()) {
         std::fprintf(stderr, "railwild: no loopback audio device for --audio-out\n");
         return 1;
+    }
+    if (std::string adsError; !ConfigureAds(opts.ads, adsError)) {
+        std::fprintf(stderr, "railwild: %s\n", adsError.c_str());
+        return 2;
     }
     if (!BootGame()) return 1;
     InstallScreens(opts.screen);
@@ -375,6 +388,11 @@ int RunWindowed(const HarnessOptions& opts) {
         HarnessOptions headless = opts;
         headless.headless = true;
         return RunHeadless(headless);
+    }
+    if (std::string adsError; !ConfigureAds(opts.ads, adsError)) {
+        std::fprintf(stderr, "railwild: %s\n", adsError.c_str());
+        engine::Display::Close();
+        return 2;
     }
     if (!BootGame()) {
         engine::Display::Close();

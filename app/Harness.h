@@ -30,6 +30,7 @@ struct HarnessOptions {
     std::string audioOutPath;
     std::string scriptPath;
     std::string screen; ///< --screen: a screen or popup to open after start-up
+    std::string ads;    ///< --ads: none, fill, nofill or offline (empty: the setting)
     bool bot = false;
     bool god = false;
     bool summary = false;

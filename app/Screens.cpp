@@ -3,10 +3,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Report.h"
+#include "game/content/UIModelController.h"
 #include "game/content/UiIcons.h"
 #include "game/meta/IngameScreen.h"
 #include "game/meta/MenuScreens.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RewardManager.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/GameStats.h"
 #include "game/powerups/SaveMePopup.h"
@@ -47,9 +49,56 @@ public:
 GameRunControl g_run;
 bool g_valid = true;
 game::PlayerOptions g_options;
+game::UIModelController g_models;
 
-void OpenForHarness(game::UIScreenController& c, const std::string& name) {
-    if (name.empty() || name == "FrontUI") return;
+/// The sample the harness queues for "CelebrationPopup[/variant]": a chest rolled as a player's
+/// would be, or a fixed prize that shows one branch of the choreography.
+bool QueueCelebrationSample(const std::string& variant) {
+    using O = game::CelebrationRewardOrigin;
+    using T = game::CelebrationRewardType;
+    game::CelebrationReward r;
+    r.origin = O::Chest;
+    r.rewardType = T::coins;
+    if (variant.empty() || variant == "chest") {
+        game::RewardManager::AddRewardToUnlock(O::Chest);
+        return true;
+    } else if (variant == "jackpot") {
+        r.amount = 150000;
+    } else if (variant == "mega") {
+        r.origin = O::SuperChest;
+        r.amount = 400000;
+    } else if (variant == "symbol") {
+        r.rewardType = T::symbol;
+        r.characterType = game::CharacterType::gobbo;
+        r.amount = 5;
+    } else if (variant == "keys") {
+        r.rewardType = T::keys;
+        r.amount = 3;
+    } else if (variant == "unlock") {
+        r.origin = O::CharacterUnlock;
+        r.rewardType = T::character;
+        r.characterType = game::CharacterType::bodan;
+    } else {
+        return false;
+    }
+    game::RewardManager::AddRewardToUnlock(r, true);
+    return true;
+}
+
+void OpenForHarness(game::UIScreenController& c, const std::string& request) {
+    if (request.empty() || request == "FrontUI") return;
+    const size_t slash = request.find('/');
+    const std::string name = request.substr(0, slash);
+    const std::string variant = slash == std::string::npos ? std::string() : request.substr(slash + 1);
+    if (name == "CelebrationPopup" && c.IsKnown(name)) {
+        if (!QueueCelebrationSample(variant)) {
+            engine::Log::Error("--screen: no celebration sample named \"", variant, "\"");
+            g_valid = false;
+            return;
+        }
+        c.QueueChest();
+        return;
+    }
     if (!c.IsKnown(name)) {
         engine::Log::Error("--screen: no screen or popup named \"", name, "\"");
         g_valid = false;
@@ -162,9 +211,11 @@ void InstallScreens(const std::string& screen) {
         if (!c || !game::Game::Instance()) return;
         c->run = &g_run;
         c->tasks = game::Game::Instance()->contracts.tasks;
+        c->sound = game::Game::Instance()->contracts.sound;
         // A set left with all three missions done (by an older build) moves on before the menu shows it.
         game::TasksManager::Instance().EnsureValidTaskSet();
         c->options = &g_options;
+        c->models = &g_models;
         engine::Engine::RemoveSystem("boot.screens");
         if (!screen.empty()) {
             // One frame later, once the menu is up, as a player would get there.

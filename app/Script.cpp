@@ -91,6 +91,17 @@ bool ParseLine(const std::vector<std::string>& w, ScriptAction& a, std::string& 
         a.name = w[2];
         return true;
     }
+    if (verb == "powerup") {
+        if (!arity(1)) return false;
+        a.kind = ScriptAction::Kind::Powerup;
+        const auto k = engine::EnumParse<game::PropType>(w[2]);
+        if (!k || *k == game::PropType::_notset) {
+            why = "unknown power-up \"" + w[2] + "\"";
+            return false;
+        }
+        a.powerup = *k;
+        return true;
+    }
     why = "unknown action \"" + verb + "\"";
     return false;
 }
@@ -151,6 +162,11 @@ void Carry(const ScriptAction& a) {
     case ScriptAction::Kind::Press:
         if (!p.hooks.press || !p.hooks.press(a.name))
             engine::Log::Warning("script line ", a.line, ": no button \"", a.name, "\" on screen");
+        break;
+    case ScriptAction::Kind::Powerup:
+        if (!p.hooks.powerup || !p.hooks.powerup(a.powerup))
+            engine::Log::Warning("script line ", a.line, ": the power-up ", engine::EnumName(a.powerup),
+                                 " was not given");
         break;
     case ScriptAction::Kind::Tap: {
         const engine::Vector2 pos(a.position.x, static_cast<float>(engine::Screen::height()) - a.position.y);

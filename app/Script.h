@@ -8,12 +8,14 @@
 //   5.00 pause            pause the run
 //   6.00 resume           resume it
 //   7.0  press UseKeysBtn  click the button of that name on the popup on show, else the top screen
+//   8.0  powerup shield    give the runner a power-up as if taken (a PropType member name)
 //
 // Times are seconds of the unscaled clock from the start of the process, so inputs still arrive
 // while the game is paused. Blank lines and lines starting with # are ignored.
 
 #include "engine/core/Math.h"
 #include "engine/platform/Input.h"
+#include "game/common/PropType.h"
 
 #include <functional>
 #include <string>
@@ -22,7 +24,7 @@
 namespace app {
 
 struct ScriptAction {
-    enum class Kind { Start, Swipe, Key, Tap, Pause, Resume, Press };
+    enum class Kind { Start, Swipe, Key, Tap, Pause, Resume, Press, Powerup };
     double time = 0.0;
     Kind kind = Kind::Start;
     engine::Vector2 direction{0.0f}; ///< swipe: screen direction, y up
@@ -30,6 +32,7 @@ struct ScriptAction {
     engine::Vector2 position{0.0f}; ///< tap: pixels, top-left origin as written
     int line = 0;
     std::string name; ///< press: the button's object name
+    game::PropType powerup = game::PropType::_notset;
     std::string text; ///< the line as written, for logs
 };
 
@@ -47,6 +50,8 @@ struct ScriptHooks {
     std::function<void()> resume;
     /// Clicks the named button where the player can see it; false when there is none.
     std::function<bool(const std::string&)> press;
+    /// Gives the runner a power-up; false when it cannot be given now.
+    std::function<bool(game::PropType)> powerup;
 };
 
 /// Plays a script into the engine's input, one frame step at a time (a platform-phase system).

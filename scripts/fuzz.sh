@@ -15,6 +15,9 @@ seed FuzzMissions Text/Task/taskTemplates.json Text/Task/storylineTasks.json Tex
 seed FuzzChests Text/Chest.json
 seed FuzzCatalogue Characters/data.json Text/CharacterThemes.json Text/Helm.json Text/HelmOrder.json Text/HelmetThemes.json
 seed FuzzDailyWord Text/dailyword.json
+# Real answers of railwild-service, captured once (see fuzz/FuzzServiceAnswers.cpp).
+mkdir -p "$build/fuzz-corpus/FuzzServiceAnswers"
+cp -f "$root"/fuzz/corpus/FuzzServiceAnswers/* "$build/fuzz-corpus/FuzzServiceAnswers/" 2>/dev/null || true
 mkdir -p "$build/fuzz-corpus/FuzzSavePayload"
 cp -f "$root"/tests/game/meta/save-fuzz-corpus/* "$build/fuzz-corpus/FuzzSavePayload/" 2>/dev/null || true
 for target in "$build"/fuzz/Fuzz*; do

@@ -267,14 +267,19 @@ void LeaderboardServer::PushScore(const httplib::Request& req, httplib::Response
     const int year = UtcYear(options.now());
     if (period->year < year - 1 || period->year > year + 1) return Fail(res, 400, "period out of range");
 
-    auto stored = store.GetPlayer(uid);
-    if (!stored.ok) return Fail(res, 503, "storage unavailable");
-    if (!stored.value) return Fail(res, 404, "unknown player");
     if (const std::string* info = Field(form, "info"); info && !info->empty()) {
+        auto stored = store.GetPlayer(uid);
+        if (!stored.ok) return Fail(res, 503, "storage unavailable");
+        if (!stored.value) return Fail(res, 404, "unknown player");
         std::string why;
         auto normal = NormaliseInfo(*info, *stored.value, true, &why);
         if (!normal) return Fail(res, 400, why);
         if (!store.PutPlayer(uid, *normal)) return Fail(res, 503, "storage unavailable");
+    } else {
+        // The game's pushes carry no info: only whether the player exists matters.
+        auto known = store.HasPlayer(uid);
+        if (!known.ok) return Fail(res, 503, "storage unavailable");
+        if (!known.value) return Fail(res, 404, "unknown player");
     }
     if (!store.PushScore(BoardName(*tag, *period), uid, *score)) return Fail(res, 503, "storage unavailable");
     Ok(res, "score stored");
@@ -295,12 +300,10 @@ void LeaderboardServer::PullList(const httplib::Request& req, httplib::Response&
     const auto period = PeriodOf(form);
     if (!period) return Fail(res, 400, "month, week or day missing or invalid");
 
-    auto stored = store.GetPlayer(uid);
-    if (!stored.ok) return Fail(res, 503, "storage unavailable");
-    if (!stored.value) return Fail(res, 404, "unknown player");
-    auto rows = store.PullList(BoardName(*tag, *period), uid, start, end);
-    if (!rows.ok) return Fail(res, 503, "storage unavailable");
-    res.set_content(ListJson(rows.value), kJson);
+    auto list = store.PullList(BoardName(*tag, *period), uid, start, end);
+    if (!list.ok) return Fail(res, 503, "storage unavailable");
+    if (!list.value) return Fail(res, 404, "unknown player");
+    res.set_content(std::move(*list.value), kJson);
 }
 
 void LeaderboardServer::GetUserName(const httplib::Request& req, httplib::Response& res) {

@@ -1,5 +1,6 @@
 #include "service/Protocol.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace service {
@@ -218,13 +219,44 @@ std::string StatusJson(int status, std::string_view msg) {
     return "{\"status\":" + std::to_string(status) + ",\"msg\":" + Quote(msg) + "}";
 }
 
+std::string QuoteJson(std::string_view text) {
+    // Infos are almost always plain ASCII; only other letters need the full UTF-8 check (a byte
+    // that is not valid UTF-8 becomes U+FFFD, so the answer stays valid JSON).
+    for (unsigned char c : text)
+        if (c >= 0x80) return Quote(text);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + text.size() / 4 + 2);
+    out += '"';
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void AppendListRow(std::string& out, bool first, int64_t rank, int64_t score, std::string_view quotedInfo) {
+    char numbers[64];
+    const int n = std::snprintf(numbers, sizeof numbers, "%s{\"r\":%lld,\"s\":%lld,\"i\":", first ? "" : ",",
+                                static_cast<long long>(rank), static_cast<long long>(score));
+    out.append(numbers, static_cast<size_t>(n));
+    out += quotedInfo;
+    out += '}';
+}
+
 std::string ListJson(const std::vector<ListRow>& rows) {
     std::string out = "[";
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i) out += ',';
-        out += "{\"r\":" + std::to_string(rows[i].rank) + ",\"s\":" + std::to_string(rows[i].score) +
-               ",\"i\":" + Quote(rows[i].info) + "}";
-    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        AppendListRow(out, i == 0, rows[i].rank, rows[i].score, QuoteJson(rows[i].info));
     out += "]";
     return out;
 }

@@ -62,8 +62,13 @@ std::string InfoWithNick(std::string_view info, std::string_view nick);
 
 /// {"status":s,"msg":"..."}
 std::string StatusJson(int status, std::string_view msg);
+/// `text` as a JSON string literal, quotes included.
+std::string QuoteJson(std::string_view text);
 /// The list answer: rows of {"r","s","i"} with "i" the info JSON as a string, own row first.
 std::string ListJson(const std::vector<ListRow>& rows);
+/// One row of the list answer, its info already quoted (QuoteJson), appended to `out` after a comma
+/// unless it is the first row. The answer is "[" + rows + "]".
+void AppendListRow(std::string& out, bool first, int64_t rank, int64_t score, std::string_view quotedInfo);
 /// The user-name answer. The game cuts the info out of it by position: from three characters
 /// after the first "=>" up to three characters before the end.
 std::string UserNameAnswer(std::string_view info);

@@ -24,14 +24,9 @@ std::optional<RankRow> RankIndex::Find(const std::string& uid) const {
 
 std::vector<RankRow> RankIndex::Range(int64_t first, int64_t last) const {
     std::vector<RankRow> rows;
-    const int64_t size = static_cast<int64_t>(order.size());
-    if (first < 0) first = 0;
-    if (last >= size) last = size - 1;
-    if (first > last) return rows;
-    rows.reserve(static_cast<size_t>(last - first + 1));
-    auto it = order.find_by_order(static_cast<size_t>(first));
-    for (int64_t r = first; r <= last && it != order.end(); ++r, ++it)
-        rows.push_back(RankRow{it->uid, it->score, r + 1});
+    ForRange(first, last, [&](const std::string& uid, int64_t score, int64_t rank) {
+        rows.push_back(RankRow{uid, score, rank});
+    });
     return rows;
 }
 

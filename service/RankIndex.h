@@ -27,6 +27,16 @@ public:
     std::optional<RankRow> Find(const std::string& uid) const;
     /// Rows of ranks first+1 .. last+1 (0-based, both included), clipped to the board.
     std::vector<RankRow> Range(int64_t first, int64_t last) const;
+    /// The same rows handed to `visit(uid, score, rank)` in order, without copying them.
+    template <class Visit> void ForRange(int64_t first, int64_t last, Visit&& visit) const {
+        const int64_t size = static_cast<int64_t>(order.size());
+        if (first < 0) first = 0;
+        if (last >= size) last = size - 1;
+        if (first > last) return;
+        auto it = order.find_by_order(static_cast<size_t>(first));
+        for (int64_t r = first; r <= last && it != order.end(); ++r, ++it)
+            visit(it->uid, it->score, r + 1);
+    }
     size_t Size() const { return scores.size(); }
 
 private:

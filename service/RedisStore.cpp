@@ -1,5 +1,7 @@
 #include "service/RedisStore.h"
 
+#include "service/Protocol.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <hiredis/hiredis.h>
@@ -141,8 +143,17 @@ bool RedisStore::PushScore(const std::string& board, const std::string& uid, int
     return r && r->type == REDIS_REPLY_INTEGER;
 }
 
-Fetched<std::vector<ListRow>> RedisStore::PullList(const std::string& board, const std::string& uid,
-                                                   int64_t first, int64_t last) {
+Fetched<bool> RedisStore::HasPlayer(const std::string& uid) {
+    Lease c(*this);
+    if (!c) return {};
+    const std::string key = PlayerKey(uid);
+    Reply r = c.Command("HEXISTS %b info", key.data(), key.size());
+    if (!r || r->type != REDIS_REPLY_INTEGER) return {};
+    return {true, r->integer == 1};
+}
+
+Fetched<std::optional<std::string>> RedisStore::PullList(const std::string& board, const std::string& uid,
+                                                         int64_t first, int64_t last) {
     Lease c(*this);
     if (!c) return {};
     const std::string key = BoardKey(board), own = PlayerKey(uid);
@@ -158,35 +169,35 @@ Fetched<std::vector<ListRow>> RedisStore::PullList(const std::string& board, con
         info->type != REDIS_REPLY_ARRAY)
         return {};
 
-    Fetched<std::vector<ListRow>> result{true, {}};
+    // The caller's own info also tells whether the caller is registered.
+    if (info->elements != 1 || info->element[0]->type != REDIS_REPLY_STRING) return {true, std::nullopt};
+    std::vector<ListRow> result;
     ListRow self;
     if (rank->type == REDIS_REPLY_INTEGER) {
         self.rank = rank->integer + 1;
         self.score = ScoreOf(score.get());
     }
-    self.info = info->elements == 1 && info->element[0]->type == REDIS_REPLY_STRING
-                    ? std::string(info->element[0]->str, info->element[0]->len)
-                    : std::string("{}");
-    result.value.push_back(std::move(self));
+    self.info.assign(info->element[0]->str, info->element[0]->len);
+    result.push_back(std::move(self));
 
     const size_t rows = range->elements / 2;
     for (size_t i = 0; i < rows; ++i) {
         const redisReply* member = range->element[2 * i];
         std::string rowKey = "rw:player:" + std::string(member->str, member->len);
         if (!c.Append("HMGET %b info", rowKey.data(), rowKey.size())) return {};
-        result.value.push_back(
+        result.push_back(
             ListRow{first + static_cast<int64_t>(i) + 1, ScoreOf(range->element[2 * i + 1]), {}});
     }
     for (size_t i = 0; i < rows; ++i) {
         Reply r = c.Next();
         if (!r) return {};
-        ListRow& row = result.value[i + 1];
+        ListRow& row = result[i + 1];
         row.info =
             r->type == REDIS_REPLY_ARRAY && r->elements == 1 && r->element[0]->type == REDIS_REPLY_STRING
                 ? std::string(r->element[0]->str, r->element[0]->len)
                 : std::string("{}");
     }
-    return result;
+    return {true, ListJson(result)};
 }
 
 bool RedisStore::Healthy() {

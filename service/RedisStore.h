@@ -24,8 +24,9 @@ public:
     bool PutPlayer(const std::string& uid, const std::string& info) override;
     Fetched<std::optional<std::string>> GetPlayer(const std::string& uid) override;
     bool PushScore(const std::string& board, const std::string& uid, int64_t score) override;
-    Fetched<std::vector<ListRow>> PullList(const std::string& board, const std::string& uid, int64_t first,
-                                           int64_t last) override;
+    Fetched<bool> HasPlayer(const std::string& uid) override;
+    Fetched<std::optional<std::string>> PullList(const std::string& board, const std::string& uid,
+                                                 int64_t first, int64_t last) override;
     bool Healthy() override;
 
 private:

@@ -32,10 +32,13 @@ public:
     /// Keeps the higher of the stored and the given score on `board`; true once the board holds a
     /// score at least this high durably.
     virtual bool PushScore(const std::string& board, const std::string& uid, int64_t score) = 0;
-    /// The caller's own row (rank 0 and score 0 without a score on the board) followed by the rows
-    /// of 0-based positions first .. last, both included, clipped to the board.
-    virtual Fetched<std::vector<ListRow>> PullList(const std::string& board, const std::string& uid,
-                                                   int64_t first, int64_t last) = 0;
+    /// Whether the player is registered (cheaper than fetching the info when only that matters).
+    virtual Fetched<bool> HasPlayer(const std::string& uid) = 0;
+    /// The list answer the game reads (see ListJson): the caller's own row (rank 0 and score 0
+    /// without a score on the board) followed by the rows of 0-based positions first .. last, both
+    /// included, clipped to the board. Nothing when the caller is not registered.
+    virtual Fetched<std::optional<std::string>> PullList(const std::string& board, const std::string& uid,
+                                                         int64_t first, int64_t last) = 0;
     /// Whether the store answers at all (for the start-up check).
     virtual bool Healthy() = 0;
 };

@@ -1,5 +1,9 @@
 #include "service/SqliteStore.h"
 
+#include "service/Protocol.h"
+
+#include <algorithm>
+#include <shared_mutex>
 #include <sqlite3.h>
 
 namespace service {
@@ -58,7 +62,10 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
             store->db,
             "INSERT INTO scores(board, uid, score) VALUES(?1, ?2, ?3) ON CONFLICT(board, uid) DO "
             "UPDATE SET score = excluded.score WHERE excluded.score > scores.score",
-            -1, &store->putScore, nullptr) != SQLITE_OK) {
+            -1, &store->putScore, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(store->db, "BEGIN", -1, &store->begin, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(store->db, "COMMIT", -1, &store->commit, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(store->db, "ROLLBACK", -1, &store->rollback, nullptr) != SQLITE_OK) {
         if (error) *error = std::string("cannot prepare the statements: ") + sqlite3_errmsg(store->db);
         return nullptr;
     }
@@ -73,8 +80,11 @@ bool SqliteStore::Load(std::string* error) {
         return false;
     }
     int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        players.insert_or_assign(Column(s, 0), Column(s, 1));
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        std::string info = Column(s, 1);
+        std::string quoted = QuoteJson(info);
+        players.insert_or_assign(Column(s, 0), Player{std::move(info), std::move(quoted)});
+    }
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) {
         if (error) *error = std::string("cannot read the players: ") + sqlite3_errmsg(db);
@@ -149,7 +159,7 @@ SqliteStore::~SqliteStore() {
         // Writes already queued are still committed by their leaders; new ones are refused.
         std::unique_lock lock(queueMutex);
         stopping = true;
-        idle.wait(lock, [&] { return !leading && queue.empty(); });
+        idle.wait(lock, [&] { return !leading && unfinished == 0; });
     }
     if (checkpointer.joinable()) {
         {
@@ -160,8 +170,8 @@ SqliteStore::~SqliteStore() {
         checkpointer.join();
     }
     sqlite3_close(checkpointDb);
-    sqlite3_finalize(putPlayer);
-    sqlite3_finalize(putScore);
+    for (sqlite3_stmt* statement : {putPlayer, putScore, begin, commit, rollback})
+        sqlite3_finalize(statement);
     sqlite3_close(db);
 }
 
@@ -169,56 +179,93 @@ SqliteStore::~SqliteStore() {
 
 // A request thread writes the batch itself instead of handing it to a writer thread: the handoff
 // cost two thread wake-ups per write (the writer's, then the caller's), and under load those
-// dominated the commit, which only appends to the WAL. The leader keeps the lock released while it
-// writes, so requests arriving meanwhile queue up for the next batch.
+// dominated the commit, which only appends to the WAL. Requests arriving meanwhile join the
+// pending batch, and the leader hands that batch to one of them as soon as its own commit is
+// done, before it makes its rows visible and wakes its requests, so the next commit never waits
+// for either.
 bool SqliteStore::Submit(Job& job) {
-    std::unique_lock lock(queueMutex);
-    if (stopping) return false;
-    queue.push_back(&job);
-    while (!job.finished) {
-        if (!leading)
-            Lead(lock);
-        else
-            job.wake.wait(lock);
+    std::shared_ptr<Batch> batch;
+    bool leadNow = false;
+    {
+        std::lock_guard lock(queueMutex);
+        if (stopping) return false;
+        if (!pending) pending = std::make_shared<Batch>();
+        pending->jobs.push_back(&job);
+        batch = pending;
+        // Nobody is writing, so nothing else is pending either: this request commits alone.
+        if (!leading) {
+            leading = true;
+            ++unfinished;
+            pending.reset();
+            leadNow = true;
+        }
     }
-    return job.ok;
+    if (!leadNow) {
+        std::unique_lock wait(batch->mutex);
+        batch->changed.wait(wait,
+                            [&] { return batch->done || (batch->leaderWanted && !batch->leaderClaimed); });
+        if (batch->done) return batch->ok;
+        batch->leaderClaimed = true;
+    }
+    Lead(*batch);
+    return batch->ok;
 }
 
-void SqliteStore::Lead(std::unique_lock<std::mutex>& lock) {
-    leading = true;
-    batch.swap(queue);
-    lock.unlock();
-    const bool ok = WriteBatch(batch);
+void SqliteStore::Lead(Batch& batch) {
+    // Only this thread touches the jobs list now: the batch left the queue when it was taken.
+    const bool ok = WriteBatch(batch.jobs);
+    // Taken before the next batch can start, so batches become visible in commit order.
+    std::unique_lock state(stateMutex);
+    std::shared_ptr<Batch> next;
+    {
+        std::lock_guard lock(queueMutex);
+        next = std::move(pending);
+        if (next)
+            ++unfinished;
+        else
+            leading = false;
+    }
+    if (next) {
+        {
+            std::lock_guard lock(next->mutex);
+            next->leaderWanted = true;
+        }
+        next->changed.notify_one();
+    }
     if (ok) {
         // Only what is committed becomes visible, so a reader never sees a score a crash could
         // still take back.
-        std::unique_lock state(stateMutex);
-        for (Job* job : batch) {
+        for (Job* job : batch.jobs) {
             if (job->isScore)
                 boards[job->board].Offer(job->uid, job->score);
             else
-                players.insert_or_assign(job->uid, job->info);
+                players.insert_or_assign(job->uid, Player{std::move(job->info), std::move(job->quoted)});
         }
     }
-    lock.lock();
-    // Notified under the lock: once a follower sees `finished` it returns and its job is gone.
-    for (Job* job : batch) {
-        job->finished = true;
-        job->ok = ok;
-        job->wake.notify_one();
+    state.unlock();
+    {
+        // The close may go on once no batch touches the store any more.
+        std::lock_guard lock(queueMutex);
+        if (--unfinished == 0 && !leading) idle.notify_all();
     }
-    batch.clear();
-    leading = false;
-    if (!queue.empty())
-        queue.front()->wake.notify_one(); // it leads the next batch
-    else
-        idle.notify_all();
+    {
+        std::lock_guard lock(batch.mutex);
+        batch.done = true;
+        batch.ok = ok;
+    }
+    batch.changed.notify_all();
 }
 
-bool SqliteStore::WriteBatch(const std::vector<Job*>& batch) {
-    if (!Exec(db, "BEGIN", nullptr)) return false;
+bool SqliteStore::Step(sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE;
+}
+
+bool SqliteStore::WriteBatch(const std::vector<Job*>& jobs) {
+    if (!Step(begin)) return false;
     bool ok = true;
-    for (Job* job : batch) {
+    for (Job* job : jobs) {
         sqlite3_stmt* s = job->isScore ? putScore : putPlayer;
         if (job->isScore) {
             Bind(s, 1, job->board);
@@ -228,14 +275,13 @@ bool SqliteStore::WriteBatch(const std::vector<Job*>& batch) {
             Bind(s, 1, job->uid);
             Bind(s, 2, job->info);
         }
-        ok = sqlite3_step(s) == SQLITE_DONE && ok;
-        sqlite3_reset(s);
+        ok = Step(s);
         sqlite3_clear_bindings(s);
         if (!ok) break;
     }
     // One failed row fails its whole batch: the callers are told, and the game resends.
-    if (ok && Exec(db, "COMMIT", nullptr)) return true;
-    Exec(db, "ROLLBACK", nullptr);
+    if (ok && Step(commit)) return true;
+    Step(rollback);
     return false;
 }
 
@@ -243,6 +289,7 @@ bool SqliteStore::PutPlayer(const std::string& uid, const std::string& info) {
     Job job;
     job.uid = uid;
     job.info = info;
+    job.quoted = QuoteJson(info); // here, so the lists' lock never waits for it
     return Submit(job);
 }
 
@@ -267,30 +314,37 @@ Fetched<std::optional<std::string>> SqliteStore::GetPlayer(const std::string& ui
     std::shared_lock lock(stateMutex);
     auto it = players.find(uid);
     if (it == players.end()) return {true, std::nullopt};
-    return {true, it->second};
+    return {true, it->second.info};
 }
 
-Fetched<std::vector<ListRow>> SqliteStore::PullList(const std::string& board, const std::string& uid,
-                                                    int64_t first, int64_t last) {
-    Fetched<std::vector<ListRow>> result{true, {}};
-    auto infoOf = [&](const std::string& who) {
-        auto it = players.find(who);
-        return it == players.end() ? std::string("{}") : it->second;
-    };
+Fetched<bool> SqliteStore::HasPlayer(const std::string& uid) {
     std::shared_lock lock(stateMutex);
+    return {true, players.count(uid) != 0};
+}
+
+// The answer is written straight from the index and the quoted infos, under the read lock: no
+// row or info is copied on the way.
+Fetched<std::optional<std::string>> SqliteStore::PullList(const std::string& board, const std::string& uid,
+                                                          int64_t first, int64_t last) {
+    static constexpr std::string_view kNoInfo = "\"{}\"";
+    std::string out;
+    out.reserve(static_cast<size_t>(std::clamp<int64_t>(last - first + 2, 1, 128)) * 128);
+    out += '[';
+    std::shared_lock lock(stateMutex);
+    auto own = players.find(uid);
+    if (own == players.end()) return {true, std::nullopt};
     auto it = boards.find(board);
-    ListRow own{0, 0, infoOf(uid)};
-    if (it != boards.end()) {
-        if (auto row = it->second.Find(uid)) {
-            own.rank = row->rank;
-            own.score = row->score;
-        }
-    }
-    result.value.push_back(std::move(own));
-    if (it != boards.end())
-        for (RankRow& row : it->second.Range(first, last))
-            result.value.push_back(ListRow{row.rank, row.score, infoOf(row.uid)});
-    return result;
+    const RankIndex* index = it == boards.end() ? nullptr : &it->second;
+    std::optional<RankRow> ownRow = index ? index->Find(uid) : std::nullopt;
+    AppendListRow(out, true, ownRow ? ownRow->rank : 0, ownRow ? ownRow->score : 0, own->second.quoted);
+    if (index)
+        index->ForRange(first, last, [&](const std::string& who, int64_t score, int64_t rank) {
+            auto player = players.find(who);
+            AppendListRow(out, false, rank, score, player == players.end() ? kNoInfo : player->second.quoted);
+        });
+    lock.unlock();
+    out += ']';
+    return {true, std::move(out)};
 }
 
 size_t SqliteStore::PlayerCount() const {

@@ -4,7 +4,8 @@
 // for SQLite and (when redis-server is installed) Redis, and
 //   3. kill -9 of a real railwild-service under PushScore load: every score answered with
 //      status 1 must be there after a restart.
-// Usage: railwild_service_bench [--quick] [--seconds S]   (--quick stops at 100,000 scores)
+// Usage: railwild_service_bench [--quick] [--seconds S] [--only push|pull|kill] [--store sqlite|redis]
+//                               [--sizes N,N,...] [--requests N]   (--quick stops at 100,000 scores)
 
 #include "service/LeaderboardServer.h"
 #include "service/RedisStore.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <hiredis/hiredis.h>
@@ -38,6 +40,8 @@ constexpr const char* kAppId = "bench-app";
 // The in-process servers run on a fixed clock in week "20212"; the real process of the kill check
 // runs on the real clock, so it gets week 1 of the current year.
 std::string kWeek = "20212";
+// A board nobody filled, for pushes that must all be writes.
+const std::string kFreshWeek = "20213";
 constexpr int kConnections = 50;
 constexpr int kPushPlayers = 20000;
 
@@ -55,9 +59,9 @@ int64_t BenchNow() {
     return 1609934400;
 } // the week "20212"
 
-std::string PushBody(const std::string& uid, int score) {
+std::string PushBody(const std::string& uid, int score, const std::string& week) {
     return "uid=" + uid + "&appid=" + kAppId + "&tag=Highscores&score=" + std::to_string(score) +
-           "&week=" + kWeek;
+           "&week=" + week;
 }
 std::string PullBody(const std::string& uid, int start, int end) {
     return "uid=" + uid + "&appid=" + kAppId + "&tag=Highscores&start=" + std::to_string(start) +
@@ -92,15 +96,22 @@ std::unique_ptr<httplib::Client> Connect(int port) {
     return c;
 }
 
-// 50 connections pushing random scores of random registered players for `seconds`. When
-// `answered` is given, every score answered with status 1 is recorded in it (per thread).
+// What the 50 connections send.
+enum class Load {
+    ServerTime,   ///< a route that does no work: the HTTP layer alone
+    RandomScores, ///< random scores of random players: most soon fall below the stored best
+    RisingScores, ///< every push a new best of its player on a fresh board: every one is a write
+};
+
+// 50 connections pushing for `seconds`. When `answered` is given, every score answered with
+// status 1 is recorded in it (per thread).
 struct PushFigures {
     int64_t ok = 0, failed = 0;
     double seconds = 0;
 };
-PushFigures PushLoad(int port, double seconds, int players,
+PushFigures PushLoad(int port, double seconds, int players, Load load,
                      std::vector<std::unordered_map<std::string, int>>* answered = nullptr,
-                     std::atomic<bool>* stop = nullptr, bool timeOnly = false) {
+                     std::atomic<bool>* stop = nullptr) {
     std::atomic<int64_t> ok{0}, failed{0};
     std::vector<std::thread> threads;
     const auto start = Clock::now();
@@ -111,14 +122,27 @@ PushFigures PushLoad(int port, double seconds, int players,
             auto client = Connect(port);
             std::mt19937 rng(static_cast<unsigned>(t) * 7919u + 1u);
             std::uniform_int_distribution<int> who(0, players - 1), score(0, 10'000'000);
+            // Rising scores: this connection's own players in turn, each round one point higher.
+            int next = t, round = 1;
             while (Clock::now() < end && !(stop && *stop)) {
-                const std::string uid = Uid(who(rng));
-                const int s = score(rng);
-                auto r = timeOnly ? client->Get("/v1/GetServerTime")
-                                  : client->Post("/v1/PushScore", PushBody(uid, s),
-                                                 "application/x-www-form-urlencoded");
+                std::string uid;
+                int s = 0;
+                if (load == Load::RandomScores) {
+                    uid = Uid(who(rng));
+                    s = score(rng);
+                } else if (load == Load::RisingScores) {
+                    uid = Uid(next);
+                    s = round;
+                    next += kConnections;
+                    if (next >= players) next = t, ++round;
+                }
+                auto r = load == Load::ServerTime
+                             ? client->Get("/v1/GetServerTime")
+                             : client->Post("/v1/PushScore",
+                                            PushBody(uid, s, load == Load::RisingScores ? kFreshWeek : kWeek),
+                                            "application/x-www-form-urlencoded");
                 if (r && r->status == 200 &&
-                    (timeOnly || r->body.find("\"status\":1") != std::string::npos)) {
+                    (load == Load::ServerTime || r->body.find("\"status\":1") != std::string::npos)) {
                     ++ok;
                     if (answered) {
                         int& best = (*answered)[static_cast<size_t>(t)][uid];
@@ -141,27 +165,41 @@ PushFigures PushLoad(int port, double seconds, int players,
 
 struct Latency {
     double median = 0, p99 = 0;
+    double floorMedian = 0; ///< GetServerTime on the same connection, in turn with the lists
     int requests = 0, bad = 0;
 };
+// Each list request is followed by a GetServerTime on the same connection: that one does no work,
+// so its latency is what loopback HTTP and the machine's load cost at the same moment, and the
+// difference is the list's own.
 Latency PullLatency(int port, int players, int requests) {
     auto client = Connect(port);
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> who(0, players - 1);
-    std::vector<double> ms;
+    std::vector<double> ms, floor;
     Latency l;
+    auto timed = [](auto&& request) {
+        const auto t0 = Clock::now();
+        auto r = request();
+        return std::make_pair(std::move(r), Seconds(Clock::now() - t0) * 1000);
+    };
     for (int i = 0; i < requests + 100; ++i) {
         const std::string body = PullBody(Uid(who(rng)), 0, 49); // the screen's page of 50 rows
-        const auto t0 = Clock::now();
-        auto r = client->Post("/v1/PullList", body, "application/x-www-form-urlencoded");
-        const double took = Seconds(Clock::now() - t0) * 1000;
+        auto [r, took] =
+            timed([&] { return client->Post("/v1/PullList", body, "application/x-www-form-urlencoded"); });
         if (!r || r->status != 200 || r->body.size() < 100) ++l.bad;
-        if (i >= 100) // the first ones warm the connection and caches
+        auto [t, tookTime] = timed([&] { return client->Get("/v1/GetServerTime"); });
+        if (!t || t->status != 200) ++l.bad;
+        if (i >= 100) { // the first ones warm the connection and caches
             ms.push_back(took);
+            floor.push_back(tookTime);
+        }
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(floor.begin(), floor.end());
     l.requests = static_cast<int>(ms.size());
     l.median = ms[ms.size() / 2];
     l.p99 = ms[ms.size() * 99 / 100];
+    l.floorMedian = floor[floor.size() / 2];
     return l;
 }
 
@@ -228,8 +266,16 @@ void RemoveDb(const std::string& path) {
 
 // ---- The runs ----
 
-void RunBackend(const std::string& name, const std::vector<int>& sizes, double pushSeconds,
-                testkit::RedisProcess* redis) {
+struct Options {
+    std::vector<int> sizes{100000, 1000000};
+    double seconds = 3;
+    int pullRequests = 5000;
+    bool push = true, pull = true, kill = true;
+    bool sqlite = true, redis = true;
+};
+
+void RunBackend(const std::string& name, const Options& options, testkit::RedisProcess* redis) {
+    const double pushSeconds = options.seconds;
     DailyWord daily({"RAIL"}, std::string(42, 'b'));
     const std::string dbPath =
         (std::filesystem::temp_directory_path() / ("rw-bench-" + std::to_string(getpid()) + ".db")).string();
@@ -255,31 +301,41 @@ void RunBackend(const std::string& name, const std::vector<int>& sizes, double p
 
     // PushScore throughput on a board of kPushPlayers registered players.
     flush();
-    if (redis)
-        FillRedis(redis->Port(), kPushPlayers);
-    else
-        FillSqlite(dbPath, kPushPlayers);
-    {
-        auto store = open();
-        if (!store) return;
-        LocalServer server(*store, daily);
-        if (!redis) {
-            // The HTTP layer alone on this machine now, for scale: the same load on a route that
-            // does no work.
-            const PushFigures base =
-                PushLoad(server.port, pushSeconds / 2, kPushPlayers, nullptr, nullptr, true);
-            std::printf(
-                "HTTP   GetServerTime: %.0f req/s (the ceiling of the HTTP layer here, %d connections)\n",
-                static_cast<double>(base.ok) / base.seconds, kConnections);
+    if (options.push) {
+        if (redis)
+            FillRedis(redis->Port(), kPushPlayers);
+        else
+            FillSqlite(dbPath, kPushPlayers);
+        {
+            auto store = open();
+            if (!store) return;
+            LocalServer server(*store, daily);
+            if (!redis) {
+                // The HTTP layer alone on this machine now, for scale: the same load on a route that
+                // does no work.
+                const PushFigures base =
+                    PushLoad(server.port, pushSeconds / 2, kPushPlayers, Load::ServerTime);
+                std::printf(
+                    "HTTP   GetServerTime: %.0f req/s (the ceiling of the HTTP layer here, %d connections)\n",
+                    static_cast<double>(base.ok) / base.seconds, kConnections);
+            }
+            const struct {
+                Load load;
+                const char* what;
+            } mixes[] = {{Load::RandomScores, "random scores, most below the stored best"},
+                         {Load::RisingScores, "every push a new best: all writes"}};
+            for (const auto& mix : mixes) {
+                const PushFigures f = PushLoad(server.port, pushSeconds, kPushPlayers, mix.load);
+                std::printf(
+                    "%-6s PushScore: %.0f req/s (%s; %lld answered in %.1f s, %lld failed, %d keep-alive "
+                    "connections)\n",
+                    name.c_str(), static_cast<double>(f.ok) / f.seconds, mix.what,
+                    static_cast<long long>(f.ok), f.seconds, static_cast<long long>(f.failed), kConnections);
+            }
         }
-        const PushFigures f = PushLoad(server.port, pushSeconds, kPushPlayers);
-        std::printf(
-            "%-6s PushScore: %.0f req/s (%lld answered in %.1f s, %lld failed, %d keep-alive connections)\n",
-            name.c_str(), static_cast<double>(f.ok) / f.seconds, static_cast<long long>(f.ok), f.seconds,
-            static_cast<long long>(f.failed), kConnections);
     }
 
-    for (int size : sizes) {
+    for (int size : options.pull ? options.sizes : std::vector<int>{}) {
         flush();
         const auto t0 = Clock::now();
         if (redis)
@@ -292,11 +348,11 @@ void RunBackend(const std::string& name, const std::vector<int>& sizes, double p
         if (!store) return;
         const double load = Seconds(Clock::now() - t1);
         LocalServer server(*store, daily);
-        const Latency l = PullLatency(server.port, size, 5000);
+        const Latency l = PullLatency(server.port, size, options.pullRequests);
         std::printf(
             "%-6s PullList at %8d scores: median %.3f ms, p99 %.3f ms (%d requests of 50 rows, %d bad; "
-            "filled in %.1f s, store opened in %.2f s)\n",
-            name.c_str(), size, l.median, l.p99, l.requests, l.bad, fill, load);
+            "GetServerTime in turn: median %.3f ms; filled in %.1f s, store opened in %.2f s)\n",
+            name.c_str(), size, l.median, l.p99, l.requests, l.bad, l.floorMedian, fill, load);
     }
     flush();
 }
@@ -348,7 +404,7 @@ bool KillCheck(const std::string& exe, double seconds) {
         waitpid(pid, &status, 0);
         stop = true;
     });
-    const PushFigures f = PushLoad(port, seconds + 5, 2000, &answered, &stop);
+    const PushFigures f = PushLoad(port, seconds + 5, 2000, Load::RandomScores, &answered, &stop);
     killer.join();
 
     std::unordered_map<std::string, int> best;
@@ -380,31 +436,58 @@ bool KillCheck(const std::string& exe, double seconds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false;
-    double seconds = 3;
+    Options options;
+    auto usage = [] {
+        std::fprintf(stderr, "usage: railwild_service_bench [--quick] [--seconds S] [--only push|pull|kill]\n"
+                             "       [--store sqlite|redis] [--sizes N,N,...] [--requests N]\n");
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--quick")
-            quick = true;
-        else if (a == "--seconds" && i + 1 < argc)
-            seconds = std::atof(argv[++i]);
-        else {
-            std::fprintf(stderr, "usage: railwild_service_bench [--quick] [--seconds S]\n");
-            return 2;
+        const bool hasValue = i + 1 < argc;
+        if (a == "--quick") {
+            options.sizes = {100000};
+        } else if (a == "--seconds" && hasValue) {
+            options.seconds = std::atof(argv[++i]);
+        } else if (a == "--requests" && hasValue) {
+            options.pullRequests = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--only" && hasValue) {
+            const std::string part = argv[++i];
+            options.push = part == "push";
+            options.pull = part == "pull";
+            options.kill = part == "kill";
+            if (!options.push && !options.pull && !options.kill) return usage();
+        } else if (a == "--store" && hasValue) {
+            const std::string store = argv[++i];
+            options.sqlite = store == "sqlite";
+            options.redis = store == "redis";
+            if (!options.sqlite && !options.redis) return usage();
+        } else if (a == "--sizes" && hasValue) {
+            options.sizes.clear();
+            for (const char* p = argv[++i]; *p;) {
+                char* after = nullptr;
+                const long n = std::strtol(p, &after, 10);
+                if (after == p || n <= 0) return usage();
+                options.sizes.push_back(static_cast<int>(n));
+                p = *after == ',' ? after + 1 : after;
+            }
+        } else {
+            return usage();
         }
     }
     std::signal(SIGPIPE, SIG_IGN);
-    const std::vector<int> sizes = quick ? std::vector<int>{100000} : std::vector<int>{100000, 1000000};
-    RunBackend("SQLite", sizes, seconds, nullptr);
-    if (testkit::RedisProcess::Available()) {
+    if (options.sqlite) RunBackend("SQLite", options, nullptr);
+    if (!options.redis || (!options.push && !options.pull)) {
+        // nothing to measure on Redis
+    } else if (testkit::RedisProcess::Available()) {
         testkit::RedisProcess redis;
         std::string error;
         if (redis.Start(&error))
-            RunBackend("Redis", sizes, seconds, &redis);
+            RunBackend("Redis", options, &redis);
         else
             std::printf("Redis: not measured (%s)\n", error.c_str());
     } else {
         std::printf("Redis: not measured (redis-server is not installed)\n");
     }
-    return KillCheck(RAILWILD_SERVICE_EXE, seconds / 2) ? 0 : 1;
+    return !options.kill || KillCheck(RAILWILD_SERVICE_EXE, options.seconds / 2) ? 0 : 1;
 }

@@ -30,6 +30,7 @@ struct DisplayState {
     DisplayOptions options;
     DebugOverlay overlay;
     bool overlayOn = false;
+    bool renderingPaused = false;
     std::string screenshotPath;
     bool screenshotDone = false;
     Image lastShot;
@@ -80,6 +81,7 @@ void PumpEvents() {
 
 void RenderStep() {
     DisplayState& d = D();
+    if (d.renderingPaused) return;
     const Clock::time_point now = Clock::now();
     if (!d.window->offscreen() && d.rendered && d.window->hidden() &&
         now - d.lastRender < kHiddenRenderInterval)
@@ -164,6 +166,7 @@ void Display::Close() {
     d.window.reset();
     d.screenshotPath.clear();
     d.paced = false;
+    d.renderingPaused = false;
 }
 
 bool Display::isOpen() {
@@ -217,6 +220,9 @@ bool Display::overlayVisible() {
 }
 void Display::SetOverlayVisible(bool on) {
     D().overlayOn = on;
+}
+void Display::SetRenderingPaused(bool paused) {
+    D().renderingPaused = paused;
 }
 const RenderStats& Display::lastFrameStats() {
     return D().last;

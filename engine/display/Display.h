@@ -55,6 +55,10 @@ public:
     static bool overlayVisible();
     static void SetOverlayVisible(bool on);
 
+    /// While paused, frames run but nothing is drawn or counted: a test or a tool can run the game
+    /// forward to the moment it wants to look at without a software rasteriser drawing every frame.
+    static void SetRenderingPaused(bool paused);
+
     /// Statistics of the last rendered frame and over all frames since Open.
     static const RenderStats& lastFrameStats();
     static RenderStatsSummary Summary();

@@ -23,9 +23,10 @@ Rect UICanvas::screenRect() {
 
 Rect UICanvas::safeRect() {
     const Rect s = screenRect();
+    const float bottom = insets_.bottom + reservedBottom_ * scale();
     const float w = std::max(0.0f, s.width - insets_.left - insets_.right);
-    const float h = std::max(0.0f, s.height - insets_.bottom - insets_.top);
-    return Rect{insets_.left, insets_.bottom, w, h};
+    const float h = std::max(0.0f, s.height - bottom - insets_.top);
+    return Rect{insets_.left, bottom, w, h};
 }
 
 } // namespace engine

@@ -35,10 +35,18 @@ public:
     static Rect safeRect();
     static void SetSafeInsets(const SafeInsets& insets) { insets_ = insets; }
     static const SafeInsets& safeInsets() { return insets_; }
-    static void Reset() { insets_ = {}; }
+    /// Points kept free along the bottom edge on top of the insets (an ad banner showing there):
+    /// roots that ask for the safe area lay out above it.
+    static void SetReservedBottom(float points) { reservedBottom_ = points < 0.0f ? 0.0f : points; }
+    static float reservedBottom() { return reservedBottom_; }
+    static void Reset() {
+        insets_ = {};
+        reservedBottom_ = 0.0f;
+    }
 
 private:
     static inline SafeInsets insets_{};
+    static inline float reservedBottom_ = 0.0f;
 };
 
 } // namespace engine

@@ -1,14 +1,15 @@
 #pragma once
 // The character's worn power-ups as the run core drives them: the per-frame step, ending them all,
-// and the few the run asks about by name (helmet, shield, tramcar). CharacterAttachmentCollection
-// fills it.
+// and the few the run asks about by name (helmet, shield, tramcar, super shoes).
+// CharacterAttachmentCollection fills it.
 
 #include "engine/core/Enum.h"
 #include "game/common/StopFlag.h"
 
 namespace game {
 
-RW_ENUM(AttachmentKind, helmet = 0, shield = 1, tramcar = 2, coinMagnet = 3, doubleScoreMultiplier = 4)
+RW_ENUM(AttachmentKind, helmet = 0, shield = 1, tramcar = 2, coinMagnet = 3, doubleScoreMultiplier = 4,
+        supershoes = 5)
 
 class ICharacterAttachmentCollection {
 public:
@@ -28,6 +29,10 @@ public:
     virtual void RequestStop(AttachmentKind kind, StopFlag flag) = 0;
     /// The menu stage puts the helmet back: not riding, no cool-down, allowed.
     virtual void ResetHelmetForMenu() = 0;
+    /// A flight begins: the attachments that do not work in the air pause (shield, shoes, helmet).
+    virtual void PauseInFlypackMode() = 0;
+    /// The flight ended: what PauseInFlypackMode paused runs on.
+    virtual void ResumeAfterFlypack() = 0;
 };
 
 /// No attachments: nothing is ever active and nothing starts.
@@ -40,6 +45,8 @@ public:
     void Add(AttachmentKind) override {}
     void RequestStop(AttachmentKind, StopFlag) override {}
     void ResetHelmetForMenu() override {}
+    void PauseInFlypackMode() override {}
+    void ResumeAfterFlypack() override {}
 };
 
 } // namespace game

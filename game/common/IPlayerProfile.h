@@ -21,6 +21,9 @@ public:
     virtual bool IsGirl() const = 0;
     /// Whether the tutorial run is done; nothing while there is no profile yet.
     virtual std::optional<bool> TutorialCompleted() const = 0;
+    /// Marks the tutorial done and saves the profile at once: a player who quits after the
+    /// tutorial's end must not be sent through it again.
+    virtual void CompleteTutorial() = 0;
 };
 
 /// No profile: nothing in stock, no character model.
@@ -31,6 +34,7 @@ public:
     int CurrentThemeIndex() const override { return 0; }
     bool IsGirl() const override { return false; }
     std::optional<bool> TutorialCompleted() const override { return std::nullopt; }
+    void CompleteTutorial() override {}
 };
 
 } // namespace game

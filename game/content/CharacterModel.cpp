@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
+#include "game/meta/CharacterThemes.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -166,9 +167,33 @@ engine::MaterialPtr CharacterMaterial() {
     return m;
 }
 
-engine::Animation* BuildCharacterModel(engine::GameObject& root, CharacterType type) {
+CharacterPalette PaletteFor(CharacterType type, const OutfitColors* outfit) {
+    CharacterPalette c = PaletteFor(type);
+    if (!outfit) return c;
+    // Darker trousers keep the figure readable against a light shirt of the same colour.
+    c.shirt = outfit->main;
+    c.trousers = engine::Color(outfit->main.x * 0.45f, outfit->main.y * 0.45f, outfit->main.z * 0.45f, 1.0f);
+    c.cap = outfit->main;
+    c.accent = outfit->trim;
+    c.capBrim = outfit->trim;
+    c.shoes = outfit->trim;
+    return c;
+}
+
+std::optional<OutfitColors> OutfitColorsFor(CharacterType type, int themeIndex) {
+    const CharacterTheme* t =
+        themeIndex >= 1 ? CharacterThemes::GetThemeForCharacter(type, themeIndex) : nullptr;
+    if (!t) return std::nullopt;
+    auto color = [](const Color32& c) {
+        return engine::Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
+    };
+    return OutfitColors{color(t->buttonBgColor), color(t->buttonIconColor)};
+}
+
+engine::Animation* BuildCharacterModel(engine::GameObject& root, CharacterType type,
+                                       const OutfitColors* outfit) {
     engine::Scene& scene = engine::Scene::Current();
-    const CharacterPalette& c = PaletteFor(type);
+    const CharacterPalette c = PaletteFor(type, outfit);
 
     PartMesh hipsMesh;
     hipsMesh.Box({2.7f, 1.3f, 1.7f}, {0.0f, 0.05f, 0.0f}, c.trousers);

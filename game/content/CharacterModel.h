@@ -11,6 +11,7 @@
 #include "engine/render/Material.h"
 #include "game/common/CatalogueTypes.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,13 +64,25 @@ struct CharacterPalette {
 /// The scheme of a catalogue character; `none` and unknown values get the first character's.
 const CharacterPalette& PaletteFor(CharacterType type);
 
+/// An outfit's two colours (its shop button's background and icon colour): the shirt, trousers
+/// and cap take the first, the stripe, backpack and brim the second.
+struct OutfitColors {
+    engine::Color main;
+    engine::Color trim;
+};
+/// The character's scheme in an outfit (its own scheme without one).
+CharacterPalette PaletteFor(CharacterType type, const OutfitColors* outfit);
+/// The colours of outfit `themeIndex` of the character's outfit table; nothing for 0 or a missing one.
+std::optional<OutfitColors> OutfitColorsFor(CharacterType type, int themeIndex);
+
 /// Rest height of the hips pivot above the feet's soles.
 inline constexpr float kCharacterHipHeight = 4.85f;
 
 /// Builds the parts under `root` (replacing any parts built before) in `type`'s colours and
 /// gives `root` an Animation holding every character clip (CharacterClips::All()). The Animation
 /// is returned; it plays nothing until told to.
-engine::Animation* BuildCharacterModel(engine::GameObject& root, CharacterType type);
+engine::Animation* BuildCharacterModel(engine::GameObject& root, CharacterType type,
+                                       const OutfitColors* outfit = nullptr);
 
 /// The one material every character part shares (Lit, white: the vertex colours carry the look).
 engine::MaterialPtr CharacterMaterial();

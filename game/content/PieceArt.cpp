@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/StaticBatching.h"
 #include "game/content/PieceBuilder.h"
@@ -26,7 +27,7 @@ using engine::Vector3;
 namespace Primitives = engine::Primitives;
 using S = ObstacleSizes;
 
-constexpr int kKinds = 11;
+constexpr int kKinds = 15;
 constexpr float kBedWidth = 16.0f;
 constexpr float kSleeperSpacing = 5.0f;
 constexpr float kRailGauge = 6.0f;
@@ -43,6 +44,10 @@ struct Palette {
     Color lowBarrier = Hex(0x2f7fd6), lowBarrierStripe = Hex(0xf0f0f0);
     Color highBarrier = Hex(0xb23fc4), highBarrierStripe = Hex(0xf5e6ff);
     Color ramp = Hex(0x2fb5a0), rampEdge = Hex(0x1d6e62);
+    Color bush = Hex(0x3c9a2e), bushLight = Hex(0x66c24a), berry = Hex(0xd8344a);
+    Color signalPost = Hex(0x30343a), signalRed = Hex(0xff3b30), signalGreen = Hex(0x34e07a);
+    Color powerBox = Hex(0x9aa3ad), powerBoxMark = Hex(0xffb000);
+    Color bridge = Hex(0x8c7f73), bridgeDeck = Hex(0x5e554d);
     // Saturated gold with a deep orange rim: brighter than the yellow barrier and the sand, and no
     // other colour of the course sits near it in every environment, the dark mine included.
     Color coinFace = Hex(0xffd21f), coinRim = Hex(0xe07b00), coinEmboss = Hex(0xfff07a);
@@ -155,20 +160,55 @@ void AddPart(engine::GameObject& holder, const char* name, MeshPtr mesh, ArtKind
     r->SetSharedMaterial(PieceArt::MaterialFor(kind));
 }
 
-// Length along z of the obstacle built at `local` (the builder's layout: a run of train cells in
-// one lane is one car, a ramp runs back from its cell, barriers are 2 deep).
-float ObstacleLength(ArtKind kind, const PieceDef& def, const Vector3& local) {
+// Length along z of an obstacle: a train car and a bridge are as long as their hit box, a ramp
+// runs back its full run, the rest stand 2 deep.
+float ObstacleLength(ArtKind kind, const engine::GameObject& go) {
     if (kind == ArtKind::Ramp) return S::kRampRun;
-    if (kind != ArtKind::Train) return S::kBarrierDepth;
-    int lane = 0;
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(PieceBuilder::kLaneX[i] - local.x) < std::abs(PieceBuilder::kLaneX[lane] - local.x))
-            lane = i;
-    size_t row = static_cast<size_t>(std::max(0.0f, std::round(local.z / def.rowLength)));
-    size_t end = row;
-    while (end < def.rows.size() && def.rows[end][static_cast<size_t>(lane)] == 'T')
-        ++end;
-    return static_cast<float>(std::max<size_t>(end - row, 1)) * def.rowLength;
+    if (kind != ArtKind::Train && kind != ArtKind::Underpass) return S::kBarrierDepth;
+    if (const auto* box = go.GetComponent<engine::BoxCollider>()) return box->size().z;
+    return S::kBarrierDepth;
+}
+
+void DressObstacles(engine::Transform& t) {
+    static const std::pair<const char*, ArtKind> kObstacles[] = {{"Train", ArtKind::Train},
+                                                                 {"Barrier", ArtKind::Barrier},
+                                                                 {"LowBarrier", ArtKind::LowBarrier},
+                                                                 {"HighBarrier", ArtKind::HighBarrier},
+                                                                 {"Ramp", ArtKind::Ramp},
+                                                                 {"Bush", ArtKind::Bush},
+                                                                 {"LightSignal", ArtKind::LightSignal},
+                                                                 {"PowerBox", ArtKind::PowerBox},
+                                                                 {"Underpass", ArtKind::Underpass}};
+    for (engine::Transform* child : t.children()) {
+        engine::GameObject* go = child->gameObject();
+        bool dressed = false;
+        for (const auto& [name, kind] : kObstacles) {
+            if (go->name != name) continue;
+            auto* r = go->AddComponent<engine::MeshRenderer>();
+            r->mesh = PieceArt::ObstacleMesh(kind, ObstacleLength(kind, *go));
+            r->SetSharedMaterial(PieceArt::MaterialFor(kind));
+            go->AddComponent<RendererActivator>();
+            dressed = true;
+        }
+        // Obstacles sit in groups and options, and a set piece's moving part inside its unit.
+        if (!dressed && go->name != "PowerUpSpot") DressObstacles(*child);
+    }
+}
+
+void DressPickups(engine::Transform& t) {
+    for (engine::Transform* child : t.children()) {
+        if (child->gameObject()->name != "PowerUpSpot") {
+            DressPickups(*child);
+            continue;
+        }
+        for (engine::Transform* kind : child->children()) {
+            engine::Transform* model = kind->Find("Model");
+            if (!model || model->gameObject()->GetComponent<engine::Renderer>()) continue;
+            auto* r = model->gameObject()->AddComponent<engine::MeshRenderer>();
+            r->mesh = PieceArt::PickupMesh(kind->gameObject()->name);
+            r->SetSharedMaterial(PieceArt::MaterialFor(ArtKind::Coin));
+        }
+    }
 }
 
 } // namespace
@@ -342,6 +382,41 @@ MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
             p.Add(Primitives::Wedge({0.4f, S::kRoofTop + 0.3f, length}, kColors.rampEdge),
                   {x, (S::kRoofTop + 0.3f) / 2, mid});
         break;
+    case ArtKind::Bush: {
+        // A low hedge across the lane: rounded clumps with a few berries, as high as its volume.
+        const float h = S::kBushHeight;
+        for (int i = 0; i < 4; ++i) {
+            const float x = -6.4f + 4.27f * static_cast<float>(i);
+            p.Add(Primitives::Sphere(3.2f, 8, 5, i % 2 ? kColors.bushLight : kColors.bush),
+                  {x, h * 0.55f, 3.0f});
+        }
+        for (float x : {-4.0f, 1.5f, 5.5f})
+            p.Add(Primitives::Sphere(0.7f, 6, 4, kColors.berry), {x, h * 0.9f, 1.0f});
+        break;
+    }
+    case ArtKind::LightSignal: {
+        // A dark mast with a red and a green lamp facing the runner.
+        const float h = S::kSignalHeight;
+        p.Add(Primitives::Box({1.0f, h, 1.0f}, kColors.signalPost), {0.0f, h / 2, 1.0f});
+        p.Add(Primitives::Box({3.0f, 4.5f, 1.6f}, kColors.signalPost), {0.0f, h - 2.0f, 1.0f});
+        p.Add(Primitives::Sphere(0.8f, 8, 5, kColors.signalRed), {0.0f, h - 1.0f, 0.0f});
+        p.Add(Primitives::Sphere(0.8f, 8, 5, kColors.signalGreen), {0.0f, h - 3.0f, 0.0f});
+        break;
+    }
+    case ArtKind::PowerBox: {
+        const float h = S::kPowerBoxHeight;
+        p.Add(Primitives::Box({10.0f, h, 5.0f}, kColors.powerBox), {0.0f, h / 2, 2.5f});
+        p.Add(Primitives::Box({3.0f, 3.0f, 0.3f}, kColors.powerBoxMark), {0.0f, h * 0.55f, -0.1f});
+        break;
+    }
+    case ArtKind::Underpass: {
+        // A stone bridge over the lane: pillars beside it and the deck over the ceiling.
+        const float c = S::kUnderpassCeiling, d = S::kUnderpassDeck;
+        p.Add(Primitives::Box({S::kWidth + 4.0f, d, length}, kColors.bridgeDeck), {0.0f, c + d / 2, mid});
+        for (float x : {-S::kWidth / 2 - 1.5f, S::kWidth / 2 + 1.5f})
+            p.Add(Primitives::Box({2.0f, c, std::min(length, 8.0f)}, kColors.bridge), {x, c / 2, mid});
+        break;
+    }
     default:
         return cached; // not an obstacle kind
     }
@@ -350,32 +425,8 @@ MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
 }
 
 engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef& def) {
-    static const std::pair<const char*, ArtKind> kObstacles[] = {{"Train", ArtKind::Train},
-                                                                 {"Barrier", ArtKind::Barrier},
-                                                                 {"LowBarrier", ArtKind::LowBarrier},
-                                                                 {"HighBarrier", ArtKind::HighBarrier},
-                                                                 {"Ramp", ArtKind::Ramp}};
-    for (engine::Transform* child : piece.transform().children()) {
-        engine::GameObject* go = child->gameObject();
-        for (const auto& [name, kind] : kObstacles) {
-            if (go->name != name) continue;
-            auto* r = go->AddComponent<engine::MeshRenderer>();
-            r->mesh = ObstacleMesh(kind, ObstacleLength(kind, def, go->transform().localPosition()));
-            r->SetSharedMaterial(MaterialFor(kind));
-            go->AddComponent<RendererActivator>();
-        }
-    }
-
-    for (engine::Transform* child : piece.transform().children()) {
-        if (child->gameObject()->name != "PowerUpSpot") continue;
-        for (engine::Transform* kind : child->children()) {
-            engine::Transform* model = kind->Find("Model");
-            if (!model || model->gameObject()->GetComponent<engine::Renderer>()) continue;
-            auto* r = model->gameObject()->AddComponent<engine::MeshRenderer>();
-            r->mesh = PickupMesh(kind->gameObject()->name);
-            r->SetSharedMaterial(MaterialFor(ArtKind::Coin));
-        }
-    }
+    DressObstacles(piece.transform());
+    DressPickups(piece.transform());
 
     const float length = def.zSize;
     Parts ground, rails, scenery;

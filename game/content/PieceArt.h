@@ -24,7 +24,8 @@ namespace game {
 class Track;
 struct PieceDef;
 
-RW_ENUM(ArtKind, Ground, Rails, Forest, Rock, Mine, Train, Barrier, LowBarrier, HighBarrier, Ramp, Coin);
+RW_ENUM(ArtKind, Ground, Rails, Forest, Rock, Mine, Train, Barrier, LowBarrier, HighBarrier, Ramp, Coin, Bush,
+        LightSignal, PowerBox, Underpass);
 
 class PieceArt {
 public:
@@ -44,7 +45,8 @@ public:
     static engine::MeshPtr PickupMesh(const std::string& kind);
 
     /// Dresses a freshly built piece (before it is awoken): a renderer on every obstacle object
-    /// (found by name: Train, Barrier, LowBarrier, HighBarrier, Ramp) and the merged static model
+    /// (found by name anywhere below the piece: Train, Barrier, LowBarrier, HighBarrier, Ramp, Bush,
+    /// LightSignal, PowerBox, Underpass) and the merged static model
     /// on the child "Static". Returns the merged renderer.
     static engine::MeshRenderer* Dress(engine::GameObject& piece, const PieceDef& def);
 

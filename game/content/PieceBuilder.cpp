@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 // Sections: parsing, prefab building, validation.
@@ -77,42 +79,95 @@ bool ParseInt(const std::string& v, int& out) {
     }
 }
 
+// "hint <z> [arrow <degrees>] [time <seconds>] [helmet] [end] ["text"]": the text, when given, is
+// the rest of the line in double quotes.
+bool ParseHint(const std::string& value, std::vector<HintDef>& out) {
+    HintDef h;
+    std::string words = value;
+    if (const size_t q = value.find('"'); q != std::string::npos) {
+        const size_t close = value.rfind('"');
+        if (close == q || close + 1 != value.size()) return false;
+        h.displayText = true;
+        h.text = value.substr(q + 1, close - q - 1);
+        words = value.substr(0, q);
+    }
+    std::istringstream in(words);
+    std::string z, word;
+    in >> z;
+    if (!ParseFloat(z, h.z) || !InRange(h.z, 0.0f, kMaxPieceLength)) return false;
+    while (in >> word) {
+        std::string arg;
+        if (word == "arrow") {
+            in >> arg;
+            h.displayMesh = ParseFloat(arg, h.meshDir) && InRange(h.meshDir, -360.0f, 360.0f);
+            if (!h.displayMesh) return false;
+        } else if (word == "time") {
+            in >> arg;
+            if (!ParseFloat(arg, h.time) || !InRange(h.time, 0.01f, 60.0f)) return false;
+        } else if (word == "helmet") {
+            h.allowHelmet = true;
+        } else if (word == "end") {
+            h.endTutorial = true;
+        } else {
+            return false;
+        }
+    }
+    out.push_back(h);
+    return true;
+}
+
 bool KnownCell(char c) {
-    return std::string_view(".cBjrT/Pam").find(c) != std::string_view::npos;
+    return std::string_view(".cBjrT/PamFMbiou").find(c) != std::string_view::npos;
+}
+
+// Cells that stand in the runner's way (the first obstacle of a piece, what an opening keeps clear).
+bool ObstacleCell(char c) {
+    return std::string_view("BjrT/FMbiou").find(c) != std::string_view::npos;
+}
+
+int LineOf(const PieceGrid& g, size_t row, int fallback) {
+    return row < g.rowLines.size() ? g.rowLines[row] : fallback;
+}
+
+// Rows a rolling train needs free beyond its car to start from.
+size_t RollRows(float rowLength) {
+    return static_cast<size_t>(std::ceil(ObstacleSizes::kRollDistance / rowLength - 0.001f));
 }
 
 // A ramp cell marks where the slope meets a train: the train must follow it, and the slope runs
-// back over the nearer rows of its lane, which must be free and inside the piece.
-template <typename Error> bool CheckRamps(const PieceDef& def, Error&& error) {
+// back over the nearer rows of its lane, which must be free and inside the grid.
+template <typename Error>
+bool CheckRamps(const PieceGrid& g, float rowLength, int fallback, const char* container, Error&& error) {
     bool ok = true;
-    const auto lineOf = [&](size_t row) { return row < def.rowLines.size() ? def.rowLines[row] : def.line; };
+    const auto& rows = g.rows;
     for (size_t lane = 0; lane < static_cast<size_t>(kLanes); ++lane) {
-        for (size_t row = 0; row < def.rows.size(); ++row) {
-            if (def.rows[row][lane] != '/') continue;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            if (rows[row][lane] != '/') continue;
             const std::string where = "ramp in lane " + std::to_string(lane);
-            if (row + 1 >= def.rows.size() || def.rows[row + 1][lane] != 'T') {
-                error(lineOf(row), where + " does not lead onto a train (a 'T' in the row beyond it)");
+            if (row + 1 >= rows.size() || rows[row + 1][lane] != 'T') {
+                error(LineOf(g, row, fallback),
+                      where + " does not lead onto a train (a 'T' in the row beyond it)");
                 ok = false;
             }
-            const float top = static_cast<float>(row + 1) * def.rowLength;
+            const float top = static_cast<float>(row + 1) * rowLength;
             const float foot = top - ObstacleSizes::kRampRun;
             if (foot < -0.001f) {
-                const int rows =
-                    static_cast<int>(std::ceil(ObstacleSizes::kRampRun / def.rowLength - 0.001f));
-                error(lineOf(row), where + " starts before the piece: its slope needs " +
-                                       std::to_string(rows) +
-                                       " rows of the grid up to and including the ramp cell");
+                const int need = static_cast<int>(std::ceil(ObstacleSizes::kRampRun / rowLength - 0.001f));
+                error(LineOf(g, row, fallback), where + " starts before the " + container +
+                                                    ": its slope needs " + std::to_string(need) +
+                                                    " rows of the grid up to and including the ramp cell");
                 ok = false;
             }
             for (size_t r = row; r-- > 0;) {
-                if (static_cast<float>(r + 1) * def.rowLength <= foot + 0.001f) break;
-                const char c = def.rows[r][lane];
+                if (static_cast<float>(r + 1) * rowLength <= foot + 0.001f) break;
+                const char c = rows[r][lane];
                 if (c == '.') continue;
-                error(lineOf(r), std::string("cell '") + c + "' in lane " + std::to_string(lane) +
-                                     " lies under the slope of the ramp on line " +
-                                     std::to_string(lineOf(row)) + " (a ramp runs back " +
-                                     std::to_string(static_cast<int>(ObstacleSizes::kRampRun)) +
-                                     " units over its lane; leave those cells '.')");
+                error(LineOf(g, r, fallback),
+                      std::string("cell '") + c + "' in lane " + std::to_string(lane) +
+                          " lies under the slope of the ramp on line " +
+                          std::to_string(LineOf(g, row, fallback)) + " (a ramp runs back " +
+                          std::to_string(static_cast<int>(ObstacleSizes::kRampRun)) +
+                          " units over its lane; leave those cells '.')");
                 ok = false;
             }
         }
@@ -121,17 +176,47 @@ template <typename Error> bool CheckRamps(const PieceDef& def, Error&& error) {
 }
 
 // An arc cell lays the coins of a jump whose top is over the barrier in the row beyond it.
-template <typename Error> bool CheckArcs(const PieceDef& def, Error&& error) {
+template <typename Error> bool CheckArcs(const PieceGrid& g, int fallback, Error&& error) {
     bool ok = true;
-    const auto lineOf = [&](size_t row) { return row < def.rowLines.size() ? def.rowLines[row] : def.line; };
     for (size_t lane = 0; lane < static_cast<size_t>(kLanes); ++lane)
-        for (size_t row = 0; row < def.rows.size(); ++row) {
-            if (def.rows[row][lane] != 'a') continue;
-            const char next = row + 1 < def.rows.size() ? def.rows[row + 1][lane] : '.';
-            if (next != 'j' && next != 'B') {
-                error(lineOf(row), "coin arc in lane " + std::to_string(lane) +
-                                       " has no barrier to jump ('j' or 'B' in the row beyond it)");
+        for (size_t row = 0; row < g.rows.size(); ++row) {
+            if (g.rows[row][lane] != 'a') continue;
+            const char next = row + 1 < g.rows.size() ? g.rows[row + 1][lane] : '.';
+            if (std::string_view("jBFboi").find(next) == std::string_view::npos) {
+                error(LineOf(g, row, fallback),
+                      "coin arc in lane " + std::to_string(lane) +
+                          " has no obstacle to jump ('j', 'B', 'F', 'b', 'o' or 'i' in the row beyond it)");
                 ok = false;
+            }
+        }
+    return ok;
+}
+
+// A rolling train comes from kRollDistance further on: those rows of its lane must be free and in
+// the same grid, so it never starts inside another obstacle.
+template <typename Error>
+bool CheckRollingTrains(const PieceGrid& g, float rowLength, int fallback, Error&& error) {
+    bool ok = true;
+    const size_t need = RollRows(rowLength);
+    for (size_t lane = 0; lane < static_cast<size_t>(kLanes); ++lane)
+        for (size_t row = 0; row < g.rows.size(); ++row) {
+            if (g.rows[row][lane] != 'M' || (row + 1 < g.rows.size() && g.rows[row + 1][lane] == 'M'))
+                continue;
+            for (size_t r = row + 1; r <= row + need; ++r) {
+                if (r >= g.rows.size()) {
+                    error(LineOf(g, row, fallback), "rolling train in lane " + std::to_string(lane) +
+                                                        " needs " + std::to_string(need) +
+                                                        " free rows beyond it in its grid to roll in from");
+                    ok = false;
+                    break;
+                }
+                if (g.rows[r][lane] != '.') {
+                    error(LineOf(g, r, fallback),
+                          std::string("cell '") + g.rows[r][lane] + "' in lane " + std::to_string(lane) +
+                              " lies where the rolling train of line " +
+                              std::to_string(LineOf(g, row, fallback)) + " starts; leave those cells '.'");
+                    ok = false;
+                }
             }
         }
     return ok;
@@ -149,13 +234,170 @@ template <typename Error> bool CheckCoinLines(const PieceDef& def, Error&& error
     return ok;
 }
 
+// ---- Overlaps between the grids of a piece ----
+
+// A cell something stands on, with the lanes it can be laid in (a shifted or mirrored option can
+// land in several).
+struct Footprint {
+    int row = 0;
+    int lanes = 0; ///< bit per lane
+    char cell = '.';
+    int line = 0;
+};
+
+int MirrorLanes(int lanes) {
+    int out = lanes;
+    for (int l = 0; l < kLanes; ++l)
+        if (lanes & (1 << l)) out |= 1 << (kLanes - 1 - l);
+    return out;
+}
+
+// Every cell a grid fills once laid, with what ramps run back over and rolling trains start from.
+std::vector<Footprint> Footprints(const PieceGrid& g, float rowLength, int rowOffset, int fallback,
+                                  const std::function<int(int)>& lanesOf) {
+    std::vector<Footprint> out;
+    const int slopeRows = static_cast<int>(std::ceil(ObstacleSizes::kRampRun / rowLength - 0.001f));
+    const int rollRows = static_cast<int>(RollRows(rowLength));
+    for (size_t row = 0; row < g.rows.size(); ++row)
+        for (int lane = 0; lane < kLanes; ++lane) {
+            const char c = g.rows[row][static_cast<size_t>(lane)];
+            if (c == '.') continue;
+            const int line = LineOf(g, row, fallback);
+            const int r = static_cast<int>(row) + rowOffset;
+            out.push_back({r, lanesOf(lane), c, line});
+            if (c == '/')
+                for (int k = 1; k < slopeRows; ++k)
+                    out.push_back({r - k, lanesOf(lane), c, line});
+            if (c == 'M' && (row + 1 >= g.rows.size() || g.rows[row + 1][static_cast<size_t>(lane)] != 'M'))
+                for (int k = 1; k <= rollRows; ++k)
+                    out.push_back({r + k, lanesOf(lane), c, line});
+        }
+    return out;
+}
+
+// Options of one group never meet (one of them is laid), but everything else may: the base grid,
+// the other groups and every option of an `all` group are laid together.
+template <typename Error> bool CheckOverlaps(const PieceDef& def, Error&& error) {
+    struct Placed {
+        std::vector<Footprint> cells;
+    };
+    std::vector<Placed> together;
+    Placed base;
+    base.cells = Footprints(PieceGrid{def.rows, def.rowLines}, def.rowLength, 0, def.line,
+                            [&](int lane) { return def.mirror ? MirrorLanes(1 << lane) : 1 << lane; });
+    together.push_back(std::move(base));
+    for (const PieceGroup& group : def.groups) {
+        const int offset = static_cast<int>(std::lround(group.z / def.rowLength));
+        std::vector<Placed> laidTogether;
+        Placed one;
+        for (const PieceOption& o : group.options) {
+            auto lanesOf = [&](int lane) {
+                int lanes = 1 << lane;
+                if (o.shift) lanes = (o.lanes.left ? 1 : 0) | (o.lanes.mid ? 2 : 0) | (o.lanes.right ? 4 : 0);
+                return o.mirror ? MirrorLanes(lanes) : lanes;
+            };
+            std::vector<Footprint> cells = Footprints(o.grid, def.rowLength, offset, o.line, lanesOf);
+            if (group.kind == PieceGroupKind::All)
+                laidTogether.push_back({std::move(cells)});
+            else
+                one.cells.insert(one.cells.end(), cells.begin(), cells.end());
+        }
+        if (group.kind != PieceGroupKind::All) laidTogether.push_back(std::move(one));
+        for (Placed& p : laidTogether)
+            together.push_back(std::move(p));
+    }
+    bool ok = true;
+    for (size_t a = 0; a < together.size(); ++a)
+        for (size_t b = a + 1; b < together.size(); ++b)
+            for (const Footprint& x : together[b].cells)
+                for (const Footprint& y : together[a].cells) {
+                    if (x.row != y.row || (x.lanes & y.lanes) == 0) continue;
+                    error(x.line, std::string("cell '") + x.cell + "' can be laid on the '" + y.cell +
+                                      "' of line " + std::to_string(y.line) +
+                                      " (the grids of a piece that are laid together must not meet)");
+                    ok = false;
+                    goto next; // one message per pair of grids is enough to find it
+                }
+next:;
+    return ok;
+}
+
+bool GridHas(const PieceGrid& g, std::string_view cells) {
+    for (const std::string& row : g.rows)
+        if (row.find_first_of(cells) != std::string::npos) return true;
+    return false;
+}
+
+bool AnyGridHas(const PieceDef& def, std::string_view cells) {
+    if (GridHas(PieceGrid{def.rows, {}}, cells)) return true;
+    for (const PieceGroup& g : def.groups)
+        for (const PieceOption& o : g.options)
+            if (GridHas(o.grid, cells)) return true;
+    return false;
+}
+
+std::optional<PieceGroupKind> GroupKindNamed(const std::string& s) {
+    if (s == "all") return PieceGroupKind::All;
+    if (s == "one") return PieceGroupKind::One;
+    if (s == "target") return PieceGroupKind::Target;
+    if (s == "hold") return PieceGroupKind::Hold;
+    return std::nullopt;
+}
+
+// "weight N", "shift left mid right", "mirror", "tunnel ID" in any order.
+bool ParseOptionAttributes(const std::string& text, PieceOption& o, std::string& bad) {
+    std::istringstream words(text);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;)
+        w.push_back(s);
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == "mirror") {
+            o.mirror = true;
+        } else if (w[i] == "weight" && i + 1 < w.size()) {
+            if (!ParseInt(w[++i], o.weight) || o.weight < 1 || o.weight > 100) {
+                bad = "weight " + w[i];
+                return false;
+            }
+        } else if (w[i] == "tunnel" && i + 1 < w.size()) {
+            if (!ParseInt(w[++i], o.tunnel) || o.tunnel < 0 || o.tunnel > 3) {
+                bad = "tunnel " + w[i];
+                return false;
+            }
+        } else if (w[i] == "shift") {
+            o.shift = true;
+            o.lanes = RandomOffsets{false, false, false};
+            size_t j = i + 1;
+            for (; j < w.size(); ++j) {
+                if (w[j] == "left")
+                    o.lanes.left = true;
+                else if (w[j] == "mid")
+                    o.lanes.mid = true;
+                else if (w[j] == "right")
+                    o.lanes.right = true;
+                else
+                    break;
+            }
+            if (j == i + 1) {
+                bad = "shift without lanes (left, mid, right)";
+                return false;
+            }
+            i = j - 1;
+        } else {
+            bad = w[i];
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool PieceDef::HasCoins() const {
-    if (!coinLines.empty()) return true;
-    for (const std::string& row : rows)
-        if (row.find_first_of("cam") != std::string::npos) return true;
-    return false;
+    return !coinLines.empty() || AnyGridHas(*this, "cam");
+}
+
+bool PieceDef::HasCell(char c) const {
+    return AnyGridHas(*this, std::string_view(&c, 1));
 }
 
 // ---- Parsing ----
@@ -167,32 +409,114 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
     std::string raw;
     int lineNo = 0;
     PieceDef current;
-    bool open = false, bad = false, inGrid = false;
+    bool open = false, bad = false, inGroup = false;
+    // The grid being read: the piece's own or an option's (rows far end first until "end").
+    PieceGrid* grid = nullptr;
+    PieceGrid baseGrid;
     std::vector<std::string> gridFarToNear;
     std::vector<int> gridLinesFarToNear;
 
     auto error = [&](int line, const std::string& what) {
         errors.push_back(file + ":" + std::to_string(line) + ": " + what);
     };
-    auto close = [&] {
-        if (!open) return;
-        if (inGrid) {
-            error(lineNo, "piece \"" + current.name + "\": grid without \"end\"");
+    auto finishGrid = [&] {
+        if (!grid) return;
+        grid->rows.assign(gridFarToNear.rbegin(), gridFarToNear.rend());
+        grid->rowLines.assign(gridLinesFarToNear.rbegin(), gridLinesFarToNear.rend());
+        gridFarToNear.clear();
+        gridLinesFarToNear.clear();
+        if (grid == &baseGrid) {
+            current.rows = baseGrid.rows;
+            current.rowLines = baseGrid.rowLines;
+        }
+        grid = nullptr;
+    };
+    // Checks of one group once all its options are read.
+    auto checkGroup = [&](const PieceGroup& g) {
+        const float rows = g.z / current.rowLength;
+        if (std::abs(rows - std::round(rows)) > 0.001f) {
+            error(g.line, "group at " + std::to_string(static_cast<int>(g.z)) +
+                              " does not start on a row (rows are " +
+                              std::to_string(static_cast<int>(current.rowLength)) + " long)");
             bad = true;
         }
-        current.rows.assign(gridFarToNear.rbegin(), gridFarToNear.rend());
-        current.rowLines.assign(gridLinesFarToNear.rbegin(), gridLinesFarToNear.rend());
-        if (!CheckRamps(current, error)) bad = true;
-        if (!CheckArcs(current, error)) bad = true;
+        if (g.options.empty()) {
+            error(g.line, "group without options");
+            bad = true;
+        }
+        if (g.kind == PieceGroupKind::Hold && g.options.size() > 6) {
+            error(g.line, "a hold group chooses by band among at most 6 options (indices 0 to 5)");
+            bad = true;
+        }
+        for (const PieceOption& o : g.options) {
+            if (o.grid.rows.empty()) {
+                error(o.line, "option without a grid");
+                bad = true;
+            }
+            if (g.z + current.rowLength * static_cast<float>(o.grid.rows.size()) > current.zSize + 0.001f) {
+                error(o.line, "the option's grid reaches past the end of the piece");
+                bad = true;
+            }
+            if (o.weight != 1 && g.kind != PieceGroupKind::Target) {
+                error(o.line, "weight is for options of a target group");
+                bad = true;
+            }
+            if (o.shift)
+                for (size_t r = 0; r < o.grid.rows.size(); ++r)
+                    if (o.grid.rows[r][0] != '.' || o.grid.rows[r][2] != '.') {
+                        error(LineOf(o.grid, r, o.line), "a shifted option's cells go in the middle lane "
+                                                         "(the shift moves them to a drawn lane)");
+                        bad = true;
+                        break;
+                    }
+            if (o.tunnel >= 0 && (o.shift || o.mirror)) {
+                error(
+                    o.line,
+                    "a tunnel option cannot be shifted or mirrored: the checkpoint it sets would not follow");
+                bad = true;
+            }
+            if (o.tunnel >= 0 && current.checkPoints.empty()) {
+                error(o.line, "a tunnel option sets the piece's first checkpoint, but the piece has none");
+                bad = true;
+            }
+            if (!CheckRamps(o.grid, current.rowLength, o.line, "option", error)) bad = true;
+            if (!CheckArcs(o.grid, o.line, error)) bad = true;
+            if (!CheckRollingTrains(o.grid, current.rowLength, o.line, error)) bad = true;
+        }
+    };
+    auto close = [&] {
+        if (!open) return;
+        if (grid) {
+            error(lineNo, "piece \"" + current.name + "\": grid without \"end\"");
+            bad = true;
+            finishGrid();
+        }
+        if (inGroup) {
+            error(lineNo, "piece \"" + current.name + "\": group without \"done\"");
+            bad = true;
+        }
+        const PieceGrid base{current.rows, current.rowLines};
+        if (!CheckRamps(base, current.rowLength, current.line, "piece", error)) bad = true;
+        if (!CheckArcs(base, current.line, error)) bad = true;
+        if (!CheckRollingTrains(base, current.rowLength, current.line, error)) bad = true;
         if (!CheckCoinLines(current, error)) bad = true;
         if (current.rowLength * static_cast<float>(current.rows.size()) > current.zSize + 0.001f) {
             error(current.line, "piece \"" + current.name + "\": the grid is longer than the piece");
             bad = true;
         }
+        for (const PieceGroup& g : current.groups)
+            checkGroup(g);
+        if (current.mirror)
+            for (const TrackCheckPoint& c : current.checkPoints)
+                if (c.TrackNumber != 1) {
+                    error(current.line, "piece \"" + current.name +
+                                            "\" is mirrored: its checkpoints must be in the middle lane (1)");
+                    bad = true;
+                    break;
+                }
+        if (!bad && !CheckOverlaps(current, error)) bad = true;
         if (!bad) out.push_back(current);
-        open = bad = inGrid = false;
-        gridFarToNear.clear();
-        gridLinesFarToNear.clear();
+        open = bad = inGroup = false;
     };
 
     while (std::getline(in, raw)) {
@@ -200,14 +524,14 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
         std::string line = raw.substr(0, raw.find('#'));
         line = Trim(line);
         if (line.empty()) continue;
-        if (inGrid && line.rfind("piece ", 0) == 0) {
+        if (grid && (line.rfind("piece ", 0) == 0 || line == "done")) {
             error(lineNo, "piece \"" + current.name + "\": grid without \"end\"");
             bad = true;
-            inGrid = false;
+            finishGrid();
         }
-        if (inGrid) {
+        if (grid) {
             if (line == "end") {
-                inGrid = false;
+                finishGrid();
                 continue;
             }
             std::string cells;
@@ -233,6 +557,11 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
         std::getline(words, value);
         value = Trim(value);
         if (key == "piece") {
+            if (inGroup) {
+                error(lineNo, "piece \"" + current.name + "\": group without \"done\"");
+                bad = true;
+                inGroup = false;
+            }
             close();
             current = PieceDef{};
             current.name = value;
@@ -247,6 +576,27 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
         }
         if (!open) {
             error(lineNo, "\"" + key + "\" outside a piece");
+            continue;
+        }
+        if (inGroup) {
+            PieceGroup& g = current.groups.back();
+            if (key == "done") {
+                inGroup = false;
+            } else if (key == "option") {
+                PieceOption o;
+                o.line = lineNo;
+                std::string what;
+                if (!ParseOptionAttributes(value, o, what)) {
+                    error(lineNo,
+                          "bad option attribute \"" + what + "\" (weight N, shift LANES, mirror, tunnel ID)");
+                    bad = true;
+                }
+                g.options.push_back(o);
+                grid = &g.options.back().grid;
+            } else {
+                error(lineNo, "\"" + key + "\" inside a group (expected \"option\" or \"done\")");
+                bad = true;
+            }
             continue;
         }
         bool ok = true;
@@ -273,6 +623,10 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
             current.zMaximumActive = ok;
         } else if (key == "tutorial") {
             ok = ParseBool(value, current.isTutorial);
+        } else if (key == "mirror") {
+            ok = ParseBool(value, current.mirror);
+        } else if (key == "setPieceDelay") {
+            ok = ParseFloat(value, current.setPieceDelay) && InRange(current.setPieceDelay, 0.0f, 10.0f);
         } else if (key == "rowLength") {
             ok = ParseFloat(value, current.rowLength) && InRange(current.rowLength, 1.0f, kMaxPieceLength);
         } else if (key == "checkpoint") {
@@ -294,10 +648,26 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
                  InRange(l.length, 0.0f, kMaxPieceLength) &&
                  (height.empty() || (ParseFloat(height, l.height) && InRange(l.height, -100.0f, 1000.0f)));
             if (ok) current.coinLines.push_back(l);
+        } else if (key == "hint") {
+            ok = ParseHint(value, current.hints);
         } else if (key == "grid") {
-            inGrid = true;
             gridFarToNear.clear();
             gridLinesFarToNear.clear();
+            grid = &baseGrid;
+        } else if (key == "group") {
+            std::istringstream parts(value);
+            std::string kind, at, z;
+            parts >> kind >> at >> z;
+            PieceGroup g;
+            g.line = lineNo;
+            const auto k = GroupKindNamed(kind);
+            ok = k.has_value() &&
+                 (at.empty() || (at == "at" && ParseFloat(z, g.z) && InRange(g.z, 0.0f, kMaxPieceLength)));
+            if (ok) {
+                g.kind = *k;
+                current.groups.push_back(g);
+                inGroup = true;
+            }
         } else {
             error(lineNo, "unknown field \"" + key + "\"");
             bad = true;
@@ -307,6 +677,11 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
             error(lineNo, "bad value \"" + value + "\" for " + key);
             bad = true;
         }
+    }
+    if (inGroup && open) {
+        error(lineNo, "piece \"" + current.name + "\": group without \"done\"");
+        bad = true;
+        inGroup = false;
     }
     close();
     return out;
@@ -468,6 +843,210 @@ json PowerUpSpot(float x, float z, bool outTunnel) {
             {"children", kinds}};
 }
 
+// A unit whose solid part moves: the unit keeps the place (hiding moves it as a whole) and its
+// child named after the obstacle kind carries the hit box and the model.
+json MovingPart(json unit) {
+    auto& comps = unit["components"];
+    for (auto it = comps.begin(); it != comps.end(); ++it)
+        if ((*it)["type"] == "FlagObject") {
+            comps.erase(it);
+            break;
+        }
+    unit["position"] = {0.0f, 0.0f, 0.0f};
+    return unit;
+}
+
+// An animated set piece: the clip moves the obstacle into place as the runner comes. Laying moves
+// the trigger volume ahead by what the runner covers during the clip plus `delay` seconds, so the
+// obstacle comes to rest that long before the runner reaches it.
+json SetPiece(const std::string& unitName, json part, float x, float z, const char* clip, float delay) {
+    json unit = Unit(unitName, 0.0f, 0.0f, kHitLayer, "", nullptr);
+    unit["children"].push_back(MovingPart(std::move(part)));
+    // Across all three lanes and up to a train's roof, so a runner in any lane sets it off.
+    json volume = {{"name", "Volume"},
+                   {"layer", "Default"},
+                   {"position", {-x, 0.0f, 0.0f}},
+                   {"components", json::array({Box({0.0f, 20.0f, 0.0f}, {70.0f, 50.0f, 4.0f}, true)})}};
+    return {{"name", "SetPiece"},
+            {"position", {x, 0.0f, z}},
+            {"components",
+             json::array(
+                 {{{"type", "TrackObject"}},
+                  {{"type", "Animation"}, {"clips", json::array({clip})}, {"playAutomatically", false}},
+                  {{"type", "EvnetOrAnimationTrigger"},
+                   {"pairs",
+                    json::array({{{"triggerObject", "./Volume"}, {"animClip", clip}, {"delay", delay}}})}}})},
+            {"children", json::array({std::move(volume), std::move(unit)})}};
+}
+
+// Soft obstacles: triggers on the obstacle layer, so touching one is a stumble (the runner's rules
+// tell them apart by name), never a crash. Jump them.
+json SoftObstacle(const std::string& unitName, const std::string& name, float x, float z, float width,
+                  float height, float depth) {
+    json unit = Unit(unitName, x, z, kHitLayer, "", nullptr);
+    unit["children"].push_back(
+        {{"name", name},
+         {"layer", kHitLayer},
+         {"components", json::array({Box({0.0f, height / 2, depth / 2}, {width, height, depth}, true)})}});
+    return unit;
+}
+
+// A low bridge over one lane: the "Underpass" volume under the deck caps a jump at its top less 3,
+// so the runner's head stays under the deck; the deck itself is solid (a runner coming off a train
+// roof meets it).
+json Underpass(float x, float z, float length) {
+    json unit = Unit("Underpass", x, z, kHitLayer, "HitStone",
+                     Box({0.0f, S::kUnderpassCeiling + S::kUnderpassDeck / 2, length / 2},
+                         {S::kWidth + 4.0f, S::kUnderpassDeck, length}));
+    unit["children"].push_back(Part("UnderpassVolume", "Underpass",
+                                    Box({0.0f, S::kUnderpassVolumeTop / 2, length / 2},
+                                        {S::kWidth, S::kUnderpassVolumeTop, length}, true)));
+    return unit;
+}
+
+// The objects of one grid, at local z from its first row.
+void AddCells(json& children, const std::vector<std::string>& rows, float rowLength, const PieceDef& def) {
+    const auto runEnd = [&](size_t row, size_t lane, char c) {
+        size_t end = row;
+        while (end < rows.size() && rows[end][lane] == c)
+            ++end;
+        return end;
+    };
+    for (int lane = 0; lane < kLanes; ++lane) {
+        const float x = PieceBuilder::kLaneX[lane];
+        const size_t l = static_cast<size_t>(lane);
+        for (size_t row = 0; row < rows.size(); ++row) {
+            const char c = rows[row][l];
+            const float z = static_cast<float>(row) * rowLength;
+            const bool continues = row > 0 && rows[row - 1][l] == c;
+            switch (c) {
+            case 'B':
+                children.push_back(Barrier("Barrier", x, z, 0.0f, S::kBarrierHeight, false));
+                break;
+            case 'j':
+                children.push_back(Barrier("LowBarrier", x, z, 0.0f, S::kLowBarrierHeight, false));
+                break;
+            case 'r':
+                children.push_back(
+                    Barrier("HighBarrier", x, z, S::kHighBarrierBottom, S::kHighBarrierTop, true));
+                break;
+            case '/':
+                children.push_back(Ramp(x, z + rowLength));
+                break;
+            case 'T':
+                // A run of T cells in one lane is one train car.
+                if (!continues)
+                    children.push_back(
+                        Train(x, z, static_cast<float>(runEnd(row, l, 'T') - row) * rowLength));
+                break;
+            case 'F':
+                children.push_back(SetPiece("FallingBarrier",
+                                            Barrier("Barrier", 0.0f, 0.0f, 0.0f, S::kBarrierHeight, false), x,
+                                            z, SetPieceClips::kBarrierFall, def.setPieceDelay));
+                break;
+            case 'M':
+                if (!continues)
+                    children.push_back(
+                        SetPiece("RollingTrain",
+                                 Train(0.0f, 0.0f, static_cast<float>(runEnd(row, l, 'M') - row) * rowLength),
+                                 x, z, SetPieceClips::kTrainRoll, def.setPieceDelay));
+                break;
+            case 'b':
+                children.push_back(SoftObstacle("Bush", "bush", x, z, S::kWidth, S::kBushHeight, 6.0f));
+                break;
+            case 'i':
+                children.push_back(
+                    SoftObstacle("LightSignal", "lightSignal", x, z, 4.0f, S::kSignalHeight, 2.0f));
+                break;
+            case 'o':
+                children.push_back(
+                    SoftObstacle("PowerBox", "powerbox", x, z, 10.0f, S::kPowerBoxHeight, 5.0f));
+                break;
+            case 'u':
+                // A run of u cells in one lane is one bridge.
+                if (!continues)
+                    children.push_back(
+                        Underpass(x, z, static_cast<float>(runEnd(row, l, 'u') - row) * rowLength));
+                break;
+            case 'c': {
+                // A run of c cells in one lane is one line; a lone cell is a single coin.
+                if (continues) break;
+                const size_t end = runEnd(row, l, 'c');
+                if (end - row == 1) {
+                    children.push_back(CoinSpot("CoinSpot", {x, 0.0f, z + rowLength / 2}));
+                } else {
+                    const float length =
+                        static_cast<float>(end - row) * rowLength - 2 * CoinLayout::kLineInset;
+                    children.push_back(CoinLineObject(x, 0.0f, z + CoinLayout::kLineInset, length));
+                }
+                break;
+            }
+            case 'a':
+                children.push_back(CoinArc(x, z + rowLength + S::kBarrierDepth / 2));
+                break;
+            case 'm': {
+                json moving = {{"name", "MovingCoin"}, {"position", {x, 0.0f, z + rowLength / 2}}};
+                moving["components"] = json::array({{{"type", "TrackObject"}}, {{"type", "MovingCoin"}}});
+                moving["children"] = json::array({CoinSpot("CoinSpot", {0.0f, 0.0f, 0.0f})});
+                children.push_back(moving);
+                break;
+            }
+            case 'P':
+                children.push_back(PowerUpSpot(x, z + rowLength / 2, def.envType != EnvType::Mine));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+// One option of a group: an object holding its cells, with what the option asks for when laid.
+json OptionObject(const PieceOption& o, size_t index, float z, const PieceDef& def) {
+    json components = json::array({{{"type", "TrackObject"}}});
+    if (o.shift)
+        components.push_back(
+            {{"type", "SelectorOffset"},
+             {"randomOffsets", {{"left", o.lanes.left}, {"mid", o.lanes.mid}, {"right", o.lanes.right}}}});
+    if (o.mirror) components.push_back({{"type", "Mirror"}});
+    if (o.tunnel >= 0) components.push_back({{"type", "TunnelActivator"}, {"id", o.tunnel}});
+    json cells = json::array();
+    AddCells(cells, o.grid.rows, def.rowLength, def);
+    return {{"name", "Option" + std::to_string(index)},
+            {"position", {0.0f, 0.0f, z}},
+            {"components", components},
+            {"children", cells}};
+}
+
+void AddGroups(json& children, const PieceDef& def) {
+    for (size_t gi = 0; gi < def.groups.size(); ++gi) {
+        const PieceGroup& g = def.groups[gi];
+        if (g.kind == PieceGroupKind::All) {
+            for (size_t i = 0; i < g.options.size(); ++i)
+                children.push_back(OptionObject(g.options[i], i, g.z, def));
+            continue;
+        }
+        json options = json::array(), refs = json::array();
+        for (size_t i = 0; i < g.options.size(); ++i) {
+            options.push_back(OptionObject(g.options[i], i, 0.0f, def));
+            const int entries = g.kind == PieceGroupKind::Target ? g.options[i].weight : 1;
+            for (int k = 0; k < entries; ++k)
+                refs.push_back("./Option" + std::to_string(i));
+        }
+        json chooser;
+        if (g.kind == PieceGroupKind::One)
+            chooser = {{"type", "RandomizerOne"}};
+        else if (g.kind == PieceGroupKind::Target)
+            chooser = {{"type", "RandomizerTarget"}, {"Targets", refs}};
+        else
+            chooser = {{"type", "RandomizerHold"}, {"children", refs}};
+        children.push_back({{"name", "Group" + std::to_string(gi)},
+                            {"position", {0.0f, 0.0f, g.z}},
+                            {"components", json::array({chooser})},
+                            {"children", options}});
+    }
+}
+
 } // namespace
 
 json PieceBuilder::ToPrefab(const PieceDef& def) {
@@ -496,69 +1075,31 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
                                                      {"center", {0.0f, -1.0f, def.zSize / 2}},
                                                      {"size", {70.0f, 2.0f, def.zSize}}}})}});
 
-    for (int lane = 0; lane < kLanes; ++lane) {
-        const float x = kLaneX[lane];
-        for (size_t row = 0; row < def.rows.size(); ++row) {
-            const char c = def.rows[row][static_cast<size_t>(lane)];
-            const float z = static_cast<float>(row) * def.rowLength;
-            switch (c) {
-            case 'B':
-                children.push_back(Barrier("Barrier", x, z, 0.0f, S::kBarrierHeight, false));
-                break;
-            case 'j':
-                children.push_back(Barrier("LowBarrier", x, z, 0.0f, S::kLowBarrierHeight, false));
-                break;
-            case 'r':
-                children.push_back(
-                    Barrier("HighBarrier", x, z, S::kHighBarrierBottom, S::kHighBarrierTop, true));
-                break;
-            case '/':
-                children.push_back(Ramp(x, z + def.rowLength));
-                break;
-            case 'T': {
-                // A run of T cells in one lane is one train car.
-                if (row > 0 && def.rows[row - 1][static_cast<size_t>(lane)] == 'T') break;
-                size_t end = row;
-                while (end < def.rows.size() && def.rows[end][static_cast<size_t>(lane)] == 'T')
-                    ++end;
-                children.push_back(Train(x, z, static_cast<float>(end - row) * def.rowLength));
-                break;
-            }
-            case 'c': {
-                // A run of c cells in one lane is one line; a lone cell is a single coin.
-                if (row > 0 && def.rows[row - 1][static_cast<size_t>(lane)] == 'c') break;
-                size_t end = row;
-                while (end < def.rows.size() && def.rows[end][static_cast<size_t>(lane)] == 'c')
-                    ++end;
-                if (end - row == 1) {
-                    children.push_back(CoinSpot("CoinSpot", {x, 0.0f, z + def.rowLength / 2}));
-                } else {
-                    const float length =
-                        static_cast<float>(end - row) * def.rowLength - 2 * CoinLayout::kLineInset;
-                    children.push_back(CoinLineObject(x, 0.0f, z + CoinLayout::kLineInset, length));
-                }
-                break;
-            }
-            case 'a':
-                children.push_back(CoinArc(x, z + def.rowLength + S::kBarrierDepth / 2));
-                break;
-            case 'm': {
-                json moving = {{"name", "MovingCoin"}, {"position", {x, 0.0f, z + def.rowLength / 2}}};
-                moving["components"] = json::array({{{"type", "TrackObject"}}, {{"type", "MovingCoin"}}});
-                moving["children"] = json::array({CoinSpot("CoinSpot", {0.0f, 0.0f, 0.0f})});
-                children.push_back(moving);
-                break;
-            }
-            case 'P':
-                children.push_back(PowerUpSpot(x, z + def.rowLength / 2, def.envType != EnvType::Mine));
-                break;
-            default:
-                break;
-            }
-        }
-    }
+    // A mirrored piece keeps its base grid and coin lines under one object that the mirror flips.
+    json layout = json::array();
+    AddCells(layout, def.rows, def.rowLength, def);
     for (const CoinLineDef& l : def.coinLines)
-        children.push_back(CoinLineObject(kLaneX[l.lane], l.height, l.z, l.length));
+        layout.push_back(CoinLineObject(kLaneX[l.lane], l.height, l.z, l.length));
+    if (def.mirror) {
+        children.push_back({{"name", "Layout"},
+                            {"components", json::array({{{"type", "TrackObject"}}, {{"type", "Mirror"}}})},
+                            {"children", layout}});
+    } else {
+        for (json& o : layout)
+            children.push_back(std::move(o));
+    }
+    AddGroups(children, def);
+    for (const HintDef& h : def.hints) {
+        // Across every lane and above a jump, so the runner leaves it wherever it passes.
+        json point = {{"type", "Tutorial"},           {"displayText", h.displayText}, {"text", h.text},
+                      {"displayMesh", h.displayMesh}, {"meshDir", h.meshDir},         {"time", h.time},
+                      {"allowHelmet", h.allowHelmet}, {"endTutorial", h.endTutorial}};
+        children.push_back(
+            {{"name", "Tutorial"},
+             {"layer", "Default"},
+             {"position", {0.0f, 0.0f, h.z}},
+             {"components", json::array({Box({0.0f, 20.0f, 0.0f}, {70.0f, 40.0f, 2.0f}, true), point})}});
+    }
     return {{"name", def.name}, {"components", json::array({piece})}, {"children", children}};
 }
 
@@ -606,17 +1147,33 @@ float CatalogueNeeds::LongestFlight(const std::map<PropType, Upgrade>& upgrades,
 
 float PieceBuilder::FirstObstacleZ(const PieceDef& def) {
     float first = def.zSize;
-    for (size_t row = 0; row < def.rows.size(); ++row) {
-        for (char cell : def.rows[row]) {
-            float z = static_cast<float>(row) * def.rowLength;
-            if (cell == '/')
-                z = static_cast<float>(row + 1) * def.rowLength - ObstacleSizes::kRampRun; // the slope's foot
-            else if (cell != 'B' && cell != 'j' && cell != 'r' && cell != 'T')
-                continue;
-            first = std::min(first, std::max(z, 0.0f));
+    const auto scan = [&](const std::vector<std::string>& rows, float z0) {
+        for (size_t row = 0; row < rows.size(); ++row) {
+            for (char cell : rows[row]) {
+                if (!ObstacleCell(cell)) continue;
+                float z = z0 + static_cast<float>(row) * def.rowLength;
+                if (cell == '/')
+                    z = z0 + static_cast<float>(row + 1) * def.rowLength - ObstacleSizes::kRampRun;
+                first = std::min(first, std::max(z, 0.0f));
+            }
         }
-    }
+    };
+    scan(def.rows, 0.0f);
+    // Any option may be the one laid.
+    for (const PieceGroup& g : def.groups)
+        for (const PieceOption& o : g.options)
+            scan(o.grid.rows, g.z);
     return first;
+}
+
+nlohmann::json PieceBuilder::CatalogueCounts(const std::vector<PieceDef>& defs) {
+    json counts = json::object();
+    for (const PieceDef& d : defs) {
+        json& row = counts[engine::EnumName(d.envType)];
+        json& n = row[engine::EnumName(d.pieceType)];
+        n = n.is_number() ? n.get<int>() + 1 : 1;
+    }
+    return counts;
 }
 
 std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& defs,
@@ -708,6 +1265,22 @@ std::vector<std::string> PieceBuilder::Validate(const std::vector<PieceDef>& def
         return d.pieceType == PieceType::Tutorial && d.isTutorial && !d.checkPoints.empty();
     });
     if (!tutorial) missing.push_back("no Tutorial piece with checkpoints");
+    // Without a last point the tutorial never ends: every run would start on it, slow, forever.
+    const bool ends = std::any_of(defs.begin(), defs.end(), [](const PieceDef& d) {
+        return d.pieceType == PieceType::Tutorial &&
+               std::any_of(d.hints.begin(), d.hints.end(), [](const HintDef& h) { return h.endTutorial; });
+    });
+    if (tutorial && !ends) missing.push_back("no Tutorial piece with an end hint");
+
+    // The set pieces' clips are data too; without one the obstacle would stand still out of place.
+    for (const auto& [cell, clip] :
+         {std::pair{'F', SetPieceClips::kBarrierFall}, std::pair{'M', SetPieceClips::kTrainRoll}}) {
+        const auto user =
+            std::find_if(defs.begin(), defs.end(), [c = cell](const PieceDef& d) { return d.HasCell(c); });
+        if (user != defs.end() && !engine::Resources::LoadText(std::string("Animations/") + clip))
+            missing.push_back(user->name + " has a '" + std::string(1, cell) +
+                              "' set piece but its clip Animations/" + clip + " is missing");
+    }
 
     std::map<std::string, int> names;
     for (const PieceDef& d : defs)

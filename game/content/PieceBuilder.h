@@ -5,6 +5,7 @@
 
 #include "game/common/PropType.h"
 #include "game/powerups/Upgrade.h"
+#include "game/track/Randomizer.h"
 #include "game/track/TrackDatas.h"
 #include "game/track/TrackPiece.h"
 
@@ -30,6 +31,54 @@ struct CoinLineDef {
     int line = 0;        ///< text line, for messages
 };
 
+/// A lanes x z grid of cells: one string of cell codes per row, the nearest row first.
+struct PieceGrid {
+    std::vector<std::string> rows;
+    /// The text line of each row, for messages (empty for grids built in code).
+    std::vector<int> rowLines;
+};
+
+/// One option of a group: its own grid (rows from the group's z) and how it is laid.
+struct PieceOption {
+    PieceGrid grid;
+    int line = 0;
+    /// Entries in the `target` group's list: an option written with weight 2 is drawn twice as often.
+    int weight = 1;
+    /// Moved to a drawn lane when laid (`SelectorOffset`); its cells are written in the middle lane.
+    bool shift = false;
+    RandomOffsets lanes;
+    /// Half of the layings flip it across the middle lane (`Mirror`).
+    bool mirror = false;
+    /// A tunnel entrance (`TunnelActivator` id, 0..3): laying this option moves the piece's first
+    /// checkpoint to the lane it leaves open. -1: none.
+    int tunnel = -1;
+};
+
+/// How a group chooses among its options when the piece is laid: `all` lays every option (for
+/// shifted or mirrored parts), `one` draws one uniformly (`RandomizerOne`), `target` draws by
+/// weight (`RandomizerTarget`), `hold` takes the option of the course's 3000-unit band
+/// (`RandomizerHold`: every piece in a band shows the same index).
+enum class PieceGroupKind { All, One, Target, Hold };
+
+struct PieceGroup {
+    PieceGroupKind kind = PieceGroupKind::All;
+    float z = 0.0f; ///< where its grids start, from the start of the piece (whole rows)
+    int line = 0;
+    std::vector<PieceOption> options;
+};
+
+/// A tutorial trigger point set by a `hint` directive: a volume across the lanes at `z`.
+struct HintDef {
+    float z = 0.0f; ///< from the start of the piece
+    bool displayText = false;
+    std::string text;
+    bool displayMesh = false;
+    float meshDir = 0.0f;
+    float time = 1.0f;
+    bool allowHelmet = false;
+    bool endTutorial = false;
+};
+
 struct PieceDef {
     std::string name;
     std::string file;
@@ -50,9 +99,17 @@ struct PieceDef {
     /// The text line of each row, for messages (empty for pieces built in code).
     std::vector<int> rowLines;
     std::vector<CoinLineDef> coinLines;
+    /// The base grid and the coin lines flip across the middle lane on half of the layings.
+    bool mirror = false;
+    /// Seconds between a set piece (`F`, `M`) coming to rest and the runner reaching it.
+    float setPieceDelay = 1.0f;
+    std::vector<PieceGroup> groups;
+    std::vector<HintDef> hints;
 
-    /// Whether any coin layout (cell or line) is on the piece.
+    /// Whether any coin layout (cell or line, in the grid or an option) is on the piece.
     bool HasCoins() const;
+    /// Whether any grid of the piece (the base grid or an option's) holds cell `c`.
+    bool HasCell(char c) const;
 };
 
 /// Obstacle sizes, shared by the colliders and their models. They follow the runner's collision
@@ -75,6 +132,26 @@ struct ObstacleSizes {
     /// Pass triggers (tags "JumpBarrier", "RollBarrier", "JumpTrain") reach this far before and
     /// after a barrier, so a fast capsule cannot step over them between two frames.
     static constexpr float kPassMargin = 4.0f;
+    /// `M`: a rolling train starts this far beyond the cells it comes to rest on.
+    static constexpr float kRollDistance = 80.0f;
+    /// `F`: a falling barrier hangs this high until it drops (above a jump from a train roof).
+    static constexpr float kFallHeight = 40.0f;
+    /// `u`: the bridge deck's underside, above the head of a runner at the top of a normal jump
+    /// (20 + 10), so only a higher jump (super shoes) can meet it.
+    static constexpr float kUnderpassCeiling = 32.0f;
+    /// The "Underpass" volume's top: a jump under it stops 3 below (22), where the head is still
+    /// under the deck.
+    static constexpr float kUnderpassVolumeTop = 25.0f;
+    static constexpr float kUnderpassDeck = 4.0f;
+    static constexpr float kBushHeight = 5.0f;     ///< `b`: soft; trips the runner
+    static constexpr float kSignalHeight = 9.0f;   ///< `i`: a light signal on the track
+    static constexpr float kPowerBoxHeight = 6.0f; ///< `o`: a power box on the track
+};
+
+/// The clips of the animated set pieces (data/Animations) and the objects they move.
+struct SetPieceClips {
+    static constexpr const char* kBarrierFall = "setPieceBarrierFall";
+    static constexpr const char* kTrainRoll = "setPieceTrainRoll";
 };
 
 /// Where the coin layouts of a grid stand. Coin objects rest on the surface (y = 0 on the ground);
@@ -139,6 +216,8 @@ public:
     static float FirstObstacleZ(const PieceDef& def);
     /// What the catalogue lacks for the selection rules; empty when it is complete.
     static std::vector<std::string> Validate(const std::vector<PieceDef>& defs, const CatalogueNeeds& needs);
+    /// Piece counts per environment and type: {EnvType name: {PieceType name: count}}.
+    static nlohmann::json CatalogueCounts(const std::vector<PieceDef>& defs);
 
     static constexpr float kLaneX[3] = {-20.0f, 0.0f, 20.0f};
     /// The pickups under a `P` spot, in the spawning's draw order: object name, pickup component.

@@ -3,6 +3,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Report.h"
+#include "game/meta/PlayerInfo.h"
+#include "game/meta/UISliderInController.h"
 #include "game/powerups/Revive.h"
 #include "game/run/Character.h"
 #include "game/run/Game.h"
@@ -10,14 +12,15 @@
 #include "game/track/Track.h"
 #include "game/track/TrackPiece.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace game {
 namespace {
 constexpr float kUnitsPerMeter = 8.0f;
-const char* const kSections[] = {"distanceMeters", "runs",        "swipes",        "jumps",
-                                 "rolls",          "laneChanges", "stumbles",      "environments",
-                                 "piecesLaid",     "god",         "stumbleCauses", "coins"};
+const char* const kSections[] = {"distanceMeters", "runs",     "swipes",       "jumps",       "rolls",
+                                 "laneChanges",    "stumbles", "environments", "piecesLaid",  "god",
+                                 "stumbleCauses",  "coins",    "pieceCounts",  "piecesInARow"};
 } // namespace
 
 float RunRecorder::distanceMeters() const {
@@ -27,13 +30,24 @@ float RunRecorder::distanceMeters() const {
     return m;
 }
 
+void RunRecorder::CountPiece(const std::string& name) {
+    ++pieceCounts[name];
+    sameInARow_ = name == lastPiece_ ? sameInARow_ + 1 : 1;
+    if (name != lastPiece_) lastPiece_ = name;
+    piecesInARow = std::max(piecesInARow, sameInARow_);
+}
+
 void RunRecorder::Connect() {
     Game* game = Game::Instance();
     if (!game || !game->character()) return;
     connected_ = true;
+    if (Track* track = Track::Instance())
+        links_.push_back(
+            track->OnPieceLaid.Connect([this](TrackPiece& p) { CountPiece(p.gameObject()->name); }));
     Character* c = game->character();
     links_.push_back(game->OnSwipe.Connect([this](SwipeDir) { ++swipes; }));
     links_.push_back(c->OnJump.Connect([this] { ++jumps; }));
+    links_.push_back(c->OnTutorialMoveBackToCheckPoint.Connect([this](float) { ++checkpointReturns; }));
     links_.push_back(c->OnRoll.Connect([this] { ++rolls; }));
     links_.push_back(c->OnChangeTrack.Connect([this](Character::OnChangeTrackDirection) { ++laneChanges; }));
     links_.push_back(c->OnStumble.Connect([this](Character::StumbleType type, Character::StumbleHorizontalHit,
@@ -115,6 +129,20 @@ void RunRecorder::Start() {
     engine::Report::AddSection("coins", [] {
         const CoinPool* pool = CoinPool::Instance();
         return pool ? pool->coinsPickedUp : 0;
+    });
+    engine::Report::AddSection("pieceCounts", [this] {
+        nlohmann::json counts = nlohmann::json::object();
+        for (const auto& [name, n] : pieceCounts)
+            counts[name] = n;
+        return counts;
+    });
+    engine::Report::AddSection("piecesInARow", [this] { return piecesInARow; });
+    engine::Report::AddSection("tutorial", [this] {
+        const UISliderInController* banners = UISliderInController::Instance();
+        return nlohmann::json{
+            {"completed", PlayerInfo::Exists() && PlayerInfo::Instance().tutorialCompleted()},
+            {"checkpointReturns", checkpointReturns},
+            {"bannersShown", banners ? banners->shown() : 0}};
     });
     engine::Report::AddSection("god", [this] {
         Game* g = Game::Instance();

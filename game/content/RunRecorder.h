@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,16 @@ public:
 
     std::vector<RunRecord> runs;
     int jumps = 0, rolls = 0, laneChanges = 0, stumbles = 0, swipes = 0;
+    /// Crashes on the tutorial track that sent the runner back to a checkpoint.
+    int checkpointReturns = 0;
     std::vector<std::string> environments;
     /// Each stumble as "<StumbleType>:<collider name>" ("Side:side" for a bump at the track's edge).
     std::vector<std::string> stumbleCauses;
+    /// Pieces laid, by name, over every run of the session.
+    std::map<std::string, int> pieceCounts;
+    /// The longest run of one piece laid back to back.
+    int piecesInARow = 0;
+
     /// Collisions never kill (`--god`); reported so a run's figures are read for what they are.
     bool god = false;
 
@@ -47,7 +55,10 @@ public:
 private:
     void Connect();
     void RecordScoreboard(RunRecord& r) const;
+    void CountPiece(const std::string& name);
     std::vector<engine::ScopedConnection> links_;
+    std::string lastPiece_;
+    int sameInARow_ = 0;
     bool connected_ = false;
 };
 

@@ -85,8 +85,10 @@ void CharacterLook::Awake() {
         const int current = PlayerInfo::Instance().currentCharacter();
         if (engine::EnumIsDefined<CharacterType>(current) && current != static_cast<int>(CharacterType::none))
             character = static_cast<CharacterType>(current);
+        themeIndex = PlayerInfo::Instance().currentThemeIndex();
     }
-    BuildCharacterModel(*gameObject(), character);
+    const std::optional<OutfitColors> outfit = OutfitColorsFor(character, themeIndex);
+    BuildCharacterModel(*gameObject(), character, outfit ? &*outfit : nullptr);
 }
 
 namespace {
@@ -96,7 +98,8 @@ const bool kRegistered = [] {
         .Field("length", &MenuStage::length)
         .Field("behind", &MenuStage::behind);
     engine::ComponentRegistry::Declare<CharacterLook>("CharacterLook")
-        .Field("character", &CharacterLook::character);
+        .Field("character", &CharacterLook::character)
+        .Field("themeIndex", &CharacterLook::themeIndex);
     engine::ComponentRegistry::Declare<CharacterAnimator>("CharacterAnimator");
     return true;
 }();

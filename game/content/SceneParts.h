@@ -47,6 +47,7 @@ private:
 class CharacterLook : public engine::Behaviour {
 public:
     CharacterType character = CharacterType::zeno;
+    int themeIndex = 0; ///< outfit (0: the character's own colours)
     void Awake() override;
     const char* TypeName() const override { return "CharacterLook"; }
 };

@@ -224,12 +224,74 @@ std::vector<std::pair<std::string, std::vector<Part>>> Drawings() {
                   {Box({0.5f, 0.4f}, {0.055f, 0.17f}), Hex(0xffc08f)},
                   {Box({0.5f, 0.64f}, {0.42f, 0.06f}, 0.03f), Hex(0xd95f12)}}});
 
+    // The same helmet in near-white, for a theme to tint with its own colour.
+    d.push_back({"icon_helmet_plain",
+                 {{Intersect(Circle({0.5f, 0.6f}, 0.36f), Above(0.6f)), Hex(0xf2f2f2)},
+                  {Box({0.5f, 0.4f}, {0.055f, 0.17f}), Hex(0xffffff)},
+                  {Box({0.5f, 0.64f}, {0.42f, 0.06f}, 0.03f), Hex(0xb8b8b8)}}});
+
     const Color brown = Hex(0x7a4b1e);
     d.push_back({"icon_letter",
                  {{Box({0.5f, 0.5f}, {0.36f, 0.36f}, 0.09f), Hex(0xf5e6c8)},
                   {Segment({0.33f, 0.75f}, {0.5f, 0.25f}, 0.055f), brown},
                   {Segment({0.5f, 0.25f}, {0.67f, 0.75f}, 0.055f), brown},
                   {Segment({0.4f, 0.58f}, {0.6f, 0.58f}, 0.05f), brown}}});
+
+    // Chests of the celebration: a closed wooden one, the golden super chest, and a chest whose
+    // lid has sprung (shown the instant it opens).
+    const Color wood = Hex(0x9a5a2a), woodDark = Hex(0x6e3b17);
+    d.push_back({"icon_chest",
+                 {{Box({0.5f, 0.63f}, {0.38f, 0.23f}, 0.04f), wood},
+                  {Intersect(Circle({0.5f, 0.48f}, 0.38f), Above(0.41f)), woodDark},
+                  {Box({0.5f, 0.41f}, {0.39f, 0.045f}), gold},
+                  {Box({0.5f, 0.57f}, {0.05f, 0.3f}), gold},
+                  {Box({0.5f, 0.5f}, {0.075f, 0.075f}, 0.02f), goldDark}}});
+    const Color teal = Hex(0x1fb5a8), tealDark = Hex(0x137d74);
+    d.push_back({"icon_superchest",
+                 {{Box({0.5f, 0.63f}, {0.38f, 0.23f}, 0.04f), teal},
+                  {Intersect(Circle({0.5f, 0.48f}, 0.38f), Above(0.41f)), tealDark},
+                  {Box({0.5f, 0.41f}, {0.39f, 0.05f}), gold},
+                  {Box({0.2f, 0.63f}, {0.045f, 0.22f}), gold},
+                  {Box({0.8f, 0.63f}, {0.045f, 0.22f}), gold},
+                  {Box({0.5f, 0.57f}, {0.05f, 0.3f}), gold},
+                  {Box({0.5f, 0.5f}, {0.08f, 0.08f}, 0.02f), white}}});
+    d.push_back({"icon_chest_open",
+                 {{Box({0.5f, 0.7f}, {0.38f, 0.19f}, 0.04f), wood},
+                  {Box({0.5f, 0.53f}, {0.34f, 0.04f}), Hex(0x2b1606)},
+                  {Box({0.5f, 0.25f}, {0.36f, 0.1f}, 0.04f, -12.0f), woodDark},
+                  {Box({0.5f, 0.52f}, {0.39f, 0.035f}), gold},
+                  {Box({0.5f, 0.7f}, {0.05f, 0.18f}), gold}}});
+    {
+        // White rays, tinted by whoever draws it (the celebration's glow).
+        std::vector<Shape> rays;
+        for (int i = 0; i < 12; ++i) {
+            const float a = static_cast<float>(i) * 3.14159265f / 6.0f;
+            rays.push_back(
+                Segment({0.5f, 0.5f}, {0.5f + 0.46f * std::cos(a), 0.5f + 0.46f * std::sin(a)}, 0.035f));
+        }
+        rays.push_back(Circle({0.5f, 0.5f}, 0.2f));
+        d.push_back({"icon_burst", {{Union(rays), Hex(0xffffff)}}});
+    }
+    d.push_back({"icon_token",
+                 {{Circle({0.5f, 0.5f}, 0.42f), Hex(0xb06ae0)},
+                  {Circle({0.5f, 0.5f}, 0.32f), Hex(0xd8a8ff)},
+                  {Polygon({{0.5f, 0.24f},
+                            {0.57f, 0.43f},
+                            {0.76f, 0.43f},
+                            {0.61f, 0.55f},
+                            {0.67f, 0.75f},
+                            {0.5f, 0.63f},
+                            {0.33f, 0.75f},
+                            {0.39f, 0.55f},
+                            {0.24f, 0.43f},
+                            {0.43f, 0.43f}}),
+                   white}}});
+    // The shop's character button: head, cap and shoulders in white, tinted by the character's
+    // colours.
+    d.push_back({"icon_runner",
+                 {{Intersect(Circle({0.5f, 1.0f}, 0.42f), Above(0.96f)), Hex(0xffffff)},
+                  {Circle({0.5f, 0.4f}, 0.2f), Hex(0xf1c7a0)},
+                  {Intersect(Circle({0.5f, 0.36f}, 0.215f), Above(0.33f)), Hex(0xffffff)}}});
 
     {
         std::vector<Part> spring{{Box({0.5f, 0.16f}, {0.3f, 0.055f}, 0.03f), steel},

@@ -1,5 +1,6 @@
 #include "game/meta/DailyWord.h"
 
+#include "engine/assets/Resources.h"
 #include "engine/core/Digest.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Http.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 namespace game {
 namespace {
@@ -163,6 +165,43 @@ bool DailyWord::DownloadDailyIfExpired(const std::string& url) {
 
 void DailyWord::AutoDownLoad(const std::string& screenName, const std::string& url) {
     if (screenName == "FrontUI" || screenName == "GameoverUI") DownloadDailyIfExpired(url);
+}
+
+} // namespace game
+
+namespace game {
+
+// ---- Offline ----
+
+std::string DailyWord::LocalWordFor(DateTime now) {
+    const auto text = engine::Resources::LoadText(kLocalWords);
+    if (!text) return {};
+    const nlohmann::json list = nlohmann::json::parse(*text, nullptr, false);
+    if (!list.is_array() || list.empty()) {
+        engine::Log::Warning(kLocalWords, ": not a list of words");
+        return {};
+    }
+    constexpr int64_t kTicksPerDay = DateTime::kTicksPerSecond * 86400;
+    const int64_t day = now.ticks / kTicksPerDay;
+    const nlohmann::json& word = list[static_cast<size_t>(day % static_cast<int64_t>(list.size()))];
+    // The letter mask has 32 bits; a word is upper-case ASCII so every letter is one pickup.
+    if (!word.is_string() || word.get<std::string>().empty() || word.get<std::string>().size() > 32) {
+        engine::Log::Warning(kLocalWords, ": entry ", day % static_cast<int64_t>(list.size()),
+                             " is not a word of 1 to 32 letters");
+        return {};
+    }
+    return word.get<std::string>();
+}
+
+bool DailyWord::UseLocalWordIfExpired(PlayerInfo& profile, DateTime now) {
+    if (!profile.dailyWord().empty() && profile.dailyWordTimeLeft(now) > 0.0) return false;
+    const std::string word = LocalWordFor(now);
+    if (word.empty()) return false;
+    constexpr int64_t kTicksPerDay = DateTime::kTicksPerSecond * 86400;
+    const int64_t untilMidnight = kTicksPerDay - now.ticks % kTicksPerDay;
+    profile.InitDailyWord(word, static_cast<int32_t>((untilMidnight + DateTime::kTicksPerSecond - 1) /
+                                                     DateTime::kTicksPerSecond));
+    return true;
 }
 
 } // namespace game

@@ -62,6 +62,16 @@ public:
     static void AutoDownLoad(const std::string& screenName, const std::string& url);
     static inline DateTime _lastRequestTime = DateTime::MinValue();
 
+    // ---- Offline ----
+
+    static inline const char* kLocalWords = "Text/dailywordlist";
+    /// Without an answer from the service the day's word comes from the shipped list: the same
+    /// word for everyone on one UTC day, until the next UTC midnight. Sets it when the stored word
+    /// is missing or has run out; returns whether it did.
+    static bool UseLocalWordIfExpired(PlayerInfo& profile, DateTime now = DateTime::UtcNow());
+    /// The list's word for the UTC day of `now` ("" when the list is missing or empty).
+    static std::string LocalWordFor(DateTime now);
+
 private:
     static inline std::vector<DailyWordReward> rewards_;
 };

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
@@ -14,7 +15,10 @@
 #include "engine/ui/UIScrollList.h"
 #include "engine/ui/UIStyle.h"
 #include "engine/ui/UITween.h"
+#include "game/meta/FreeRewardManager.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
 #include "game/meta/UIScreenController.h"
 
 #include <algorithm>
@@ -39,11 +43,43 @@ void SetNumber(const UIBaseScreen& s, const char* path, long long v) {
 void FrontScreen::Init() {
     if (engine::UIButton* b = FindButton("TapArea")) b->onClick.Add([this] { StartRun(); });
     if (engine::UIButton* b = FindButton("Bottom/Play")) b->onClick.Add([this] { StartRun(); });
+    if (engine::UIButton* b = FindButton("Gifts/GiftBtn")) b->onClick.Add([this] { FreeRewardOnClick(); });
+    if (engine::UIButton* b = FindButton("Gifts/FreeCoinsBtn"))
+        b->onClick.Add([this] { FreeCoinsOnClick(); });
+    freeGift_ = FreeCooldown("NextFreeTimeStr");
 }
 
 void FrontScreen::Show() {
     UIBaseScreen::Show();
+    KrellSdk::Instance().CloseBanner();
     Refresh();
+}
+
+void FrontScreen::FreeRewardOnClick() {
+    if (freeGift_.IsCooling()) return;
+    KrellSdk& sdk = KrellSdk::Instance();
+    sdk.ShowAd("");
+    if (!sdk.HasNetwork()) {
+        if (controller() && controller()->IsKnown("NoNetworkPopup"))
+            controller()->PushPopup("NoNetworkPopup");
+        return;
+    }
+    const FreeRewardType type =
+        engine::Random::Range(0, 2) == 0 ? FreeRewardType::coins : FreeRewardType::keys;
+    FreeRewardManager::Instance().SetFreeRewardType(type, [this] {
+        freeGift_.Start();
+        Refresh();
+    });
+}
+
+void FrontScreen::FreeCoinsOnClick() {
+    KrellSdk& sdk = KrellSdk::Instance();
+    if (!sdk.HasNetwork()) {
+        if (controller() && controller()->IsKnown("NoNetworkPopup"))
+            controller()->PushPopup("NoNetworkPopup");
+        return;
+    }
+    sdk.ShowRewardAd(0);
 }
 
 void FrontScreen::Refresh() {
@@ -52,6 +88,8 @@ void FrontScreen::Refresh() {
     SetNumber(*this, "Top/BestBox/Best", p.highestScore());
     SetNumber(*this, "Top/CoinBox/Coins", p.amountOfCoins());
     SetNumber(*this, "Top/KeyBox/Keys", p.amountOfKeys());
+    if (engine::Transform* badge = gameObject()->transform().Find("Bottom/Rank/Badge"))
+        badge->gameObject()->SetActive(RankBadge::IsOn());
 }
 
 void FrontScreen::Update() {

@@ -5,6 +5,7 @@
 // data file; the buttons are found by their object names.
 
 #include "engine/ui/UILabel.h"
+#include "game/meta/RestorePurchaseHelper.h"
 #include "game/meta/UIBaseScreen.h"
 
 #include <string>
@@ -18,10 +19,18 @@ public:
     void Show() override;
     void Update() override;
     void StartRun();
+    /// The free gift: nothing while its cool-down runs; else an interstitial, then (with network)
+    /// the popup with 200 coins or one key, whose Get starts the next 3-minute cool-down.
+    void FreeRewardOnClick();
+    /// Free coins: a rewarded video (placement 0) with network, else "NoNetworkPopup".
+    void FreeCoinsOnClick();
+    /// The gift's cool-down ("NextFreeTimeStr"), read when the screen is created.
+    FreeCooldown& freeGift() { return freeGift_; }
     const char* TypeName() const override { return "FrontScreen"; }
 
 private:
     void Refresh();
+    FreeCooldown freeGift_{"NextFreeTimeStr"};
 };
 
 /// The pause screen: pauses the run while shown; resume goes back to the HUD (which counts down).

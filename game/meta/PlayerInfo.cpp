@@ -4,9 +4,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
 #include "engine/platform/Settings.h"
+#include "game/meta/DailyWord.h"
 #include "game/meta/FileUtil.h"
+#include "game/meta/RewardManager.h"
 #include "game/meta/SaveBinary.h"
 #include "game/meta/SaveText.h"
+#include "game/meta/UISliderInController.h"
 
 #include <algorithm>
 
@@ -980,8 +983,81 @@ void PlayerInfo::PickedupLetter(char16_t letter) {
         dailyWordUnlockedMask_.Set(bit);
         dirty_ = true;
         OnPickedUpLetter();
-        return;
+        break;
     }
+    // Checked whether or not this letter was wanted: a word completed before a failed payout
+    // (none so far) is still paid the next time any letter is taken.
+    if (isDailyWordComplete() && !dailyWordPayedOut_) PayOutDailyWord();
+}
+
+bool PlayerInfo::isDailyWordComplete() const {
+    if (dailyWord_.empty()) return false;
+    const size_t n = std::min<size_t>(dailyWord_.size(), 32);
+    for (size_t i = 0; i < n; ++i)
+        if (!dailyWordUnlockedMask_.IsSet(static_cast<int>(i))) return false;
+    return true;
+}
+
+int PlayerInfo::GetDailyWordDaysInARow(bool& mostRecentIsToday) const {
+    const int d = dailyWordExpireTime_.DayOfYear();
+    const int p = dailyWordLastPayoutDayOfYear_;
+    mostRecentIsToday = p == d;
+    if (p == d) return dailyWordInRow_;
+    if (p == d - 1 || (d == 1 && p >= 365)) return dailyWordInRow_;
+    return 0;
+}
+
+void PlayerInfo::CheckIfWeShouldRemoveProgressForDailyQuestInRow() {
+    bool today = false;
+    if (GetDailyWordDaysInARow(today) == 0 && tasks_)
+        tasks_->RemoveProgressForThis(TaskTarget::DailyQuestInRow);
+}
+
+void PlayerInfo::PayOutDailyWord() {
+    bool today = false;
+    const int inRow = GetDailyWordDaysInARow(today) + 1;
+    SetDailyWordLastPayoutDayOfYear(dailyWordExpireTime_.DayOfYear());
+    SetDailyWordInRow(inRow);
+    if (tasks_) {
+        tasks_->PlayerDidThis(TaskTarget::DailyQuests, 1, -1);
+        tasks_->PlayerDidThis(TaskTarget::DailyQuestInRow, 1, -1);
+    }
+    const DailyWord::DailyWordReward reward = DailyWord::GetRewardForDay(inRow - 1);
+    UISliderInController* banners = UISliderInController::Instance();
+    switch (reward.type) {
+    case DailyWordRewardType::Coins:
+        if (reward.Amount >= 1) {
+            SetAmountOfCoins(
+                static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{amountOfCoins_} + reward.Amount)));
+            if (banners) {
+                banners->NewCoinAmount(reward.Amount);
+                banners->QueueSlideIn(SlideInType::LettersCompleteCoins);
+            }
+        }
+        break;
+    case DailyWordRewardType::Keys:
+        if (reward.Amount >= 1) {
+            SetAmountOfKeys(
+                static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{amountOfKeys_} + reward.Amount)));
+            if (banners) {
+                banners->NewKeyAmount(reward.Amount);
+                banners->QueueSlideIn(SlideInType::LettersCompleteCoins);
+            }
+        }
+        break;
+    case DailyWordRewardType::Chest:
+        RewardManager::AddRewardToUnlock(reward.mysteryBoxType == ChestType::Normal
+                                             ? CelebrationRewardOrigin::Chest
+                                             : CelebrationRewardOrigin::SuperChest);
+        willShowSMBAfterDailyChallenge = true;
+        if (banners) banners->QueueSlideIn(SlideInType::LettersCompleteChest);
+        break;
+    default:
+        engine::Log::Error("PlayerInfo Unhandled DailyWordRewardType: ", static_cast<int>(reward.type));
+        break;
+    }
+    SetDailyWordPayedOut(true);
+    dirty_ = true;
 }
 
 void PlayerInfo::SetDailyWordInRow(int32_t value) {

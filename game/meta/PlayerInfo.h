@@ -12,6 +12,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/IntMask.h"
 #include "game/common/CatalogueTypes.h"
+#include "game/common/ITasksManager.h"
 #include "game/common/PropType.h"
 #include "game/meta/CelebrationReward.h"
 #include "game/meta/DateTime.h"
@@ -248,8 +249,17 @@ public:
     /// Seconds until the daily word expires (negative once it has); `now` is the wall clock's UTC.
     double dailyWordTimeLeft(DateTime now = DateTime::UtcNow()) const;
     /// A letter pickup was taken: the first uncollected place of that letter is marked and
-    /// OnPickedUpLetter fires. (The payout of a completed word arrives with the daily word's rules.)
+    /// OnPickedUpLetter fires; a word completed by it is paid out once, by the streak's ladder step.
     void PickedupLetter(char16_t letter);
+    /// False for an empty word; else whether every letter is collected.
+    bool isDailyWordComplete() const;
+    /// The streak as it stands on the word's own day (by day of year, so 31 December runs on into
+    /// 1 January); `mostRecentIsToday` tells whether the last payout was on that day.
+    int GetDailyWordDaysInARow(bool& mostRecentIsToday) const;
+    /// When the missions popup opens: a broken streak takes back the streak mission's progress.
+    void CheckIfWeShouldRemoveProgressForDailyQuestInRow();
+    /// Where the daily word's mission events go (the missions manager; nothing reported without).
+    void SetTasks(ITasksManager* tasks) { tasks_ = tasks; }
 
     // ---- Lifetime data ----
 
@@ -346,6 +356,8 @@ private:
     int32_t weeklyHighestScoreTmp_ = 0;
     bool doubleScore_ = false;
 
+    void PayOutDailyWord();
+    ITasksManager* tasks_ = nullptr;
     std::string dailyWord_;
     engine::IntMask dailyWordUnlockedMask_;
     DateTime dailyWordExpireTime_;

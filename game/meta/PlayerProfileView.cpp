@@ -40,4 +40,10 @@ std::optional<bool> PlayerProfileView::TutorialCompleted() const {
     return PlayerInfo::Instance().tutorialCompleted();
 }
 
+void PlayerProfileView::CompleteTutorial() {
+    PlayerInfo& p = PlayerInfo::Instance();
+    p.SetTutorialCompleted(true);
+    p.SaveIfDirty();
+}
+
 } // namespace game

@@ -14,6 +14,7 @@ public:
     int CurrentThemeIndex() const override;
     bool IsGirl() const override;
     std::optional<bool> TutorialCompleted() const override;
+    void CompleteTutorial() override;
 };
 
 } // namespace game

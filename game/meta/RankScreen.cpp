@@ -7,12 +7,13 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIStyle.h"
 #include "game/meta/DateManager.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
 #include "game/meta/TopRunManager.h"
 #include "game/meta/UIScreenController.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace game {
 namespace {
@@ -29,50 +30,6 @@ engine::GameObject* Child(const UIBaseScreen& s, const char* path) {
 }
 } // namespace
 
-PullListResult RankScreen::ReadList(const std::string* data, PlayerInfo& profile, std::string& message) {
-    if (!data) {
-        message = "Net Error";
-        return PullListResult::NetError;
-    }
-    if (data->find("\"status\"") != std::string::npos) {
-        const auto j = nlohmann::json::parse(*data, nullptr, false);
-        message =
-            j.is_object() && j.contains("msg") && j["msg"].is_string() ? j["msg"].get<std::string>() : "";
-        return PullListResult::ServerError;
-    }
-    const auto rows = nlohmann::json::parse(*data, nullptr, false);
-    if (!rows.is_array() || rows.empty()) {
-        message = "Data Error.";
-        return PullListResult::DataError;
-    }
-    std::vector<TopRun> list;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const auto& row = rows[i];
-        if (!row.is_object()) continue;
-        TopRun r;
-        if (row.contains("r") && row["r"].is_number_integer()) r.rank = row["r"].get<int32_t>();
-        if (row.contains("s") && row["s"].is_number_integer()) r.highestScore = row["s"].get<int32_t>();
-        if (row.contains("i") && row["i"].is_string()) {
-            const std::string infoText = row["i"].get<std::string>();
-            const auto info = nlohmann::json::parse(infoText, nullptr, false);
-            if (info.is_object()) {
-                if (info.contains("nick") && info["nick"].is_string())
-                    r.playerName = info["nick"].get<std::string>();
-                if (info.contains("c") && info["c"].is_string()) r.coutryCode = info["c"].get<std::string>();
-            }
-            if (i == 0 && profile.topRunData().PopulateFromJson(infoText)) profile.MarkDirty();
-        }
-        if (i == 0 && r.highestScore > profile.weeklyHighestScore())
-            profile.SetWeeklyHighestScoreValue(r.highestScore);
-        list.push_back(std::move(r));
-    }
-    profile.topRunData()._pendingTopRun = std::move(list);
-    profile.MarkDirty();
-    profile.SaveIfDirty();
-    message = "Get Successed.";
-    return PullListResult::Success;
-}
-
 void RankScreen::Init() {
     if (engine::UIButton* b = FindButton("Panel/HighScoreTab"))
         b->onClick.Add([this] { SetTab(RankTab::HighScore); });
@@ -85,6 +42,12 @@ void RankScreen::Show() {
     SetTab(RankTab::HighScore);
     FillTable();
     FillMedals();
+    // The player is looking at the ranking now, with or without a service.
+    RankBadge::Set(false);
+    // The game over's banner would cover the list; it comes back when the ranking closes.
+    KrellSdk& sdk = KrellSdk::Instance();
+    bannerClosed_ = sdk.bannerShowing;
+    if (bannerClosed_) sdk.CloseBanner();
     UIScreenController* c = controller();
     TopRunManager* m = TopRunManager::Instance();
     if (!m || !m->HasNetwork()) {
@@ -111,6 +74,10 @@ void RankScreen::Show() {
 void RankScreen::Hide() {
     DateManager::RemoveServerTimeCallBack("PullList");
     CloseLoading();
+    if (bannerClosed_) {
+        bannerClosed_ = false;
+        KrellSdk::Instance().ShowBanner();
+    }
     UIBaseScreen::Hide();
 }
 
@@ -138,7 +105,7 @@ void RankScreen::CloseLoading() {
 void RankScreen::PullListListener(const std::string* data) {
     CloseLoading();
     std::string message;
-    result_ = ReadList(data, PlayerInfo::Instance(), message);
+    result_ = ReadRankList(data, PlayerInfo::Instance(), message);
     SetStatus(message);
     FillTable();
     FillMedals();

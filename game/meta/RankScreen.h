@@ -4,6 +4,7 @@
 // "RankLoadingPopup"; without a service it shows "NoNetworkPopup" and "Net Error".
 
 #include "engine/sequence/Sequence.h"
+#include "game/meta/RankList.h"
 #include "game/meta/TopRun.h"
 #include "game/meta/UIBaseScreen.h"
 
@@ -14,18 +15,12 @@ namespace game {
 
 class PlayerInfo;
 
-enum class PullListResult { NetError = 0, NoData = 1, DataError = 2, ServerError = 3, Success = 4, None = 5 };
 enum class RankTab { HighScore = 0, Medal = 1, None = 2 };
 
 class RankScreen : public UIBaseScreen {
 public:
     static constexpr float kLoadingAutoCloseSeconds = 5.0f;
     static constexpr int kRows = 50;
-
-    /// Reads a PullList answer into the profile: the result and the message to show. Rows replace
-    /// the profile's last list; the first row (the player's own) updates the identity and the
-    /// weekly best.
-    static PullListResult ReadList(const std::string* data, PlayerInfo& profile, std::string& message);
 
     void Init() override;
     void Show() override;
@@ -46,6 +41,7 @@ private:
     RankTab tab_ = RankTab::HighScore;
     PullListResult result_ = PullListResult::None;
     bool loading_ = false;
+    bool bannerClosed_ = false; ///< Show closed a banner that Hide puts back
     int lastSecondsLeft_ = -1;
 };
 

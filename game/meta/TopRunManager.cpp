@@ -6,6 +6,7 @@
 #include "engine/platform/Settings.h"
 #include "game/meta/DateManager.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -365,6 +366,7 @@ void TopRunManager::UpdateUserInfo() {
     if (!HasUpdateMedals()) return;
     // A new week: last week's best no longer counts, and last week's final rank gives the medal.
     profile_.ResetWeeklyHighestScore(0);
+    RankBadge::Set(false);
     PullList(kTag, 0, 1, "", d.weekstring, "", [this](const std::string* t) { UpdateUserInfoListener(t); });
 }
 

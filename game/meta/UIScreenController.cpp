@@ -9,7 +9,10 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/UIWidget.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RewardManager.h"
+#include "game/meta/ShopScreens.h"
 
 #include <algorithm>
 
@@ -57,6 +60,16 @@ UIRunControl& UIScreenController::Run() const {
 ITasksManager& UIScreenController::Tasks() const {
     static NullTasksManager none;
     return tasks ? *tasks : none;
+}
+
+IModelPresenter& UIScreenController::Models() const {
+    static NullModelPresenter none;
+    return models ? *models : none;
+}
+
+IUpgradePurchase& UIScreenController::Upgrades() const {
+    static NullUpgradePurchase none;
+    return upgrades ? *upgrades : none;
 }
 
 IPlayerOptions& UIScreenController::Options() const {
@@ -127,6 +140,11 @@ void UIScreenController::WireTargets(UIBaseScreen& screen) {
         } else if (IsKnown(target)) {
             const bool popup = IsPopupName(target);
             buttonLinks_.push_back(b->onClick.Connect([this, target, popup] {
+                // The pause button is an ad point: the player has stopped anyway.
+                if (target == "PauseUI") {
+                    KrellSdk& sdk = KrellSdk::Instance();
+                    sdk.ShowAd(sdk.M_CUSTOM);
+                }
                 if (popup)
                     QueuePopup(target);
                 else
@@ -347,6 +365,32 @@ void UIScreenController::QueueChest() {
         _PushPopup(kCelebration);
     else
         _QueuePopup(kCelebration);
+}
+
+void UIScreenController::ShowNotEnoughCurrency(bool keys, int missing) {
+    if (auto* p = dynamic_cast<NotEnoughCurencyPopup*>(LoadScreen("NotEnoughCurencyPopup")))
+        p->Set(keys, missing);
+    QueuePopup("NotEnoughCurencyPopup");
+}
+
+void UIScreenController::ShowUnlockAnimationForCharacter(CharacterType character, int themeIndex) {
+    CelebrationReward r;
+    r.origin = CelebrationRewardOrigin::CharacterUnlock;
+    r.rewardType = CelebrationRewardType::character;
+    r.characterType = character;
+    r.characterThemeIndex = themeIndex;
+    RewardManager::AddRewardToUnlock(r, true);
+    QueueChest();
+}
+
+void UIScreenController::ShowUnlockAnimationForHelmet(HelmType helmet, HelmAbility ability) {
+    CelebrationReward r;
+    r.origin = CelebrationRewardOrigin::HelmetUnlock;
+    r.rewardType = CelebrationRewardType::specialHelm;
+    r.helmType = helmet;
+    r.helmPower = ability;
+    RewardManager::AddRewardToUnlock(r, true);
+    QueueChest();
 }
 
 void UIScreenController::GameOverTriggered() {

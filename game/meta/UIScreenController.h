@@ -9,10 +9,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "game/common/IModelPresenter.h"
 #include "game/common/IPlayerOptions.h"
+#include "game/common/ISoundManager.h"
 #include "game/common/ITasksManager.h"
 #include "game/common/IUIScreenController.h"
 #include "game/meta/BackBtn.h"
+#include "game/meta/PurchaseHandler.h"
 #include "game/meta/UIBaseScreen.h"
 
 #include <map>
@@ -115,15 +118,26 @@ public:
     engine::Event<> OnQuitRequested;
 
     // ---- Wiring and tunables ----
-    UIRunControl* run = nullptr;       ///< null: the shared NullUIRunControl
-    ITasksManager* tasks = nullptr;    ///< the missions' run mode; null: none
-    IPlayerOptions* options = nullptr; ///< null: the defaults, changes dropped
+    UIRunControl* run = nullptr;          ///< null: the shared NullUIRunControl
+    ITasksManager* tasks = nullptr;       ///< the missions' run mode; null: none
+    IPlayerOptions* options = nullptr;    ///< null: the defaults, changes dropped
+    ISoundManager* sound = nullptr;       ///< the popups' loops (the celebration); null: silent
+    IModelPresenter* models = nullptr;    ///< the shops' 3D model; null: none shown
+    IUpgradePurchase* upgrades = nullptr; ///< the upgrade table's purchases; null: nothing for sale
+    IModelPresenter& Models() const;
+    IUpgradePurchase& Upgrades() const;
+    /// Opens "NotEnoughCurencyPopup" for a price the player is `missing` coins (or keys) short of.
+    void ShowNotEnoughCurrency(bool keys, int missing);
+    /// Queues the unlock celebration of a character or outfit just bought and shows it.
+    void ShowUnlockAnimationForCharacter(CharacterType character, int themeIndex);
+    void ShowUnlockAnimationForHelmet(HelmType helmet, HelmAbility ability);
     IPlayerOptions& Options() const;
     bool LoadMenuOnStart = true;
     bool doSaveAndDelayRemainingPopups = false;
     bool ignoreLastPopupClosed = false;
     static inline bool isGetBtnPressed = false;
-    std::set<std::string> _screenNamesWithoutBackground{"FrontUI", "IngameUI", "PauseUI"};
+    // The runner's shop shows the 3D runner itself, so nothing may cover the stage.
+    std::set<std::string> _screenNamesWithoutBackground{"FrontUI", "IngameUI", "PauseUI", "CharacterScreen"};
 
     void Awake() override;
     void Start() override;

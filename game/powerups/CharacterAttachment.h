@@ -19,10 +19,15 @@ public:
     virtual void Resume() { paused = false; }
     virtual bool ShouldPauseInFlypack() const { return false; }
     virtual const char* Name() const = 0;
+    /// The game is back in the menu (after every attachment was stopped).
+    virtual void ResetForMenu() {}
 
     bool paused = false;
     engine::Sequence current;
     StopFlag stop = StopFlag::None;
+    /// Set with `stop` = Abort when the whole run ends (intro or menu) rather than another
+    /// power-up taking over; cleared when the attachment is added again.
+    bool stoppedByRunEnd = false;
 };
 
 } // namespace game

@@ -26,6 +26,7 @@ void CharacterAttachmentCollection::Add(CharacterAttachment& a) {
     else
         modifiers_.push_back(&a);
     a.stop = StopFlag::None;
+    a.stoppedByRunEnd = false;
     // A fresh sequence replaces the running one: re-adding restarts instead of stacking.
     a.current = a.Run();
 }
@@ -52,6 +53,7 @@ void CharacterAttachmentCollection::Update() {
 void CharacterAttachmentCollection::StopAll() {
     for (CharacterAttachment* a : modifiers_) {
         a->stop = StopFlag::Abort;
+        a->stoppedByRunEnd = true;
         a->paused = false;
     }
     pausedForFlight_.clear();
@@ -86,6 +88,10 @@ void CharacterAttachmentCollection::Add(AttachmentKind kind) {
         reported = true;
         engine::Log::Info("The ", engine::EnumName(kind), " attachment is not built yet; nothing starts");
     }
+}
+
+void CharacterAttachmentCollection::ResetHelmetForMenu() {
+    if (CharacterAttachment* h = Get(AttachmentKind::helmet)) h->ResetForMenu();
 }
 
 void CharacterAttachmentCollection::RequestStop(AttachmentKind kind, StopFlag flag) {

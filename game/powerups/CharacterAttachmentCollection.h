@@ -14,15 +14,15 @@ class CharacterAttachmentCollection final : public ICharacterAttachmentCollectio
 public:
     CharacterAttachmentCollection();
 
-    /// Gives a kind its attachment (the coin magnet and double score are found in the scene; the
-    /// helmet, shield and tramcar arrive with their own work). nullptr leaves the kind unbuilt.
+    /// Gives a kind its attachment (the composition root gives every kind its one instance).
+    /// nullptr leaves the kind unbuilt.
     void Set(AttachmentKind kind, CharacterAttachment* attachment);
     CharacterAttachment* Get(AttachmentKind kind) const;
 
     void Add(CharacterAttachment& attachment);
     bool IsActive(const CharacterAttachment& attachment) const;
-    void PauseInFlypackMode();
-    void ResumeAfterFlypack();
+    void PauseInFlypackMode() override;
+    void ResumeAfterFlypack() override;
 
     // ---- ICharacterAttachmentCollection ----
     void Update() override;
@@ -31,13 +31,13 @@ public:
     bool IsActive(AttachmentKind kind) const override;
     void Add(AttachmentKind kind) override;
     void RequestStop(AttachmentKind kind, StopFlag flag) override;
-    void ResetHelmetForMenu() override {}
+    void ResetHelmetForMenu() override;
 
     const std::vector<CharacterAttachment*>& modifiers() const { return modifiers_; }
 
 private:
-    std::array<CharacterAttachment*, 5> kinds_{};
-    std::array<bool, 5> reportedUnbuilt_{};
+    std::array<CharacterAttachment*, 6> kinds_{};
+    std::array<bool, 6> reportedUnbuilt_{};
     std::vector<CharacterAttachment*> modifiers_;
     std::vector<CharacterAttachment*> finished_;
     std::vector<CharacterAttachment*> pausedForFlight_;

@@ -4,7 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
 #include "game/meta/RewardManager.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/GameStats.h"
@@ -49,6 +51,8 @@ void GameOverScreen::Init() {
     playButton = FindButton("Foot/Play");
     menuButton = FindButton("Foot/Menu");
     tapCatcher = FindButton("TapCatcher");
+    doubleCoinsButton = FindButton("DoubleBtn");
+    if (doubleCoinsButton) doubleCoinsButton->onClick.Add([this] { DoubleOnClick(); });
     if (playButton) playButton->onClick.Add([this] { PlayAgain(); });
     if (menuButton)
         menuButton->onClick.Add([this] {
@@ -87,13 +91,20 @@ void GameOverScreen::Update() {
 }
 
 void GameOverScreen::Show() {
+    KrellSdk::Instance().ShowAd("");
     UIBaseScreen::Show();
+    adLink_ = KrellSdkListener::OnAdEvent().Connect(
+        [this](AdEventType type, int id, const std::string&) { OnAdEvent(type, id); });
+    doubleAsked_ = doubled_ = false;
+    EnableDouble(false);
     PlaceFoot(-kFootDrop);
     if (tapCatcher) tapCatcher->gameObject()->SetActive(false);
     GameStats& stats = GameStats::Instance();
     PlayerInfo& p = PlayerInfo::Instance();
     const int finalScore = stats.GetScore() + stats.CoinToScoreConversion(stats.GetCoins());
     giftEnable = false;
+    // The main menu's ranking button shows whether this run beat the week's best.
+    RankBadge::Set(p.weeklyHighestScore() < finalScore);
     newBest = finalScore > p.highestScore();
     if (newBest) {
         p.SetHighestScore(finalScore);
@@ -102,15 +113,61 @@ void GameOverScreen::Show() {
     }
     if (newBestBadge) newBestBadge->SetActive(newBest);
     if (bestLabel) bestLabel->SetText(std::to_string(p.highestScore()));
-    // The run is over and counted: on disk now, so a kill during what follows loses nothing of it.
-    p.SaveIfDirty();
 
     SetupBeforeChest();
+    // The run's coins are banked now, with the best, not after the celebration: a kill while the
+    // rewards are shown would otherwise lose them. The count-up only shows what is already in.
+    p.SetAmountOfCoins(p.amountOfCoins() + runCoins_);
+    // The run is over and counted: on disk now, so a kill during what follows loses nothing of it.
+    p.SaveIfDirty();
     UIScreenController* c = controller();
-    if (RewardManager::rewardsToUnlockCount() > 0 && c && c->IsKnown(kCelebration))
+    if (RewardManager::rewardsToUnlockCount() > 0 && c && c->IsKnown(kCelebration)) {
+        // Everything the run won is shown, one after another, not just the last reward queued.
+        RewardManager::canShowMultipleQueuedCelebrations = true;
         c->QueueChest(); // the count-up follows when it closes
-    else
+    } else {
         SetupAfterChest();
+    }
+}
+
+void GameOverScreen::Hide() {
+    adLink_.Disconnect();
+    KrellSdk::Instance().CloseBanner();
+    UIBaseScreen::Hide();
+}
+
+void GameOverScreen::EnableDouble(bool on) {
+    if (doubleCoinsButton) doubleCoinsButton->interactable = on;
+}
+
+void GameOverScreen::DoubleOnClick() {
+    if (doubleAsked_ || doubled_) return;
+    KrellSdk& sdk = KrellSdk::Instance();
+    if (!sdk.HasNetwork()) {
+        // The button stays: the player may try again once online.
+        if (controller() && controller()->IsKnown("NoNetworkPopup"))
+            controller()->PushPopup("NoNetworkPopup");
+        return;
+    }
+    doubleAsked_ = true;
+    EnableDouble(false);
+    sdk.ShowRewardAd(kDoubleCoinsPlacement);
+}
+
+void GameOverScreen::OnAdEvent(AdEventType type, int id) {
+    if (type != AdEventType::RewardAdShowFinished || id != kDoubleCoinsPlacement) return;
+    // Only the video this game over asked for pays, and only once.
+    if (!doubleAsked_ || doubled_) return;
+    doubled_ = true;
+    PlayerInfo& p = PlayerInfo::Instance();
+    p.SetAmountOfCoins(p.amountOfCoins() + runCoins_);
+    p.SaveIfDirty();
+    collectedCoinsTo = 2 * runCoins_;
+    if (collectedCoinsLabel) {
+        collectedCoinsLabel->SetText(std::to_string(collectedCoinsTo));
+        collectedCoinsLabel->color = yellow;
+    }
+    KrellSdk::Instance().RewardGranted(kDoubleCoinsPlacement, std::to_string(runCoins_) + " coins");
 }
 
 void GameOverScreen::SetupBeforeChest() {
@@ -137,10 +194,9 @@ void GameOverScreen::SetupAfterChest() {
     collectedCoinsFrom = 0;
     collectedCoinsTo = runCoins_;
     scoreTo = scoreFrom + GameStats::Instance().CoinToScoreConversion(runCoins_);
-    PlayerInfo& p = PlayerInfo::Instance();
-    p.SetAmountOfCoins(p.amountOfCoins() + runCoins_);
+    // Not after the second run: the player is still finding their feet.
+    if (PlayerInfo::Instance().numberOfRuns() != 2) KrellSdk::Instance().ShowBanner();
     Tasks().PlayerDidThis(TaskTarget::GetExactlyAmountOfCoins, runCoins_, -1);
-    p.SaveIfDirty();
     countUp_ = StartCoroutine(CountUp());
 }
 
@@ -176,6 +232,7 @@ engine::Sequence GameOverScreen::CountUp() {
     PlaceFoot(0.0f);
     ShowCounts(scoreTo, collectedCoinsTo);
     countingUpCoins = false;
+    EnableDouble(!doubleAsked_);
     co_await engine::WaitSeconds(0.5f);
     giftEnable = true;
     if (tapCatcher) tapCatcher->gameObject()->SetActive(false);
@@ -192,6 +249,8 @@ void GameOverScreen::StopCoinsCountUp() {
     PlaceFoot(0.0f);
     if (tapCatcher) tapCatcher->gameObject()->SetActive(false);
     giftEnable = true;
+    // A tap that skips the count-up must not cost the player the chance to double.
+    EnableDouble(!doubleAsked_);
 }
 
 namespace {

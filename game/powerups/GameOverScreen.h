@@ -3,12 +3,14 @@
 // for celebration), the run's coins banked into the profile, which is saved before the coins
 // count up; then the score and coins count up, the footer with "play again" and "menu" slides in.
 // A tap during the count-up jumps to the end. Rewards waiting in the queue are celebrated first.
+// Once the coins are counted a rewarded video can double them.
 
 #include "engine/core/Event.h"
 #include "engine/sequence/Sequence.h"
 #include "engine/sequence/SequenceRunner.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
+#include "game/common/IAdEvents.h"
 #include "game/meta/UIBaseScreen.h"
 
 namespace game {
@@ -20,6 +22,8 @@ public:
     static inline const engine::Color darkBlue{0.04313726f, 0.1647059f, 0.3254902f, 1.0f};
     static inline const engine::Color yellow{1.0f, 0.8745098f, 0.04705882f, 1.0f};
     static constexpr float kFootDrop = 100.0f;
+    /// The rewarded-video placement of the double coins.
+    static constexpr int kDoubleCoinsPlacement = 3;
 
     /// Count-up seconds for a run's coins: 0.3 s for none, 3 s from 200 on.
     static float CountUpSeconds(int coins);
@@ -41,17 +45,24 @@ public:
     engine::UIButton* playButton = nullptr;
     engine::UIButton* menuButton = nullptr;
     engine::UIButton* tapCatcher = nullptr;
+    engine::UIButton* doubleCoinsButton = nullptr; ///< "DoubleBtn"
 
     void Init() override;
     /// Records the final score and the best, then sets up before and (unless rewards wait to be
     /// celebrated) after the chest.
     void Show() override;
+    /// Lets go of the SDK's answers and its banner.
+    void Hide() override;
     void SetupBeforeChest();
     /// Banks the coins, saves the profile and starts the count-up (once per game over).
     void SetupAfterChest();
     void StopCoinsCountUp();
     bool IsCountingUpCoins() const { return countingUpCoins; }
     void PushNewHighScoreCelebrationScreen(int newHighScore);
+    /// The double-coins button: a rewarded video, or "NoNetworkPopup" without network.
+    void DoubleOnClick();
+    /// The coins were doubled for this game over.
+    bool coinsDoubled() const { return doubled_; }
     /// Play again (the footer's button; Space and Enter too, once the count-up is over).
     void PlayAgain();
     void Update() override;
@@ -62,10 +73,14 @@ private:
     engine::Sequence CountUp();
     void ShowCounts(int score, int coins);
     void PlaceFoot(float dy);
+    void OnAdEvent(AdEventType type, int id);
+    void EnableDouble(bool on);
     engine::SequenceId countUp_ = 0;
     engine::Vector2 footHome_{0.0f};
     int runCoins_ = 0;
-    engine::ScopedConnection popupLink_;
+    engine::ScopedConnection popupLink_, adLink_;
+    bool doubleAsked_ = false;
+    bool doubled_ = false;
 };
 
 } // namespace game

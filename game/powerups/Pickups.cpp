@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "game/common/ICharacterAttachmentCollection.h"
 #include "game/powerups/GameStats.h"
+#include "game/powerups/Tramcar.h"
 
 #include <algorithm>
 
@@ -89,7 +90,7 @@ void PowerupPickup::OnDeactivate() {
 }
 
 void PowerupPickup::NotifyPickup(IPickupParticles& particles) {
-    if (!canPickup) return;
+    if (!canPickup || !CanApplyNow()) return;
     // Cleared first: a kind's steps may touch other pickups, and a second contact in the same
     // frame must find this one taken.
     canPickup = false;
@@ -133,17 +134,75 @@ void GemPickup::Apply(IPickupParticles& particles) {
     stats().CountKeyCollected();
 }
 
+void FlypackPickup::Apply(IPickupParticles& particles) {
+    if (!contracts_.powerups || !contracts_.powerups->GivePowerup(PropType::flypack)) {
+        engine::Log::Warning("FlypackPickup: taken, but there is no run to fly");
+        return;
+    }
+    particles.PickedupPowerUp();
+    // The flight takes over from the ride.
+    if (contracts_.attachments && contracts_.attachments->IsActive(AttachmentKind::tramcar))
+        contracts_.attachments->RequestStop(AttachmentKind::tramcar, StopFlag::Abort);
+}
+
 void UnbuiltPowerupPickup::Apply(IPickupParticles&) {
     if (contracts_.tally) contracts_.tally->NoteUnbuilt(engine::EnumName(Type()));
 }
 
+void ShieldPickup::Apply(IPickupParticles& particles) {
+    if (contracts_.attachments) contracts_.attachments->Add(AttachmentKind::shield);
+    stats().SetShieldPickups(stats().shieldPickups + 1);
+    particles.PickedupPowerUp();
+}
+
+bool SpringJumpPickup::CanApplyNow() const {
+    return !(contracts_.run && contracts_.run->IsInFlypackMode());
+}
+
+void SpringJumpPickup::Apply(IPickupParticles& particles) {
+    particles.PickedupPowerUp();
+    if (contracts_.powerups) contracts_.powerups->GivePowerup(PropType::springJump);
+}
+
+void SuperShoesPickup::Apply(IPickupParticles& particles) {
+    stats().SetSuperShoesPickups(stats().superShoesPickups + 1);
+    if (contracts_.attachments) contracts_.attachments->Add(AttachmentKind::supershoes);
+    particles.PickedupPowerUp();
+}
+
 void TramcarPickup::Awake() {
     contracts_ = FindContracts();
+    tigger = GetComponent<engine::Collider>();
+    listener_.Connect(
+        *gameObject(), [this] { OnActivate(); }, [this] { OnDeactivate(); });
+}
+
+void TramcarPickup::OnDestroy() {
+    listener_.Disconnect();
+}
+
+void TramcarPickup::OnActivate() {
+    if (tigger) tigger->SetEnabled(true);
+    canPickup = true;
+    const bool riding = contracts_.attachments && contracts_.attachments->IsActive(AttachmentKind::tramcar);
+    if (!riding && contracts_.tramcar) contracts_.tramcar->SetTramcarActive(transform().position());
+}
+
+void TramcarPickup::OnDeactivate() {
+    canPickup = false;
 }
 
 void TramcarPickup::NotifyTake() {
+    if (!canPickup) return;
+    canPickup = false;
     ++takes;
-    if (contracts_.tally) contracts_.tally->NoteUnbuilt("tramcar");
+    if (tigger) tigger->SetEnabled(false);
+    if (!contracts_.attachments) return;
+    // A second stop while riding ends the ride there; it never starts another.
+    if (contracts_.attachments->IsActive(AttachmentKind::tramcar))
+        contracts_.attachments->RequestStop(AttachmentKind::tramcar, StopFlag::Stop);
+    else
+        contracts_.attachments->Add(AttachmentKind::tramcar);
 }
 
 // ---- The daily letters ----

@@ -1,8 +1,7 @@
 #pragma once
 // The collectable power-ups on the course: the pickup base (visible and collectable while its
 // track object is laid, hidden once taken) and every kind. A pickup applies once: the first touch
-// clears canPickup. Kinds whose power-up is not built yet (flypack, shield, spring, super shoes,
-// tramcar) are taken like the others but start nothing; each logs that once.
+// clears canPickup.
 //
 // Sections: collaborators; the base; the kinds; the daily letters.
 
@@ -10,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
 #include "game/common/IPickup.h"
+#include "game/common/IPowerupGiver.h"
 #include "game/common/PropType.h"
 #include "game/powerups/MagnetRun.h"
 #include "game/track/TrackObject.h"
@@ -32,6 +32,7 @@ namespace game {
 
 class CoinMagnet;
 class GameStats;
+class Tramcar;
 class ICharacterAttachmentCollection;
 
 // ---- Collaborators ----
@@ -77,6 +78,8 @@ struct PickupContracts {
     PickupTally* tally = nullptr;                          ///< nullptr: nothing is counted
     CoinMagnet* coinMagnet = nullptr;                      ///< the magnet whose reach pulls coins in
     const MagnetRun* run = nullptr;                        ///< nullptr: on foot at the base speed
+    IPowerupGiver* powerups = nullptr;                     ///< starts a flight; nullptr: nothing starts
+    Tramcar* tramcar = nullptr;                            ///< nullptr: no car waits at the stops
 };
 
 /// Carries the composition root's pickup contracts into the scene; each pickup copies them when
@@ -104,6 +107,8 @@ public:
     void NotifyPickup(IPickupParticles& particles) final;
 
     virtual PropType Type() const = 0;
+    /// False leaves the pickup on the course, still pickable (a spring box touched in flight).
+    virtual bool CanApplyNow() const { return true; }
 
     engine::Collider* pickupCollider = nullptr;
     std::vector<engine::Renderer*> renderers;
@@ -168,40 +173,64 @@ protected:
     void Apply(IPickupParticles& particles) override;
 };
 
-class FlypackPickup final : public UnbuiltPowerupPickup {
+/// Starts a flight (the run controller counts the pickup) and ends a tramcar ride.
+class FlypackPickup final : public PowerupPickup {
 public:
     const char* TypeName() const override { return "FlypackPickup"; }
     PropType Type() const override { return PropType::flypack; }
+
+protected:
+    void Apply(IPickupParticles& particles) override;
 };
 
-class ShieldPickup final : public UnbuiltPowerupPickup {
+class ShieldPickup final : public PowerupPickup {
 public:
     const char* TypeName() const override { return "ShieldPickup"; }
     PropType Type() const override { return PropType::shield; }
+
+protected:
+    void Apply(IPickupParticles& particles) override;
 };
 
-class SpringJumpPickup final : public UnbuiltPowerupPickup {
+/// Starts the spring jump; in flight it is left where it is.
+class SpringJumpPickup final : public PowerupPickup {
 public:
     const char* TypeName() const override { return "SpringJumpPickup"; }
     PropType Type() const override { return PropType::springJump; }
+    bool CanApplyNow() const override;
+
+protected:
+    void Apply(IPickupParticles& particles) override;
 };
 
-class SuperShoesPickup final : public UnbuiltPowerupPickup {
+class SuperShoesPickup final : public PowerupPickup {
 public:
     const char* TypeName() const override { return "SuperShoesPickup"; }
     PropType Type() const override { return PropType::supershoes; }
+
+protected:
+    void Apply(IPickupParticles& particles) override;
 };
 
-/// A tramcar stop: until the tramcar exists, touching one logs once and starts nothing.
+/// A tramcar stop: touched with no ride running it starts one, touched while riding it ends the
+/// ride. While laid with no ride running, the car waits at it.
 class TramcarPickup final : public ITramcarPickup {
 public:
     const char* TypeName() const override { return "TramcarPickup"; }
     void Awake() override;
+    void OnDestroy() override;
     void NotifyTake() override;
+    void OnActivate();
+    void OnDeactivate();
+
+    /// The stop's trigger (the first collider on its object; may be absent).
+    engine::Collider* tigger = nullptr;
+    bool canPickup = false;
     int takes = 0;
 
 private:
     PickupContracts contracts_;
+    TrackObjectListener listener_;
 };
 
 // ---- The daily letters ----

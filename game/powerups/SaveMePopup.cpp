@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/meta/IngameScreen.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/Revive.h"
@@ -110,6 +111,7 @@ void SaveMePopup::ReviveGameSuc() {
     // The rewarded video's answer (the key button pays first and grants directly).
     if (!open_) return;
     ++videoRevives;
+    KrellSdk::Instance().RewardGranted(kVideoPlacement, "revive");
     GrantRevive();
 }
 

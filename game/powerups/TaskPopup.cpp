@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Strings.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/powerups/TasksManager.h"
 
@@ -40,6 +41,8 @@ void TaskPopup::Init() {
 
 void TaskPopup::Show() {
     UIBaseScreen::Show();
+    KrellSdk& sdk = KrellSdk::Instance();
+    sdk.ShowAd(sdk.M_CUSTOM);
     TasksManager& tasks = TasksManager::Instance();
     const std::vector<TaskInfo> infos = tasks.GetTaskInfo();
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -40,7 +40,11 @@ const bool kRegistered = engine::ComponentRegistry::Declare<Character>("Characte
                              .Field("ColliderTrackWidth", &Character::ColliderTrackWidth)
                              .Field("stumbleCornerTolerance", &Character::stumbleCornerTolerance)
                              .Field("stumbleDecayTime", &Character::stumbleDecayTime)
-                             .Field("trainJumpSampleLength", &Character::trainJumpSampleLength);
+                             .Field("trainJumpSampleLength", &Character::trainJumpSampleLength)
+                             .Field("highJumpFactor", &Character::highJumpFactor)
+                             .Field("doubleJumpHeightFactor", &Character::doubleJumpHeightFactor)
+                             .Field("glideGravityFactor", &Character::glideGravityFactor)
+                             .Field("teleportDistance", &Character::teleportDistance);
 const bool kModelRegistered = engine::ComponentRegistry::Declare<CharacterModel>("CharacterModel");
 
 // How long a roll lasts when the model has no "roll" clip to time it.
@@ -109,6 +113,8 @@ void Character::Initialize() {
             characterColliderTrigger->SetCenter(characterColliderCenter);
         }
     }));
+    links_.push_back(highJump.OnChange.Connect(
+        [this](bool on) { jumpHeight = on ? jumpHeightNormal * highJumpFactor : jumpHeightNormal; }));
     // Until the character renderer exists, the roll plays and times its own clip.
     links_.push_back(OnRoll.Connect([this] {
         if (!endRollByClip || !characterModel) return;
@@ -161,6 +167,11 @@ void Character::Restart() {
     trackMovement = trackMovementNext = 0;
     trackIndexPosition = static_cast<float>(trackIndex);
     squeezeCollider.Clear();
+    highJump.Clear();
+    doubleJump.Clear();
+    glide.Clear();
+    teleport.Clear();
+    airMoveUsed_ = false;
     if (characterModel) characterModel->StopCoroutine(rollTimer_);
     const Vector3 start = track ? track->GetPosition(x, 0.0f) : Vector3(0.0f);
     transform().SetPosition(start + Vector3(0.0f, 5.0f, 0.0f));
@@ -309,9 +320,37 @@ void Character::Jump() {
             trainJump = stoneJump = false;
             trainJumpSampleZ = z + trainJumpSampleLength;
         }
+    } else if ((doubleJump || teleport) && !airMoveUsed_ && (isJumping || isFalling)) {
+        airMoveUsed_ = true;
+        if (teleport) {
+            Teleport();
+        } else {
+            isJumping = true;
+            isFalling = false;
+            OnJump.Invoke();
+            verticalSpeed = CalculateJumpVerticalSpeed(jumpHeight * doubleJumpHeightFactor);
+        }
     } else if (verticalSpeed < 0.0f) {
         inAirJump = true;
     }
+}
+
+void Character::Teleport() {
+    // Past the first obstacle ahead in the lane when it is within reach, so the hop never lands
+    // inside it; otherwise a plain hop.
+    float hop = teleportDistance;
+    const Vector3 from = transform().position() + Vector3(0.0f, 4.0f, 0.0f);
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(from, Vector3(0, 0, 1), hit, teleportDistance,
+                                 engine::LayerMask::Layer(Layers::Instance().HIT)) &&
+        hit.collider)
+        hop = std::max(teleportDistance, hit.collider->bounds().max.z - from.z + 4.0f);
+    const Vector3 p = transform().position();
+    transform().SetPosition(Vector3(p.x, p.y, p.z + hop));
+    z = transform().position().z;
+    // The contact rules would read the jump from the old place as a contact's start.
+    contactFromZ_ = z;
+    ++teleports;
 }
 
 void Character::CheckInAirJump() {
@@ -334,6 +373,7 @@ void Character::ApplyGravity() {
         if (surface != Running::RunPositions::air) startedJumpFromGround = false;
         verticalSpeed = 0.0f;
         IsGrounded = true;
+        airMoveUsed_ = false;
         if (isJumping || isFalling) {
             isJumping = isFalling = false;
             IsGrounded = true;
@@ -350,7 +390,9 @@ void Character::ApplyGravity() {
             trainJumpSampleZ += trainJumpSampleLength;
         }
     }
-    verticalSpeed -= gravity * Time::deltaTime();
+    // A glider sinks slowly; it still rises as fast as anyone.
+    const float g = glide && verticalSpeed < 0.0f ? gravity * glideGravityFactor : gravity;
+    verticalSpeed -= g * Time::deltaTime();
     if (!grounded && !isFalling && verticalSpeed < verticalFallSpeedLimit && !isRolling && !isStairing()) {
         isFalling = true;
         OnHangtime.Invoke();

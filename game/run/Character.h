@@ -79,6 +79,8 @@ public:
     engine::Sequence ChangeTrackForCar(float duration);
     void Jump();
     void CheckInAirJump();
+    /// The teleport hop: forward by teleportDistance, or just past the obstacle ahead in the lane.
+    void Teleport();
     void Roll();
     void EndRoll();
     void ApplyGravity();
@@ -157,6 +159,21 @@ public:
     bool isJumping = false, isFalling = false, isRolling = false, isStumbling = false, inAirJump = false;
     engine::Variable<bool> IsGrounded{false};
     engine::VariableBool squeezeCollider;
+    // Movement the worn rides lend (each a set of owners, so two rides lending one overlap safely).
+    /// Jumps reach jumpHeightNormal x highJumpFactor (super shoes, the jumper helmet).
+    engine::VariableBool highJump;
+    /// One more jump in the air before landing.
+    engine::VariableBool doubleJump;
+    /// Falls at glideGravityFactor of the gravity.
+    engine::VariableBool glide;
+    /// A jump made while already in the air hops forward past what is ahead instead.
+    engine::VariableBool teleport;
+    float highJumpFactor = 1.6f;
+    float doubleJumpHeightFactor = 0.8f;
+    float glideGravityFactor = 0.35f;
+    float teleportDistance = 60.0f;
+    /// Teleports since the run began.
+    int teleports = 0;
     bool stopColliding = false;
     engine::Vector3 characterControllerCenter{0.0f};
     float characterControllerHeight = 0.0f;
@@ -212,6 +229,8 @@ private:
     engine::SequenceId stumbleTimer_ = 0, rollTimer_ = 0;
     /// The edge (-1 left, 1 right) whose bump started the stumble that is running; 0 for none.
     int edgeBumpStumble_ = 0;
+    /// The double jump or teleport of the current time in the air was used.
+    bool airMoveUsed_ = false;
     /// Centre z of the trigger capsule before the last move: where a contact found by the next
     /// physics step began.
     float contactFromZ_ = 0.0f;

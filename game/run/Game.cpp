@@ -9,6 +9,7 @@
 #include "engine/render/Shader.h"
 #include "engine/sequence/myTween.h"
 #include "game/run/CharacterCamera.h"
+#include "game/run/Flypack.h"
 #include "game/run/Running.h"
 #include "game/track/CoinPool.h"
 #include "game/track/MovingCoin.h"
@@ -152,6 +153,14 @@ float RunCoinLink::NormalJumpHeight() const {
 bool RunCoinLink::IsInFlypackMode() const {
     return game_.IsInFlypackMode();
 }
+float RunTrackSpeed::MinSpeed() const {
+    return game_.speed.min;
+}
+
+float RunTrackSpeed::CurrentSpeed() const {
+    return game_.currentSpeed;
+}
+
 engine::Event<float>& RunCoinLink::SpeedChanged() {
     return game_.OnSpeedChanged;
 }
@@ -169,6 +178,7 @@ void Game::Awake() {
     trackHandle_ = engine::Handle<Track>(track);
     if (track) {
         track->character = &trackCharacter_;
+        track->speed = &trackSpeed_;
         track->spawning = contracts.spawning;
         track->sound = contracts.sound;
         if (const std::optional<bool> done = contracts.profile->TutorialCompleted()) track->tutorial = !*done;
@@ -188,6 +198,7 @@ void Game::Awake() {
     if (!lens) lens = engine::Camera::main();
     if (!lens) engine::Log::Warning("Game: no camera in the scene; swipes are not read until one exists");
     running_ = Running::Instance();
+    flypack = Flypack::Instance();
     if (character_) {
         character_->Initialize();
         characterAnimation = character_->gameObject()->GetComponentInChildren<engine::Animation>(true);
@@ -199,6 +210,7 @@ void Game::Awake() {
         engine::Log::Error("Game: no Character in the scene");
     }
     if (running_) running_->Connect();
+    if (track) track->tunnels = running_;
     currentLevelSpeed = Speed(0.0f, currentSpeedInfo);
 }
 
@@ -228,6 +240,8 @@ void Game::OnDestroy() {
     // The track may outlive the controller when the scene is torn down.
     if (Track* t = trackHandle_.Get(); t && t->character == &trackCharacter_) t->character = nullptr;
     if (Track* t = trackHandle_.Get(); t && t->spawning == contracts.spawning) t->spawning = nullptr;
+    if (Track* t = trackHandle_.Get(); t && t->speed == &trackSpeed_) t->speed = nullptr;
+    if (Track* t = trackHandle_.Get(); t && t->tunnels == running_) t->tunnels = nullptr;
     if (CoinPool* p = coinPoolHandle_.Get(); p && p->run() == &coinRun_) p->SetRun(nullptr);
     if (Cache().Get() == this) Cache().Reset();
 }
@@ -242,8 +256,12 @@ void Game::ChangeState(CharacterState* state, engine::Sequence thread) {
     currentThread.Set(std::move(thread));
 }
 
+bool Game::IsInFlypackMode() const {
+    return characterState_ && characterState_ == flypack;
+}
+
 bool Game::RefuseWithoutFlypack(const char* entry) const {
-    if (flypack.state) return false;
+    if (flypack) return false;
     // Switching to a state that does not exist would leave a runner no one steers or kills.
     engine::Log::Warning("Game: ", entry, " refused: there is no flypack state");
     return true;
@@ -251,14 +269,14 @@ bool Game::RefuseWithoutFlypack(const char* entry) const {
 
 void Game::ActivateJetpack() {
     if (RefuseWithoutFlypack("ActivateJetpack")) return;
-    if (!IsInFlypackMode()) ChangeState(flypack.state);
+    if (!IsInFlypackMode()) ChangeState(flypack);
 }
 
 void Game::StartFlypack() {
     if (RefuseWithoutFlypack("StartFlypack")) return;
-    flypack.headStart = false;
-    flypack.powerType = PropType::flypack;
-    ChangeState(flypack.state);
+    flypack->headStart = false;
+    flypack->powerType = PropType::flypack;
+    ChangeState(flypack);
 }
 
 void Game::PickupFlypack() {
@@ -269,13 +287,19 @@ void Game::PickupFlypack() {
 
 void Game::Megaheadstart() {
     if (RefuseWithoutFlypack("Megaheadstart")) return;
-    if (!flypack.headStart) {
+    if (!flypack->headStart) {
         if (isDead) return;
-        flypack.headStart = true;
-        flypack.powerType = PropType::headstart2000;
-        ChangeState(flypack.state);
+        flypack->headStart = true;
+        flypack->powerType = PropType::headstart2000;
+        ChangeState(flypack);
     }
     OnTurboHeadstartInput.Invoke();
+}
+
+void Game::StartSpringJump() {
+    // A spring taken mid-air from a flight or another spring would fight over the runner.
+    if (!springJump || isDead || characterState_ != running_) return;
+    ChangeState(springJump);
 }
 
 void Game::LayTrackChunks() {
@@ -335,7 +359,7 @@ engine::Sequence Game::TopMenu() {
     contracts.attachment->Update();
     contracts.stats->ClearPowerups();
     contracts.coins->ReleaseFlypackCoins();
-    flypack.isActive = false;
+    if (flypack) flypack->isActive = false;
     co_await StageMenuSequence();
     if (cameraAnimation) cameraAnimation->CrossFade("menuIdle", 0.1f);
     OnMenuScreenShown().Invoke();
@@ -469,21 +493,23 @@ engine::Sequence Game::StumbleDeathSequence() {
 }
 
 void Game::Die() {
+    IGameStats& stats = *contracts.stats;
+    ICharacterAttachmentCollection& att = *contracts.attachment;
+    if (att.IsActive(AttachmentKind::helmet)) {
+        // The helmet absorbs the crash and the run goes on (before god mode: the helmet's saves
+        // are the game's own, not the tester's).
+        att.RequestStop(AttachmentKind::helmet, StopFlag::Stop);
+        if (character_ && character_->isStumbling) character_->StopStumble();
+        stats.RemoveHoverHelmPowerup();
+        dieType = DieType::None;
+        return;
+    }
     if (godMode) {
         // Traversal tests and demos: the crash is counted and the run goes on.
         ++godSaves;
         engine::Log::Info("god mode: the run goes on after ", engine::EnumName(dieType));
         if (character_ && character_->isStumbling) character_->StopStumble();
         dieType = DieType::None;
-        return;
-    }
-    IGameStats& stats = *contracts.stats;
-    ICharacterAttachmentCollection& att = *contracts.attachment;
-    if (att.IsActive(AttachmentKind::helmet)) {
-        // The helmet absorbs the crash and the run goes on.
-        att.RequestStop(AttachmentKind::helmet, StopFlag::Stop);
-        if (character_ && character_->isStumbling) character_->StopStumble();
-        stats.RemoveHoverHelmPowerup();
         return;
     }
     if (IsRunningOnTutorialTrack()) {
@@ -596,8 +622,7 @@ void Game::DeactivateHighSpeed() {
     const float start = FieldOfViewDegrees();
     const float end = running_ ? running_->cameraFOV : 60.0f;
     engine::myTween::To(*this, trasitionTime, [this, start, end](float t) {
-        const bool flying =
-            characterState_ && (characterState_ == running_ || characterState_ == flypack.state);
+        const bool flying = characterState_ && (characterState_ == running_ || characterState_ == flypack);
         if (!flying) {
             currentSpeedInfo.min = speed.min;
             currentSpeedInfo.max = speed.max;
@@ -647,6 +672,8 @@ void Game::HandleControls() {
     else if (Input::GetKeyDown(KeyCode::RightArrow) || Input::GetKeyDown(KeyCode::D))
         key = SwipeDir::Right;
     if (key != SwipeDir::None) HandleSwipe(key);
+    // The desktop's helmet control, as a double tap on the glass.
+    if (Input::GetKeyDown(KeyCode::H) && characterState_) characterState_->HandleDoubleTap();
 
     // Without a lens there is no world distance to measure a swipe by.
     if (Input::touchCount() == 0 || !lens) return;
@@ -668,6 +695,41 @@ float Game::CharacterClipLength(const std::string& name) const {
 }
 
 // ---- Advertisements ----
+
+void Game::OnEnable() {
+    adLink_ = contracts.ads->OnAdEvent().Connect(
+        [this](AdEventType type, int placement, const std::string&) { OnAdEvent(type, placement); });
+}
+
+void Game::OnDisable() {
+    adLink_.Disconnect();
+}
+
+void Game::OnAdEvent(AdEventType type, int placement) {
+    switch (type) {
+    case AdEventType::RewardAdOpen:
+        OnRewardedAdOpened();
+        return;
+    case AdEventType::RewardAdShowFinished:
+        OnRewardedAdFinished(placement);
+        return;
+    case AdEventType::RewardAdClosed:
+        OnRewardedAdClosed(placement);
+        return;
+    case AdEventType::AdClosed:
+        OnAdClosed();
+        return;
+    case AdEventType::AdLoaded:
+    case AdEventType::RewardAdLoaded:
+        return;
+    }
+}
+
+void Game::OnRewardedAdOpened() {
+    // On a phone the SDK's activity covers the game and its frames stop; here the frames go on
+    // under the video, so the run's clock (and the revive offer's) is held instead.
+    if (IsInGame.Get()) TriggerPause(true, true);
+}
 
 void Game::OnRewardedAdFinished(int placement) {
     if (placement == 2)

@@ -32,6 +32,7 @@ class Running;
 class CharacterCamera;
 class Game;
 class CoinPool;
+class Flypack;
 
 /// What the track reads of the run: where the character and the camera are (the pieces' fade-in,
 /// the flight over a tunnel), and the piece under the character to forget on a restart.
@@ -46,6 +47,17 @@ public:
 
 private:
     Character* character() const;
+    const Game& game_;
+};
+
+/// The run's speeds, for the set pieces that time their clips to the runner.
+class RunTrackSpeed final : public TrackSpeedLink {
+public:
+    explicit RunTrackSpeed(const Game& game) : game_(game) {}
+    float MinSpeed() const override;
+    float CurrentSpeed() const override;
+
+private:
     const Game& game_;
 };
 
@@ -79,13 +91,6 @@ public:
         float distanceMin = 0.1f;       ///< world units at depth 2 in front of the camera
         float doubleTapDuration = 0.3f; ///< not consulted by the touch handling
     };
-    /// The flypack state's flags the controller sets (the flypack itself lives elsewhere).
-    struct FlypackLink {
-        CharacterState* state = nullptr;
-        bool headStart = false;
-        bool isActive = false;
-        PropType powerType = PropType::flypack;
-    };
 
     static Game* Instance();
     static bool HasLoaded;
@@ -105,12 +110,17 @@ public:
     CharacterState* characterState() const { return characterState_; }
     Running* running() const { return running_; }
     bool isPaused() const { return _paused; }
-    bool IsInFlypackMode() const { return characterState_ && characterState_ == flypack.state; }
+    bool IsInFlypackMode() const;
     float NormalizedGameSpeed() const { return speed.min != 0.0f ? currentSpeed / speed.min : 0.0f; }
     float GetDuration() const;
     /// Level speed t seconds into a run on `info`; the ramp length is always speed.rampUpDuration.
     float Speed(float t, const SpeedInfo& info) const;
     bool IsRunningOnTutorialTrack() const { return track && track->IsRunningOnTutorialTrack; }
+
+    /// Sets the lens to `degrees` / Aspect() and remembers `degrees`, so a resize re-applies it.
+    void SetFieldOfViewDegrees(float degrees);
+    /// The lens's field of view before the aspect correction.
+    float FieldOfViewDegrees() const;
 
     // ---- State switching ----
     void ChangeState(CharacterState* state);
@@ -119,6 +129,8 @@ public:
     void StartFlypack();
     void PickupFlypack();
     void Megaheadstart();
+    /// From the running state only: the spring jump's arc (nothing while there is no spring state).
+    void StartSpringJump();
 
     // ---- Run lifecycle ----
     void StartNewRun(bool duel = false);
@@ -145,6 +157,10 @@ public:
     engine::Event<SwipeDir> OnSwipe;
 
     // ---- Advertisements ----
+    /// The SDK's answers, heard while the controller is enabled.
+    void OnAdEvent(AdEventType type, int placement);
+    /// A rewarded video covers the game: a run in progress waits under it.
+    void OnRewardedAdOpened();
     void OnRewardedAdFinished(int placement);
     void OnRewardedAdClosed(int placement);
     void OnAdClosed();
@@ -189,7 +205,10 @@ public:
     engine::Variable<bool> IsInGame{false};
     engine::Variable<bool> IsInTopMenu{false};
 
-    FlypackLink flypack;
+    /// The flight state (`Flypack::Instance`), taken when created; none in a scene without one.
+    Flypack* flypack = nullptr;
+    /// The spring-jump state, found in the scene when the controller is created.
+    CharacterState* springJump = nullptr;
     /// The run's collaborators outside the run core (do-nothing ones until wired).
     RunContracts contracts;
     engine::CurrentSequence currentThread;
@@ -207,6 +226,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
     const char* TypeName() const override { return "Game"; }
 
@@ -230,10 +251,6 @@ private:
     engine::Vector3 ScreenToWorld(const engine::Vector3& screen) const;
     /// Seconds of a clip of the character's animation (1 s when it has no such clip).
     float CharacterClipLength(const std::string& name) const;
-    /// Sets the lens to `degrees` / Aspect() and remembers `degrees`, so a resize re-applies it.
-    void SetFieldOfViewDegrees(float degrees);
-    /// The lens's field of view before the aspect correction.
-    float FieldOfViewDegrees() const;
     void OnScreenResized();
     engine::ScopedConnection resizeLink_;
     float fovDegrees_ = 0.0f;
@@ -245,11 +262,12 @@ private:
     engine::Handle<CharacterCamera> cameraHandle_;
     engine::Handle<Track> trackHandle_;
     RunTrackCharacter trackCharacter_{*this};
+    RunTrackSpeed trackSpeed_{*this};
     RunCoinLink coinRun_{*this};
     engine::Handle<CoinPool> coinPoolHandle_;
     CharacterState* characterState_ = nullptr;
     Running* running_ = nullptr;
-    engine::ScopedConnection stumbleLink_, criticalLink_;
+    engine::ScopedConnection stumbleLink_, criticalLink_, adLink_;
 };
 
 } // namespace game

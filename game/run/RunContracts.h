@@ -5,11 +5,14 @@
 // takes it when it is created. Tests assign a recording fake.
 
 #include "engine/core/Component.h"
+#include "game/common/IAdEvents.h"
 #include "game/common/ICharacterAttachmentCollection.h"
 #include "game/common/ICharacterRendering.h"
 #include "game/common/ICoinPool.h"
+#include "game/common/IFlightPowerups.h"
 #include "game/common/IFreeRewardManager.h"
 #include "game/common/IGameStats.h"
+#include "game/common/IHelmetPermission.h"
 #include "game/common/IMenuAnimation.h"
 #include "game/common/IMovingTrains.h"
 #include "game/common/IPlayerOptions.h"
@@ -18,6 +21,7 @@
 #include "game/common/IRevive.h"
 #include "game/common/ISaveMeButton.h"
 #include "game/common/ISky.h"
+#include "game/common/ISlideInMessages.h"
 #include "game/common/ISoundManager.h"
 #include "game/common/ISpawnUpgradeManager.h"
 #include "game/common/ITasksManager.h"
@@ -41,14 +45,18 @@ struct RunContracts {
     IMenuAnimation* menuAnimation = &NullService<NullMenuAnimation>();
     ICoinPool* coins = &NullService<NullCoinPool>();
     IMovingTrains* trains = &NullService<NullMovingTrains>();
+    IFlightPowerups* flight = &NullService<NullFlightPowerups>();
     ISpawnUpgradeManager* spawning = &NullService<NullSpawnUpgradeManager>();
     IUIScreenController* screens = &NullService<NullUIScreenController>();
     IRevive* revive = &NullService<NullRevive>();
     ISaveMeButton* saveMe = &NullService<NullSaveMeButton>();
     IFreeRewardManager* freeRewards = &NullService<NullFreeRewardManager>();
     IPublisherSdk* sdk = &NullService<NullPublisherSdk>();
+    IAdEvents* ads = &NullService<NullAdEvents>();
     IPlayerProfile* profile = &NullService<NullPlayerProfile>();
     IPlayerOptions* options = &NullService<NullPlayerOptions>();
+    ISlideInMessages* slideIn = &NullService<NullSlideInMessages>();
+    IHelmetPermission* helmet = &NullService<NullHelmetPermission>();
 };
 
 /// The do-nothing set, for run objects that have no controller.

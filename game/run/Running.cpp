@@ -63,7 +63,7 @@ engine::Sequence Running::Begin() {
     }
     engine::CharacterController* mover = character->characterController;
     inStair = false;
-    inTunnelSection = false;
+    tunnel.Reset();
     transitionFromHeight = false;
     bool withRoll = false;
     float L = 0.0f, transitionTime = 0.0f;
@@ -218,27 +218,34 @@ void StairCurve(engine::Curve& curve, float length, float deltaLength, float del
 }
 } // namespace
 
-void Running::StartUpstair(float stairLength, float angle) {
-    inTunnelSection = true;
+void Running::StartUpstair(float stairLength, const Tunnel& section) {
+    tunnel = engine::Handle<Tunnel>(&section);
     inStair = true;
+    const float angle = section.SlopeDegrees();
     tunnelStartZ = character ? character->z : 0.0f;
     StairCurve(offsetDeltaCurve, stairLength, stairDeltaLength, upstairDelta);
     if (character && character->characterRoot)
         character->characterRoot->SetLocalRotation(engine::Euler(-angle, 0, 0));
 }
 
-void Running::StartDownstair(float stairLength, float angle) {
-    inTunnelSection = true;
+void Running::StartDownstair(float stairLength, const Tunnel& section) {
+    tunnel = engine::Handle<Tunnel>(&section);
     inStair = true;
+    // A down-stair's slope is negative: the lean forward is its size.
+    const float angle = -section.SlopeDegrees();
     tunnelStartZ = character ? character->z : 0.0f;
     StairCurve(offsetDeltaCurve, stairLength, stairDeltaLength, downstairDelta);
     if (character && character->characterRoot)
         character->characterRoot->SetLocalRotation(engine::Euler(angle, 0, 0));
 }
 
+void Running::SetCanJump(bool can) {
+    if (character) character->canJump = can;
+}
+
 void Running::EndUpstair() {
     inStair = false;
-    inTunnelSection = false;
+    tunnel.Reset();
     if (character && character->characterRoot)
         character->characterRoot->SetLocalRotation(engine::QuaternionIdentity);
 }

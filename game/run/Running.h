@@ -7,6 +7,7 @@
 #include "engine/core/SmoothDamp.h"
 #include "engine/physics/Collider.h"
 #include "game/run/CharacterState.h"
+#include "game/track/Tunnel.h"
 
 #include <deque>
 
@@ -16,7 +17,7 @@ class Character;
 class CharacterCamera;
 class Game;
 
-class Running : public CharacterState {
+class Running : public CharacterState, public TunnelRunner {
 public:
     RW_ENUM_NESTED(RunPositions, ground = 0, station = 1, stone = 2, movingTrain = 3, air = 4)
 
@@ -27,13 +28,14 @@ public:
     void HandleCriticalHit(DieType type) override;
     void HandleDoubleTap() override;
 
-    void StartTunnel(float tunnelLength);
-    void EndTunnel() {}
-    /// `angle` is the section's slope in degrees (the section itself belongs to the environment).
-    void StartUpstair(float stairLength, float angle);
-    void EndUpstair();
-    void StartDownstair(float stairLength, float angle);
-    void EndDownstair();
+    void StartTunnel(float tunnelLength) override;
+    void EndTunnel() override {}
+    /// The runner leans back by the section's slope until it leaves the stair.
+    void StartUpstair(float stairLength, const Tunnel& section) override;
+    void EndUpstair() override;
+    void StartDownstair(float stairLength, const Tunnel& section) override;
+    void EndDownstair() override;
+    void SetCanJump(bool can) override;
     void UpdateGroundTag(engine::Transform* from);
     void LandedOnTrain(engine::Collider* collider);
     void UpdateInAirRunPosition();
@@ -57,7 +59,8 @@ public:
     bool transitionFromPogostick = false;
     RunPositions currentRunPosition = RunPositions::ground;
     bool inStair = false;
-    bool inTunnelSection = false; ///< a stair section is being run
+    /// The stair section being run (a handle: its piece may be recycled while the runner is on it).
+    engine::Handle<Tunnel> tunnel;
     /// Roofs landed on with the helmet, newest last (handles: a roof may be recycled meanwhile).
     std::deque<engine::Handle<engine::Collider>> GrindedTrains;
     int GrindedTrainsBufferSize = 5;

@@ -15,8 +15,10 @@
 #include "game/powerups/Upgrades.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
 
@@ -277,6 +279,7 @@ std::vector<std::string> GameData::CrossCheck() {
 
 int GameData::RunValidateData(const std::vector<std::string>& args, std::ostream& out) {
     bool strict = false;
+    std::string reportPath;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--validate-data") continue;
@@ -286,8 +289,11 @@ int GameData::RunValidateData(const std::vector<std::string>& args, std::ostream
             Chest::writeBackReconciled = true;
         else if (a == "--data-dir" && i + 1 < args.size())
             engine::Resources::SetDataDir(args[++i]);
+        else if (a == "--report" && i + 1 < args.size())
+            reportPath = args[++i];
         else {
-            out << "usage: railwild --validate-data [--data-dir DIR] [--strict] [--write-back]\n";
+            out << "usage: railwild --validate-data [--data-dir DIR] [--strict] [--write-back] [--report "
+                   "FILE]\n";
             return 2;
         }
     }
@@ -325,10 +331,35 @@ int GameData::RunValidateData(const std::vector<std::string>& args, std::ostream
         out << "        error: " << e << "\n";
     for (const std::string& m : missing)
         out << "  check " << m << "\n";
+    const nlohmann::json counts = PieceBuilder::CatalogueCounts(pieces);
+    for (const auto& [env, types] : counts.items()) {
+        out << "        " << env << ":";
+        for (const auto& [type, n] : types.items())
+            out << " " << type << " " << n.get<int>();
+        out << "\n";
+    }
     failed = failed || !pieceErrors.empty();
     reported += pieceErrors.size() + missing.size();
     out << (failed ? "Some tables failed to load" : "Every table loaded") << "; " << reported << " problem"
         << (reported == 1 ? "" : "s") << " reported\n";
+    if (!reportPath.empty()) {
+        nlohmann::json problems = nlohmann::json::array();
+        for (const std::string& e : pieceErrors)
+            problems.push_back(e);
+        for (const std::string& m : missing)
+            problems.push_back(m);
+        const nlohmann::json report = {{"catalogue", counts},
+                                       {"pieces", pieces.size()},
+                                       {"pieceProblems", problems},
+                                       {"problems", reported},
+                                       {"failed", failed}};
+        std::ofstream file(reportPath);
+        file << report.dump(2) << "\n";
+        if (!file) {
+            out << "Cannot write the report to " << reportPath << "\n";
+            return 1;
+        }
+    }
     if (failed) return 1;
     return strict && reported > 0 ? 1 : 0;
 }

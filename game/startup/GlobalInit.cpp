@@ -12,13 +12,13 @@
 #include "game/meta/DailyWord.h"
 #include "game/meta/HelmetThemes.h"
 #include "game/meta/Helmets.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/powerups/Chest.h"
 #include "game/powerups/TasksData.h"
 #include "game/powerups/Upgrades.h"
 #include "game/startup/GameOptions.h"
 #include "game/startup/GameTables.h"
-#include "game/startup/PublisherSdkBridge.h"
 
 namespace game {
 namespace {
@@ -59,7 +59,7 @@ void StartupHost::Reset() {
 
 const std::vector<GlobalInit::Step>& GlobalInit::Steps() {
     static const std::vector<Step> steps = {
-        {"publisher SDK", [](GlobalInit&) { PublisherSdkBridge::Current().Init(); }},
+        {"publisher SDK", [](GlobalInit&) { KrellSdk::Instance().Init(); }},
         {"frame rate", [](GlobalInit&) { StartupHost::SetTargetFrameRate(60); }},
         {"keep across scene loads",
          [](GlobalInit& self) { StartupHost::KeepAcrossSceneLoads(self.gameObject()); }},
@@ -97,7 +97,8 @@ void GlobalInit::RunStartupSteps() {
 }
 
 void GlobalInit::Start() {
-    PublisherSdkBridge::Current().enableBackHomeAd(true, PublisherSdkBridge::M_CUSTOM);
+    KrellSdk& sdk = KrellSdk::Instance();
+    sdk.enableBackHomeAd(true, sdk.M_CUSTOM);
 }
 
 void GlobalInit::OnApplicationPause(bool paused) {
@@ -111,8 +112,8 @@ void GlobalInit::OnApplicationFocus(bool focused) {
 // ---- Back-home interstitial ----
 
 void GlobalInit::OnWentToBackground() {
-    PublisherSdkBridge& sdk = PublisherSdkBridge::Current();
-    const double now = CurrentTimeInMills();
+    KrellSdk& sdk = KrellSdk::Instance();
+    const double now = KrellSdk::GetCurrentTimeInMills();
     const double sinceAd = now - sdk.BACK_HOME_AD_TIME;
     // A trace for whoever tunes the back-home ad, not a fault: minimising the window is ordinary.
     // With no ad shown yet the difference is the whole epoch, which says nothing.
@@ -126,12 +127,12 @@ void GlobalInit::OnWentToBackground() {
 }
 
 void GlobalInit::OnCameBack() {
-    PublisherSdkBridge& sdk = PublisherSdkBridge::Current();
+    KrellSdk& sdk = KrellSdk::Instance();
     // An ad requested while we were away (a rewarded video sends the game to the background)
     // sets BACK_HOME_AD_TIME again, and that return must not bring a second ad.
     if (!canShowBackHomeAd || sdk.BACK_HOME_AD_TIME > 0.0) return;
     canShowBackHomeAd = false;
-    if (CurrentTimeInMills() - pauseTime > kBackHomeMinAwayMs) sdk.ShowAd("");
+    if (KrellSdk::GetCurrentTimeInMills() - pauseTime > kBackHomeMinAwayMs) sdk.ShowAd("");
 }
 
 } // namespace game

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Singletons.h"
-#include "game/startup/PublisherSdkBridge.h"
+#include "game/meta/KrellSdk.h"
 
 #include <algorithm>
 
@@ -80,7 +80,7 @@ void LoadScene::Start() {
 engine::Sequence LoadScene::ProgressSequence() {
     while (true) {
         if (ao && ao->isDone()) {
-            PublisherSdkBridge::Current().HideSplash();
+            KrellSdk::Instance().HideSplash();
             finished = true;
             co_await engine::NextFrame();
             LoadingScreenView* v = view;

@@ -143,6 +143,7 @@ float Track::LayJetpackPieces(float characterZ, float flyLength) {
 
 void Track::LayPiece(TrackPiece* piece) {
     ++piecesLaid;
+    OnPieceLaid.Invoke(*piece);
     // The sequence's first step runs here, so trackPieceZ has advanced when this returns.
     StartCoroutine(LayTrackPieceAsync(piece));
 }

@@ -7,6 +7,7 @@
 // hiding obstacles and checkpoints, geometry and materials.
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
@@ -30,6 +31,7 @@ namespace game {
 
 class TrackPiece;
 class SpawnUpgrade;
+class TunnelRunner;
 
 class Track : public engine::Behaviour {
 public:
@@ -61,12 +63,16 @@ public:
     /// without one every spot stays empty.
     ISpawnUpgradeManager* spawning = nullptr;
     TrackSpeedLink* speed = nullptr;
+    /// The running state, told by the pieces' tunnel and stair sections when the runner passes.
+    TunnelRunner* tunnels = nullptr;
     /// The run's sound manager: set pieces play their sounds through it (nothing without it).
     ISoundManager* sound = nullptr;
 
     // ---- State ----
     std::vector<TrackPiece*> activeTrackPieces; ///< laid pieces, in laying order
     int piecesLaid = 0;                         ///< pieces laid since the process started (reports)
+    /// Raised for every piece as it is laid, before its contents are chosen.
+    engine::Event<TrackPiece&> OnPieceLaid;
     std::vector<TrackPiece*> trackPiecesForDeactivation;
     float trackPieceZ = 0.0f; ///< where the next piece goes
     bool firstTrackPiece = true;

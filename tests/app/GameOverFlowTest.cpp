@@ -58,13 +58,15 @@ private:
 TEST_F(GameOverFlowTest, DieReviveForAKeyDieDeclineAndTheProfileKeepsTheRun) {
     // Seed 5 opens on a standing train in the middle lane: nobody steers, so the runner dies about
     // 3 s in; the first offer is taken with a key, the second (after the next crash, about 8.7 s
-    // in) declined. 16 s is well before the second offer's clock would run out on its own.
+    // in) declined. 16 s is well before the second offer's clock would run out on its own. The
+    // new best is celebrated first and a tap moves on to the count-up.
     SaveReturningPlayer(3);
     const nlohmann::json r =
-        Run("--seed 5 --seconds 16", "0.5 start\n5.0 press UseKeysBtn\n11.0 press Cancel\n");
+        Run("--seed 5 --seconds 16",
+            "0.5 start\n5.0 press UseKeysBtn\n11.0 press Cancel\n15.0 press ContinueButton\n");
     ASSERT_TRUE(r.is_object());
     EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
-    EXPECT_EQ(r["popups"], (nlohmann::json{"SaveMePopup", "SaveMePopup"}));
+    EXPECT_EQ(r["popups"], (nlohmann::json{"SaveMePopup", "SaveMePopup", "CelebrationPopup"}));
     EXPECT_EQ(r["revives"], (nlohmann::json{{"keys", 1}, {"video", 0}}));
     EXPECT_EQ(r["gameOvers"], 1);
     const auto& screens = r["screens"];
@@ -91,6 +93,7 @@ TEST_F(GameOverFlowTest, DieReviveForAKeyDieDeclineAndTheProfileKeepsTheRun) {
     EXPECT_EQ(profile.highestScore(), score + coins * 2);
     EXPECT_EQ(profile.amountOfKeys(), 2);
     EXPECT_EQ(profile.numberOfRuns(), 1);
+    EXPECT_TRUE(profile.pendingRewards().empty()) << "the new best was celebrated";
 }
 
 TEST_F(GameOverFlowTest, TheRunnersJumpsAndRollsCountForTheFirstMissions) {
@@ -105,6 +108,67 @@ TEST_F(GameOverFlowTest, TheRunnersJumpsAndRollsCountForTheFirstMissions) {
         progress[m["target"].get<std::string>()] = m["progress"].get<int>();
     EXPECT_EQ(progress["Jump"], 2) << r["missions"].dump();
     EXPECT_EQ(progress["Roll"], 1) << r["missions"].dump();
+}
+
+TEST_F(GameOverFlowTest, ReviveByVideoThenDoubleTheCoinsByVideo) {
+    // Seed 5 again: the first offer is taken with a watched video (5 s under which the run waits),
+    // the second declined; the new best is celebrated, and on the game-over screen a second video
+    // doubles the run's coins.
+    SaveReturningPlayer(0);
+    const std::string script = "0.5 start\n5.0 press WatchVideoBtn\n16.0 press Cancel\n"
+                               "20.0 press ContinueButton\n23.0 press DoubleBtn\n";
+    const nlohmann::json r = Run("--seed 5 --seconds 30 --ads fill", script);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
+    EXPECT_EQ(r["revives"], (nlohmann::json{{"keys", 0}, {"video", 1}}));
+    EXPECT_EQ(r["gameOvers"], 1);
+    ASSERT_EQ(r["runs"].size(), 1u) << r["runs"].dump();
+    const int coins = r["runs"][0]["coins"];
+    EXPECT_GT(coins, 0);
+
+    nlohmann::json rewarded = nlohmann::json::array();
+    for (const auto& a : r["ads"])
+        if (a["kind"] == "rewarded") rewarded.push_back(a);
+    EXPECT_EQ(rewarded,
+              (nlohmann::json{
+                  {{"kind", "rewarded"}, {"placement", 2}, {"outcome", "watched"}, {"reward", "revive"}},
+                  {{"kind", "rewarded"},
+                   {"placement", 3},
+                   {"outcome", "watched"},
+                   {"reward", std::to_string(coins) + " coins"}}}))
+        << r["ads"].dump();
+
+    const std::string before = engine::Resources::SaveDir();
+    engine::Resources::SetSaveDir(save().string());
+    game::PlayerInfo profile;
+    engine::Resources::SetSaveDir(before);
+    EXPECT_EQ(profile.amountOfCoins(), 2 * coins);
+    EXPECT_EQ(profile.amountOfKeys(), 0);
+}
+
+TEST_F(GameOverFlowTest, FreeCoinsFromTheCoinBoxAndNoneOffline) {
+    // The coin counter opens the coin box; its video, watched, opens the reward, and Get pays it.
+    SaveReturningPlayer(0);
+    const std::string script = "0.5 press OpenShop\n1.0 press FreeCoinsBtn\n7.0 press GetBtn\n";
+    const nlohmann::json r = Run("--seconds 8", script);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
+    EXPECT_EQ(
+        r["ads"],
+        (nlohmann::json{
+            {{"kind", "rewarded"}, {"placement", 0}, {"outcome", "watched"}, {"reward", "200 coins"}}}));
+    {
+        const std::string before = engine::Resources::SaveDir();
+        engine::Resources::SetSaveDir(save().string());
+        game::PlayerInfo profile;
+        engine::Resources::SetSaveDir(before);
+        EXPECT_EQ(profile.amountOfCoins(), 200);
+    }
+    // Offline: the no-network popup instead, no video asked for, nothing paid.
+    const nlohmann::json off = Run("--seconds 8 --ads offline", script);
+    ASSERT_TRUE(off.is_object());
+    EXPECT_EQ(off["ads"], nlohmann::json::array());
+    EXPECT_EQ(off["popups"], nlohmann::json{"NoNetworkPopup"});
 }
 
 } // namespace

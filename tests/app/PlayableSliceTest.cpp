@@ -67,6 +67,12 @@ TEST_F(PlayableSliceTest, SameSeedAndScriptGiveTheSameReport) {
     ASSERT_FALSE(a["runs"].empty());
     EXPECT_GT(a["piecesLaid"].get<int>(), 0);
     EXPECT_EQ(a["environments"][0], "Forest");
+    // Every laid piece is in the counts by name.
+    int counted = 0;
+    for (const auto& [name, n] : a["pieceCounts"].items())
+        counted += n.get<int>();
+    EXPECT_EQ(counted, a["piecesLaid"].get<int>()) << a["pieceCounts"].dump();
+    EXPECT_EQ(a["piecesInARow"], 1) << "a laid piece is never drawn again straight away";
 }
 
 TEST_F(PlayableSliceTest, SwipingLeftOnTheLeftLaneIsASideStumble) {

@@ -128,6 +128,23 @@ TEST(Answers, ListRowsCarryTheInfoAsText) {
     EXPECT_EQ(ListJson({{1, 1, R"({"nick":"\"status\""})"}}).find("\"status\""), std::string::npos);
 }
 
+// The lists quote infos with a fast ASCII path; whatever the text, the quoted form must read back
+// as that text (or, for bytes that are not UTF-8, as valid JSON).
+TEST(Answers, QuotedTextsReadBackExactly) {
+    const std::string texts[] = {
+        "",    R"({"nick":"a\"b"})", "back\\slash", std::string("ctl\x01\x1f\n\t\0end", 12), "Zoë Ωmega 日本",
+        "\x7f"};
+    for (const std::string& text : texts) {
+        const std::string quoted = QuoteJson(text);
+        const auto doc = nlohmann::json::parse(quoted, nullptr, false);
+        ASSERT_TRUE(doc.is_string()) << quoted;
+        EXPECT_EQ(doc.get<std::string>(), text) << quoted;
+    }
+    const auto broken = nlohmann::json::parse(QuoteJson("bad \xff\xfe byte"), nullptr, false);
+    ASSERT_TRUE(broken.is_string());
+    EXPECT_EQ(broken.get<std::string>().rfind("bad ", 0), 0u);
+}
+
 TEST(DailyWordRules, Keys) {
     for (const char* ok : {"ABCD0XY", "ABCD998XY", "QWER17ZZ"})
         EXPECT_TRUE(DailyWord::IsValidKey(ok)) << ok;

@@ -438,11 +438,13 @@ TEST(SqliteGroupCommit, ConcurrentWritersAllCommitAndSurviveAReopen) {
     auto store = SqliteStore::Open(path, &error);
     ASSERT_TRUE(store) << error;
     EXPECT_EQ(store->PlayerCount(), size_t(kThreads));
-    auto rows = store->PullList("b", "u0", 0, kThreads);
-    ASSERT_TRUE(rows.ok);
-    ASSERT_EQ(rows.value.size(), size_t(kThreads + 1));
-    EXPECT_EQ(rows.value[0].score, kEach); // u0's best
-    EXPECT_EQ(rows.value[1].score, (kThreads - 1) * 1000 + kEach);
+    auto list = store->PullList("b", "u0", 0, kThreads);
+    ASSERT_TRUE(list.ok && list.value);
+    const Json rows = Json::parse(*list.value);
+    ASSERT_EQ(rows.size(), size_t(kThreads + 1));
+    EXPECT_EQ(rows[0]["s"], kEach); // u0's best
+    EXPECT_EQ(rows[1]["s"], (kThreads - 1) * 1000 + kEach);
+    EXPECT_EQ(rows[1]["r"], 1);
     store.reset();
     remove();
 }

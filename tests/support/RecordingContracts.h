@@ -105,8 +105,8 @@ public:
             bool active = false;
             game::StopFlag stop = game::StopFlag::None;
         };
-        std::array<Slot, 5> slots{};
-        int updates = 0, adds = 0, helmetMenuResets = 0;
+        std::array<Slot, 6> slots{};
+        int updates = 0, adds = 0, helmetMenuResets = 0, flightPauses = 0, flightResumes = 0;
         Slot& operator[](game::AttachmentKind k) { return slots[static_cast<size_t>(k)]; }
         void Update() override {
             ++updates;
@@ -128,6 +128,8 @@ public:
             ++helmetMenuResets;
             (*this)[game::AttachmentKind::helmet].active = false;
         }
+        void PauseInFlypackMode() override { ++flightPauses; }
+        void ResumeAfterFlypack() override { ++flightResumes; }
     };
 
     using Tasks = RecordingTasks;
@@ -179,6 +181,17 @@ public:
         int flypackCoinReleases = 0;
         void ReleaseFlypackCoins() override { ++flypackCoinReleases; }
     };
+    /// Flights get `flypackTime` on their timer and the headstart row `headstart`.
+    struct Flight final : game::IFlightPowerups {
+        float flypackTime = 10.0f;
+        HeadstartRow headstart{17.5f, 1000.0f, 0.25f};
+        std::vector<game::PropType> started;
+        float StartFlightPowerup(game::PropType t) override {
+            started.push_back(t);
+            return t == game::PropType::flypack ? flypackTime : 0.0f;
+        }
+        HeadstartRow Headstart() const override { return headstart; }
+    };
     struct Trains final : game::IMovingTrains {
         int autopilots = 0;
         void ActivateAutoPilot() override { ++autopilots; }
@@ -224,7 +237,23 @@ public:
         std::string CurrentCharacterModelName() const override { return model; }
         int CurrentThemeIndex() const override { return theme; }
         bool IsGirl() const override { return girl; }
-        std::optional<bool> TutorialCompleted() const override { return std::nullopt; }
+        std::optional<bool> tutorialDone; ///< nothing: no profile yet
+        int tutorialCompletions = 0;
+        std::optional<bool> TutorialCompleted() const override { return tutorialDone; }
+        void CompleteTutorial() override {
+            tutorialDone = true;
+            ++tutorialCompletions;
+        }
+    };
+
+    struct SlideIn final : game::ISlideInMessages {
+        std::vector<std::string> messages;
+        void QueueMessage(const std::string& text) override { messages.push_back(text); }
+    };
+
+    struct Helmet final : game::IHelmetPermission {
+        std::vector<bool> permissions; ///< every permission set, in order
+        void SetHelmetAllowed(bool allowed) override { permissions.push_back(allowed); }
     };
 
     struct Revive final : game::IRevive {
@@ -240,10 +269,18 @@ public:
     Rendering rendering;
     Coins coins;
     Trains trains;
+    Flight flight;
     Counters counters;
     Ads ads;
+    /// The SDK's answers: a test raises them as the SDK's listener would.
+    struct AdAnswers final : game::IAdEvents {
+        game::AdEvent event;
+        game::AdEvent& OnAdEvent() override { return event; }
+    } adAnswers;
     Profile profile;
     Revive revive;
+    SlideIn slideIn;
+    Helmet helmet;
 
     game::RunContracts Contracts() {
         game::RunContracts c;
@@ -256,13 +293,17 @@ public:
         c.menuAnimation = &counters;
         c.coins = &coins;
         c.trains = &trains;
+        c.flight = &flight;
         c.spawning = &counters;
         c.screens = &screens;
         c.revive = &revive;
         c.saveMe = &ads;
         c.freeRewards = &ads;
+        c.ads = &adAnswers;
         c.sdk = &counters;
         c.profile = &profile;
+        c.slideIn = &slideIn;
+        c.helmet = &helmet;
         return c;
     }
 };

@@ -243,8 +243,10 @@ TEST_F(PieceArtRenderTest, LaidCourseThroughEveryEnvironmentDraws) {
     track->LayTrackPieces(0);
     engine::Camera* cam = MakeCamera(0);
     std::map<std::string, std::string> shots;
-    // Run the course at top speed until each environment has been on screen once.
+    // Run the course at top speed until each environment has been on screen once. The software
+    // renderer is slow, so frames are drawn only to take a picture.
     const float speed = 240.0f;
+    engine::Display::SetRenderingPaused(true);
     for (int frame = 0; frame < 60 * 200 && shots.size() < 3; ++frame) {
         runner.z += speed / 60.0f;
         track->LayTrackPieces(runner.z);
@@ -253,12 +255,12 @@ TEST_F(PieceArtRenderTest, LaidCourseThroughEveryEnvironmentDraws) {
         const game::TrackPiece* here = nullptr;
         for (const game::TrackPiece* p : track->activeTrackPieces)
             if (p->CheckIfOnTrackPiece(runner.z + 100) && p->CheckIfOnTrackPiece(runner.z)) here = p;
-        // Shot once the piece has been turned on and has switched to its normal materials.
-        if (!here || here->pieceType != game::PieceType::ZStaight || !here->enabled() ||
-            here->pendingFadeRenderers() > 0)
-            continue;
+        if (!here || here->pieceType != game::PieceType::ZStaight || !here->enabled()) continue;
         const std::string env = engine::EnumName(here->envType);
         if (shots.count(env) || runner.z - here->transform().position().z < 60) continue;
+        // Shot once the piece has been turned on and has switched to its normal materials.
+        if (here->pendingFadeRenderers() > 0) continue;
+        engine::Display::SetRenderingPaused(false);
         shots[env] = OutPath("piece-art-" + env + ".png");
         engine::Display::RequestScreenshot(shots[env]);
         Step(1);
@@ -278,7 +280,9 @@ TEST_F(PieceArtRenderTest, LaidCourseThroughEveryEnvironmentDraws) {
                        0.03f;
             }
         EXPECT_LT(sky, total / 10) << env;
+        engine::Display::SetRenderingPaused(true);
     }
+    engine::Display::SetRenderingPaused(false);
     EXPECT_EQ(shots.size(), 3u) << "every environment was reached and drawn";
 }
 

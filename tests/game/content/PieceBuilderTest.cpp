@@ -15,6 +15,7 @@
 #include "support/SceneFixture.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <set>
 
 using game::PieceBuilder;
@@ -72,6 +73,35 @@ TEST(PieceBuilderParse, ReadsFieldsAndGridNearestRowFirst) {
     EXPECT_TRUE(defs[1].isNative);
 }
 
+TEST(PieceBuilderParse, HintsBecomeTutorialPointsAcrossTheLanes) {
+    std::vector<std::string> errors;
+    const auto defs = PieceBuilder::Parse("piece T\n type Tutorial\n length 200\n"
+                                          " hint 40 arrow -90 time 0.5 \"Swipe right\"\n"
+                                          " hint 120 helmet\n hint 190 end \"Well done\"\n",
+                                          "Pieces/X", errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(defs.size(), 1u);
+    const auto& h = defs[0].hints;
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_TRUE(h[0].displayMesh && h[0].displayText && !h[0].allowHelmet && !h[0].endTutorial);
+    EXPECT_FLOAT_EQ(h[0].meshDir, -90.0f);
+    EXPECT_FLOAT_EQ(h[0].time, 0.5f);
+    EXPECT_EQ(h[0].text, "Swipe right");
+    EXPECT_TRUE(!h[1].displayText && !h[1].displayMesh && h[1].allowHelmet);
+    EXPECT_TRUE(h[2].endTutorial && h[2].text == "Well done");
+
+    const auto prefab = PieceBuilder::ToPrefab(defs[0]);
+    int points = 0;
+    for (const auto& child : prefab["children"]) {
+        if (child["name"] != "Tutorial") continue;
+        ++points;
+        EXPECT_EQ(child["components"][0]["isTrigger"], true);
+        EXPECT_EQ(child["components"][0]["size"][0], 70.0f); // wider than the three lanes
+        EXPECT_EQ(child["components"][1]["type"], "Tutorial");
+    }
+    EXPECT_EQ(points, 3);
+}
+
 TEST(PieceBuilderParse, BadPiecesAreNamedAndSkipped) {
     struct Case {
         const char* text;
@@ -94,6 +124,9 @@ TEST(PieceBuilderParse, BadPiecesAreNamedAndSkipped) {
              Case{"piece A\n zMinimum nan\n", "bad value \"nan\" for zMinimum"},
              Case{"piece A\n checkpoint 1 1e9\n", "bad value \"1 1e9\" for checkpoint"},
              Case{"piece A\n line 1 0 1e30\n", "bad value \"1 0 1e30\" for line"},
+             Case{"piece A\n hint 40 arrow\n", "bad value \"40 arrow\" for hint"},
+             Case{"piece A\n hint 40 \"open\n", "bad value \"40 \"open\" for hint"},
+             Case{"piece A\n hint 40 wave\n", "bad value \"40 wave\" for hint"},
              // A ramp leads onto a train, and its slope runs back 100 units over empty cells.
              Case{"piece A\n length 200\n grid\n . . .\n . / .\n . . .\n . . .\n . . .\n . . .\n end\n",
                   "Pieces/X:5: ramp in lane 1 does not lead onto a train"},
@@ -186,7 +219,7 @@ piece BadLine
     const auto defs = PieceBuilder::Parse(text, "Pieces/Coins", errors);
     ASSERT_EQ(defs.size(), 1u);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("Pieces/Coins:18: coin arc in lane 0 has no barrier"), std::string::npos)
+    EXPECT_NE(errors[0].find("Pieces/Coins:18: coin arc in lane 0 has no obstacle"), std::string::npos)
         << errors[0];
     EXPECT_NE(errors[1].find("does not fit in the piece"), std::string::npos) << errors[1];
     EXPECT_TRUE(defs[0].HasCoins());

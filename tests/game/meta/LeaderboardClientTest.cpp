@@ -8,6 +8,7 @@
 #include "game/meta/DailyWord.h"
 #include "game/meta/DateManager.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
 #include "game/meta/TopRunManager.h"
 
 #include <csignal>
@@ -142,10 +143,13 @@ TEST_F(LeaderboardClient, RegisterPushPullAndMedalsAcrossAWeekChange) {
     ASSERT_TRUE(back.PopulateFromJson(rows[0]["i"].get<std::string>()));
     EXPECT_EQ(back.playerName, nick);
 
-    // A week later: last week's rank 1 is a gold medal, and the weekly best starts again.
+    // A week later: last week's rank 1 is a gold medal, and the weekly best (and its badge on the
+    // menu) starts again.
+    game::RankBadge::Set(true);
     const std::string nextWeek = std::to_string(DateManager::serverTime + 7 * 86400);
     DateManager::GetServerTimeListener(&nextWeek);
     Pump(m);
+    EXPECT_FALSE(game::RankBadge::IsOn());
     EXPECT_NE(DateManager::RankWeekString, week);
     EXPECT_EQ(profile.topRunData().hasGoldMedal, 1);
     EXPECT_EQ(profile.topRunData().weekstring, DateManager::RankWeekString);

@@ -5,14 +5,21 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Http.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Preferences.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UISystem.h"
+#include "game/meta/DateManager.h"
 #include "game/meta/IngameScreen.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
+#include "game/meta/RankScreen.h"
+#include "game/meta/TopRunManager.h"
 #include "support/SceneFixture.h"
 
 #include <filesystem>
@@ -343,8 +350,8 @@ TEST_F(ScreensFixture, SettingsChangeThePlayerOptions) {
 // ---- What each screen draws ----
 
 TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
-    for (const char* name :
-         {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "EXITPopup"}) {
+    for (const char* name : {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "EXITPopup",
+                             "CharacterScreen", "HelmScreen", "NotEnoughCurencyPopup", "UpgradesUI_shop"}) {
         SCOPED_TRACE(name);
         controller->CloseActivePopups();
         controller->ShowMainMenu();
@@ -370,7 +377,9 @@ TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
                 continue;
             }
             SCOPED_TRACE(e.widget->gameObject()->name + ": " + shown);
-            if (!key.empty()) EXPECT_TRUE(engine::Strings::Has(key)) << "raw key " << key;
+            if (!key.empty()) {
+                EXPECT_TRUE(engine::Strings::Has(key)) << "raw key " << key;
+            }
             if (bounds.width <= 0.0f) continue;
             // Inside the nearest panel around it (a label's own box is allowed to be the panel).
             for (engine::Transform* t = e.widget->transform().parent(); t; t = t->parent()) {
@@ -385,6 +394,174 @@ TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
             }
         }
     }
+}
+
+// ---- Ranking screen ----
+
+class RankFixture : public ScreensFixture {
+protected:
+    RankFixture() {
+        engine::Preferences::Reload(); // the fixture's own save directory
+        game::DateManager::ResetForTests();
+    }
+    ~RankFixture() override {
+        engine::Http::Reset();
+        game::DateManager::ResetForTests();
+    }
+    /// The ranking screen, opened with the given service (empty: offline). Nothing listens on the
+    /// online address, so whatever the manager sends fails; the answers come from the tests.
+    game::RankScreen& Open(const std::string& serviceUrl) {
+        cloud.SetConfig({serviceUrl, "test-app", "", ""});
+        controller->PushScreen("RankScreen");
+        auto* screen = dynamic_cast<game::RankScreen*>(controller->GetScreenFromCache("RankScreen"));
+        EXPECT_TRUE(screen && screen->isActive());
+        return *screen;
+    }
+    engine::GameObject* Child(game::RankScreen& screen, const std::string& path) {
+        engine::Transform* t = screen.gameObject()->transform().Find(path);
+        return t ? t->gameObject() : nullptr;
+    }
+    std::string Text(game::RankScreen& screen, const std::string& path) {
+        engine::GameObject* o = Child(screen, path);
+        auto* l = o ? o->GetComponent<engine::UILabel>() : nullptr;
+        return l ? l->shownText() : "<no label " + path + ">";
+    }
+    game::NimboCloud cloud{game::NimboCloud::Config{}};
+    game::TopRunManager manager{cloud, game::PlayerInfo::Instance()};
+};
+
+TEST_F(RankFixture, WithoutAServiceItSaysNetErrorAndAsksForNothing) {
+    game::RankScreen& screen = Open("");
+    EXPECT_EQ(controller->GetCurrentPopupName(), "NoNetworkPopup");
+    EXPECT_EQ(Text(screen, "Panel/Status"), "Net Error");
+    EXPECT_EQ(screen.lastResult(), game::PullListResult::NetError);
+    EXPECT_FALSE(game::DateManager::HasServerTimeCallBack("PullList"));
+}
+
+TEST_F(RankFixture, TheListIsPulledForTheServersWeekAndFillsTheTable) {
+    game::PlayerInfo& profile = game::PlayerInfo::Instance();
+    profile.SetWeeklyHighestScoreValue(100);
+    game::RankScreen& screen = Open("http://127.0.0.1:1");
+    EXPECT_EQ(controller->GetCurrentPopupName(), "RankLoadingPopup");
+    ASSERT_TRUE(game::DateManager::HasServerTimeCallBack("PullList"));
+
+    // The server time names the week; the pull then waits for the registration check it started.
+    const std::string time = "1609934400"; // Wednesday 6 January 2021
+    game::DateManager::GetServerTimeListener(&time);
+    EXPECT_EQ(game::DateManager::RankWeekString, "20212");
+    EXPECT_FALSE(game::DateManager::HasServerTimeCallBack("PullList"));
+    EXPECT_TRUE(manager.record(game::RequestCommand::PullList).waiting);
+    EXPECT_GE(engine::Http::RunningCount(), 1) << "the registration check went out";
+
+    const std::string list =
+        R"([{"r":2,"s":4200,"i":"{\"c\":\"DE\", \"w\":\"20212\", \"g\":3, \"s\":0, \"b\":1, \"nick\":\"Me, \\\"Q\\\"\"}"},)"
+        R"({"r":1,"s":9100,"i":"{\"c\":\"NOTSET\", \"nick\":\"Zoë\"}"},)"
+        R"({"r":2,"s":4200,"i":"{\"c\":\"DE\", \"nick\":\"Me, \\\"Q\\\"\"}"}])";
+    screen.PullListListener(&list);
+    EXPECT_TRUE(controller->IsPopupQueueEmpty()) << controller->GetCurrentPopupName();
+    EXPECT_EQ(screen.lastResult(), game::PullListResult::Success);
+    EXPECT_EQ(Text(screen, "Panel/Status"), "Get Successed.");
+    EXPECT_EQ(profile.weeklyHighestScore(), 4200);
+    EXPECT_EQ(profile.topRunData().playerName, "Me, \"Q\"");
+    EXPECT_EQ(profile.topRunData().hasGoldMedal, 3);
+
+    engine::Transform* rows =
+        Child(screen, "Panel/List") ? &Child(screen, "Panel/List")->transform() : nullptr;
+    ASSERT_TRUE(rows);
+    ASSERT_GE(rows->childCount(), 3);
+    auto cell = [&](int row, const char* column) {
+        engine::Transform* t = rows->GetChild(row)->Find(column);
+        return t ? t->gameObject()->GetComponent<engine::UILabel>()->shownText() : std::string("<none>");
+    };
+    EXPECT_EQ(cell(0, "Rank"), "2");
+    EXPECT_EQ(cell(0, "Country"), "DE");
+    EXPECT_EQ(cell(1, "Name"), "Zoë");
+    EXPECT_EQ(cell(1, "Country"), ""); // unset countries show nothing
+    EXPECT_EQ(cell(1, "Score"), "9100");
+
+    screen.SetTab(game::RankTab::Medal);
+    EXPECT_FALSE(Child(screen, "Panel/List")->activeSelf());
+    EXPECT_TRUE(Child(screen, "Panel/Medals")->activeSelf());
+    EXPECT_EQ(Text(screen, "Panel/Medals/Gold"), "3");
+    EXPECT_EQ(Text(screen, "Panel/Medals/Bronze"), "1");
+}
+
+TEST_F(RankFixture, AnswersThatAreNoListSayWhy) {
+    game::RankScreen& screen = Open("http://127.0.0.1:1");
+    const std::string refused = R"({"status":0,"msg":"unknown player"})", empty = "[]", noRows = "[1, \"x\"]",
+                      broken = "[{\"r\":1,";
+    const struct {
+        const std::string* answer;
+        game::PullListResult result;
+        const char* shown;
+    } cases[] = {{nullptr, game::PullListResult::NetError, "Net Error"},
+                 {&refused, game::PullListResult::ServerError, "unknown player"},
+                 {&empty, game::PullListResult::DataError, "Data Error."},
+                 {&noRows, game::PullListResult::DataError, "Data Error."},
+                 {&broken, game::PullListResult::DataError, "Data Error."}};
+    const auto before = game::PlayerInfo::Instance().topRunData()._pendingTopRun.size();
+    for (const auto& c : cases) {
+        screen.PullListListener(c.answer);
+        EXPECT_EQ(screen.lastResult(), c.result) << (c.answer ? *c.answer : "nothing");
+        EXPECT_EQ(Text(screen, "Panel/Status"), c.shown);
+    }
+    EXPECT_EQ(game::PlayerInfo::Instance().topRunData()._pendingTopRun.size(), before);
+}
+
+TEST_F(RankFixture, TheNewWeeklyBestBadgeShowsOnTheMenuUntilTheRankingIsOpened) {
+    auto badgeShown = [&] {
+        engine::Transform* t =
+            controller->GetScreenFromCache("FrontUI")->gameObject()->transform().Find("Bottom/Rank/Badge");
+        return t && t->gameObject()->activeSelf();
+    };
+    EXPECT_FALSE(badgeShown());
+    game::RankBadge::Set(true);
+    controller->PushScreen("AwardsScreen");
+    controller->PushScreen("FrontUI");
+    EXPECT_TRUE(badgeShown());
+    Open("");
+    EXPECT_FALSE(game::RankBadge::IsOn());
+    controller->CloseActivePopups();
+    controller->PushScreen("FrontUI");
+    EXPECT_FALSE(badgeShown());
+}
+
+TEST_F(RankFixture, ABannerIsClosedWhileTheRankingShowsAndComesBackAfter) {
+    struct Host final : game::IHostActivity {
+        Stack calls;
+        bool CallMethod(const std::string& name) override {
+            calls.push_back(name);
+            return true;
+        }
+    } host;
+    game::KrellSdk& sdk = game::KrellSdk::Instance();
+    sdk.JO = &host;
+    controller->PushScreen("AwardsScreen");
+    sdk.ShowBanner(); // as the game over does
+    Open("");
+    EXPECT_FALSE(sdk.bannerShowing);
+    controller->CloseActivePopups();
+    controller->PushScreen("AwardsScreen"); // back: the ranking hides
+    EXPECT_TRUE(sdk.bannerShowing);
+    EXPECT_EQ(host.calls, (Stack{"ShowBanner", "HideBanner", "ShowBanner"}));
+
+    // Without a banner there is nothing to close or to bring back.
+    sdk.CloseBanner();
+    host.calls.clear();
+    Open("");
+    controller->CloseActivePopups();
+    controller->PushScreen("AwardsScreen");
+    EXPECT_TRUE(host.calls.empty());
+    sdk.JO = nullptr;
+}
+
+TEST_F(RankFixture, TheLoadingPopupClosesByItselfWhenNoAnswerComes) {
+    Open("http://127.0.0.1:1");
+    EXPECT_EQ(controller->GetCurrentPopupName(), "RankLoadingPopup");
+    StepSeconds(game::RankScreen::kLoadingAutoCloseSeconds - 1.0);
+    EXPECT_EQ(controller->GetCurrentPopupName(), "RankLoadingPopup");
+    StepSeconds(1.5);
+    EXPECT_TRUE(controller->IsPopupQueueEmpty()) << controller->GetCurrentPopupName();
 }
 
 } // namespace

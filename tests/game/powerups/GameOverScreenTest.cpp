@@ -3,6 +3,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/platform/Input.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/meta/RankBadge.h"
 #include "game/meta/RewardManager.h"
 #include "game/meta/UIScreenController.h"
 #include "game/powerups/GameStats.h"
@@ -116,6 +117,18 @@ TEST_F(GameOverFixture, ANewBestIsRecordedCelebratedAndAWeeklyCandidateOnlyUpToT
     }
 }
 
+// The ranking button's badge says whether the last run beat the week's best (not the all-time one).
+TEST_F(GameOverFixture, TheRankBadgeTellsWhetherTheRunBeatTheWeeklyBest) {
+    Profile().ResetHighestScoreTo(1'000'000);
+    Profile().SetWeeklyHighestScoreValue(500);
+    EndRun(800, 0);
+    EXPECT_TRUE(game::RankBadge::IsOn());
+    controller->PushScreen("FrontUI");
+    Step();
+    EndRun(500, 0);
+    EXPECT_FALSE(game::RankBadge::IsOn());
+}
+
 TEST_F(GameOverFixture, TheCoinsAreBankedAndSavedBeforeTheCountUpWhichATapCutsShort) {
     Profile().ResetHighestScoreTo(1'000'000);
     Profile().SetAmountOfCoins(50);
@@ -149,7 +162,9 @@ TEST_F(GameOverFixture, AChestWonInTheRunIsCelebratedBeforeTheNewBestAndTheCoins
     EXPECT_EQ(Queue(), (std::vector{CelebrationRewardOrigin::Chest, CelebrationRewardOrigin::NewHighScore}));
     EXPECT_EQ(controller->GetCurrentPopupName(), "CelebrationPopup");
     EXPECT_FALSE(s.IsCountingUpCoins());
-    EXPECT_EQ(Profile().amountOfCoins(), 0);
+    // Banked and on disk before the celebration: a kill during it keeps the run's coins.
+    EXPECT_EQ(Profile().amountOfCoins(), 30);
+    EXPECT_EQ(game::PlayerInfo().amountOfCoins(), 30);
     controller->ClosePopup("CelebrationPopup");
     EXPECT_TRUE(s.IsCountingUpCoins());
     EXPECT_EQ(Profile().amountOfCoins(), 30);

@@ -23,6 +23,8 @@ public:
     void Add(game::AttachmentKind) override {}
     void RequestStop(game::AttachmentKind, game::StopFlag) override {}
     void ResetHelmetForMenu() override {}
+    void PauseInFlypackMode() override {}
+    void ResumeAfterFlypack() override {}
     bool riding = false;
 };
 

@@ -5,6 +5,7 @@
 #include "game/powerups/CoinMagnetCollider.h"
 #include "game/powerups/PickupParticles.h"
 #include "game/powerups/PowerupAttachments.h"
+#include "game/powerups/Tramcar.h"
 #include "game/track/Coin.h"
 #include "support/RecordingContracts.h"
 #include "support/SceneFixture.h"
@@ -24,6 +25,9 @@ protected:
         c.attachments = &fake.attachment;
         c.stats = &stats;
         c.tally = &tally;
+        c.run = &run;
+        c.powerups = &run;
+        c.tramcar = &tramcar;
     }
     /// A pickup of kind T, laid (its track object activated) and collectable.
     template <class T> T* Laid(const char* name) {
@@ -38,6 +42,27 @@ protected:
     testing_support::RecordingContracts fake;
     game::PickupTally tally;
     game::NullPickupParticles particles;
+    struct Run final : game::MagnetRun, game::IPowerupGiver {
+        bool IsInFlypackMode() const override { return flying; }
+        float NormalizedGameSpeed() const override { return 1.0f; }
+        bool IsHelmetActive() const override { return false; }
+        game::HelmType EquippedHelmet() const override { return game::HelmType::normal; }
+        engine::Variable<bool>* IsInGame() const override { return nullptr; }
+        bool GivePowerup(PropType t) override {
+            springs += t == PropType::springJump;
+            return true;
+        }
+        bool flying = false;
+        int springs = 0;
+    } run;
+    struct CarModel final : game::TramcarModel {
+        void ShowAt(const engine::Vector3& p) override { shownAt.push_back(p); }
+        void Hide() override { ++hides; }
+        std::vector<engine::Vector3> shownAt;
+        int hides = 0;
+    } carModel;
+    game::RideContracts rides;
+    game::Tramcar tramcar{rides, carModel};
 };
 
 TEST_F(PickupsTest, APickupTouchedTwiceAppliesOnceUntilItIsLaidAgain) {
@@ -59,19 +84,51 @@ TEST_F(PickupsTest, APickupTouchedTwiceAppliesOnceUntilItIsLaidAgain) {
     EXPECT_EQ(fake.attachment.adds, 2);
 }
 
-TEST_F(PickupsTest, UnbuiltPowerUpsAreTakenButStartNothingAndSayItOnce) {
-    auto* a = Laid<game::ShieldPickup>("ShieldA");
-    auto* b = Laid<game::ShieldPickup>("ShieldB");
-    a->NotifyPickup(particles);
-    b->NotifyPickup(particles);
-    EXPECT_FALSE(a->canPickup);
-    EXPECT_EQ(stats.shieldPickups, 0);
-    EXPECT_EQ(fake.attachment.adds, 0);
-    EXPECT_EQ(tally.taken[PropType::shield], 2);
-    int said = 0;
-    for (const auto& line : log.entries())
-        said += line.text.find("shield power-up is not built yet") != std::string::npos;
-    EXPECT_EQ(said, 1);
+TEST_F(PickupsTest, ShieldAndSuperShoesStartTheirAttachmentsAndCount) {
+    Laid<game::ShieldPickup>("Shield")->NotifyPickup(particles);
+    Laid<game::SuperShoesPickup>("Shoes")->NotifyPickup(particles);
+    EXPECT_TRUE(fake.attachment[AttachmentKind::shield].active);
+    EXPECT_TRUE(fake.attachment[AttachmentKind::supershoes].active);
+    EXPECT_EQ(stats.shieldPickups, 1);
+    EXPECT_EQ(stats.superShoesPickups, 1);
+}
+
+TEST_F(PickupsTest, ASpringBoxTouchedInFlightStaysOnTheCourseAndStartsTheSpringAfter) {
+    auto* box = Laid<game::SpringJumpPickup>("Spring");
+    run.flying = true;
+    box->NotifyPickup(particles);
+    EXPECT_TRUE(box->canPickup);
+    EXPECT_EQ(run.springs, 0);
+    run.flying = false;
+    box->NotifyPickup(particles);
+    EXPECT_FALSE(box->canPickup);
+    EXPECT_EQ(run.springs, 1);
+}
+
+TEST_F(PickupsTest, ASecondTramcarStopEndsTheRideAndStartsNoOther) {
+    auto* first = Laid<game::TramcarPickup>("StopA");
+    first->NotifyTake();
+    EXPECT_TRUE(fake.attachment[AttachmentKind::tramcar].active);
+    EXPECT_EQ(fake.attachment.adds, 1);
+    first->NotifyTake(); // the same contact again: taken once
+    EXPECT_EQ(first->takes, 1);
+
+    auto* second = Laid<game::TramcarPickup>("StopB");
+    second->NotifyTake();
+    EXPECT_EQ(fake.attachment[AttachmentKind::tramcar].stop, game::StopFlag::Stop);
+    EXPECT_EQ(fake.attachment.adds, 1);
+}
+
+TEST_F(PickupsTest, TheCarWaitsAtAStopLaidWithNoRideRunning) {
+    Laid<game::TramcarPickup>("StopA")->transform().SetPosition({20.0f, 0.0f, 300.0f});
+    // Laying happened before the position was set: lay it again where it stands.
+    auto* stop = scene().Find("StopA")->GetComponent<game::TramcarPickup>();
+    stop->OnActivate();
+    EXPECT_EQ(carModel.shownAt.size(), 2u);
+    EXPECT_FLOAT_EQ(carModel.shownAt.back().z, 300.0f);
+    fake.attachment[AttachmentKind::tramcar].active = true;
+    Laid<game::TramcarPickup>("StopB");
+    EXPECT_EQ(carModel.shownAt.size(), 2u); // riding: the car is under the runner
 }
 
 TEST_F(PickupsTest, AChestScoresAsAPickupAndCounts) {

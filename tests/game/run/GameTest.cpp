@@ -241,7 +241,7 @@ TEST_F(GameTest, ASpeedHelmetThatEndsInADeathDoesNotSpeedUpTheNextRun) {
 
 TEST_F(GameTest, FlypackEntryPointsAreRefusedWhileThereIsNoFlypackState) {
     StartRun();
-    ASSERT_EQ(game->flypack.state, nullptr);
+    game->flypack = nullptr; // a scene without the flight state
     int turbo = 0;
     auto link = game->OnTurboHeadstartInput.Connect([&] { ++turbo; });
     const std::vector<std::pair<const char*, void (Game::*)()>> entries = {
@@ -389,6 +389,27 @@ TEST_F(GameTest, AdClosingDoesNotLiftThePlayersPause) {
     game->OnAdClosed();
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
     EXPECT_FALSE(game->ingameTouchDetection);
+}
+
+TEST_F(GameTest, ARunWaitsUnderARewardedVideoAndAPlayersPauseOutlivesIt) {
+    game::AdEvent& sdk = fake.adAnswers.event;
+    StartRun();
+    // A video over a running game holds it; watched to the end, the run goes on.
+    sdk.Invoke(AdEventType::RewardAdOpen, 0, "");
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+    sdk.Invoke(AdEventType::RewardAdShowFinished, 0, "");
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_EQ(fake.ads.freeRewards, (std::vector<FreeRewardType>{FreeRewardType::viewcoins}));
+    // The player paused (the pause button also asks for an interstitial): its close keeps the pause.
+    game->TriggerPause(true, false);
+    sdk.Invoke(AdEventType::AdClosed, 0, "");
+    EXPECT_TRUE(game->isPaused());
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+    // Disabled, the controller hears nothing.
+    game->TriggerPause(false, false);
+    game->SetEnabled(false);
+    sdk.Invoke(AdEventType::RewardAdOpen, 0, "");
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
 TEST_F(GameTest, SwipesReachTheStateUnlessBlocked) {

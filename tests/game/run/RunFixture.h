@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "game/run/Character.h"
 #include "game/run/CharacterCamera.h"
+#include "game/run/Flypack.h"
 #include "game/run/Game.h"
 #include "game/run/RunContracts.h"
 #include "game/run/Running.h"
@@ -73,6 +74,7 @@ protected:
         anim->AddClip(Clip("roll", kRollClip));
         anim->AddClip(Clip("run", 0.6f, engine::WrapMode::Loop));
         running = Create("Running")->AddComponent<Running>();
+        flypack = Create("Flypack")->AddComponent<Flypack>();
         game = Create("Game")->AddComponent<Game>();
         Step(1); // scene start: the menu
     }
@@ -136,6 +138,7 @@ protected:
     Character* character = nullptr;
     engine::Animation* anim = nullptr;
     Running* running = nullptr;
+    Flypack* flypack = nullptr;
     Game* game = nullptr;
     testing_support::RecordingContracts fake;
     testing_support::RecordingPickupParticles* particles = nullptr;

@@ -122,7 +122,10 @@ TEST_F(RunningTest, StairOffsetsTheAimButNotTheCamera) {
     StartRun();
     Step(10);
     const float camBefore = camera->position.y, aimBefore = camera->target.y;
-    running->StartUpstair(400.0f, 10.0f);
+    engine::GameObject* stair = scene().CreateGameObject("Stair");
+    game::Tunnel* section = stair->AddComponent<game::Tunnel>();
+    section->slope = 0.18f;
+    running->StartUpstair(400.0f, *section);
     StepSeconds(1.0); // well inside the stair
     const float dip = running->offsetDeltaCurve.Evaluate(character->z - running->tunnelStartZ).y;
     ASSERT_LT(dip, -15.0f);

@@ -14,7 +14,9 @@
 #include "game/startup/TestDataDir.h"
 #include "support/SceneFixture.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace game {
@@ -193,6 +195,46 @@ TEST_F(ValidateDataTest, ABrokenTableFailsAndIsNamed) {
 
     std::ostringstream usage;
     EXPECT_EQ(GameData::RunValidateData({"--validate-data", "--bogus"}, usage), 2);
+}
+
+TEST_F(ValidateDataTest, PieceErrorsNameTheirLineAndTheReportCountsTheCatalogue) {
+    data.Write("Pieces/Catalogue", "Few.txt\n");
+    data.Write("Pieces/Few.txt", R"(piece RollsFromNowhere
+  env Rock
+  length 60
+  grid
+    | . M . |
+  end
+piece RockOne
+  env Rock
+  length 40
+piece RockTwo
+  env Rock
+  length 40
+  group one
+    option
+      | . B . |
+    end
+  done
+piece MineJump
+  type Jetpack
+  env Mine
+  length 40
+)");
+    const std::string report = data.dir() + "/validate.json";
+    std::ostringstream out;
+    EXPECT_EQ(
+        GameData::RunValidateData({"--validate-data", "--data-dir", data.dir(), "--report", report}, out), 1);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("Pieces/Few.txt:5: rolling train in lane 1 needs 4 free rows"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Rock: ZStaight 2"), std::string::npos) << text;
+    std::ifstream in(report);
+    ASSERT_TRUE(in) << "the report was written";
+    const nlohmann::json j = nlohmann::json::parse(in);
+    EXPECT_EQ(j["catalogue"], nlohmann::json::parse(R"({"Rock": {"ZStaight": 2}, "Mine": {"Jetpack": 1}})"));
+    EXPECT_EQ(j["failed"], true);
+    EXPECT_FALSE(j["pieceProblems"].empty());
 }
 
 } // namespace

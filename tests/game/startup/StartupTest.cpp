@@ -6,6 +6,7 @@
 #include "game/common/Layers.h"
 #include "game/meta/Characters.h"
 #include "game/meta/HelmetThemes.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/powerups/Chest.h"
 #include "game/powerups/TasksData.h"
@@ -14,10 +15,10 @@
 #include "game/startup/GameOptions.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
-#include "game/startup/PublisherSdkBridge.h"
 #include "game/startup/TestDataDir.h"
 #include "support/SceneFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -29,13 +30,24 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::SceneFixture;
 
-DesktopPublisherSdk& Sdk() {
-    return dynamic_cast<DesktopPublisherSdk&>(PublisherSdkBridge::Current());
-}
+/// The host activity, as the SDK's calls reach it.
+class RecordingHost final : public IHostActivity {
+public:
+    bool CallMethod(const std::string& name) override {
+        calls.push_back(name);
+        return true;
+    }
+    int Count(const std::string& name) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+    }
+    std::vector<std::string> calls;
+};
 
 class StartupTest : public SceneFixture {
 protected:
+    StartupTest() { KrellSdk::Instance().JO = &host; }
     void TearDown() override { GameData::ClearAll(); }
+    RecordingHost host;
 };
 
 TEST_F(StartupTest, GlobalInitRunsItsStepsInOrderWhenCreated) {
@@ -73,10 +85,10 @@ TEST_F(StartupTest, GlobalInitRunsItsStepsInOrderWhenCreated) {
     std::filesystem::remove_all(saveDir);
 
     // The back-home ad is enabled when the object starts, the frame after creation.
-    EXPECT_EQ(Sdk().calls(), std::vector<std::string>{"Init()"});
+    EXPECT_NE(scene().Find("KrellSdkListener"), nullptr);
+    EXPECT_FALSE(KrellSdk::Instance().BACK_HOME_AD_ENABLE);
     Step();
-    EXPECT_TRUE(Sdk().backHomeAdEnabled());
-    EXPECT_EQ(Sdk().calls().back(), "enableBackHomeAd(true, \"\")");
+    EXPECT_TRUE(KrellSdk::Instance().BACK_HOME_AD_ENABLE);
 }
 
 class LayersTest : public testing_support::DataDirFixture {};
@@ -175,7 +187,7 @@ TEST_F(StartupTest, LoadingScreenFollowsTheLoadAndRemovesItself) {
     service->load->done = true;
     Step();
     EXPECT_TRUE(LoadScene::finished);
-    EXPECT_EQ(Sdk().calls().back(), "HideSplash()");
+    EXPECT_EQ(host.calls, std::vector<std::string>{"stopSplash"});
     EXPECT_NE(scene().Find("LoadingScreen"), nullptr);
     Step(); // one more frame, then the screen goes
     EXPECT_EQ(scene().Find("LoadingScreen"), nullptr);
@@ -190,16 +202,12 @@ TEST_F(StartupTest, LoadingScreenFollowsTheLoadAndRemovesItself) {
 class BackHomeAdTest : public SceneFixture {
 protected:
     BackHomeAdTest() {
+        KrellSdk::Instance().JO = &host;
         engine::WallClock::SetSource([this] { return now; });
         init = Create("GlobalInit")->AddComponent<GlobalInit>();
     }
     ~BackHomeAdTest() override { GameData::ClearAll(); }
-    int Interstitials() const {
-        int n = 0;
-        for (const auto& c : Sdk().calls())
-            n += c == "ShowAd(\"\")";
-        return n;
-    }
+    int Interstitials() const { return host.Count("ShowInterAD"); }
     void Away(std::chrono::milliseconds d) {
         init->OnApplicationPause(true);
         now += d;
@@ -208,11 +216,12 @@ protected:
     }
     engine::WallClock::TimePoint now = engine::WallClock::TimePoint{} + 1700000000s;
     GlobalInit* init = nullptr;
+    RecordingHost host;
 };
 
 TEST_F(BackHomeAdTest, ThreeCasesOfComingBack) {
     // 1.5 s away just after an ad: nothing.
-    Sdk().ShowAd("");
+    KrellSdk::Instance().ShowAd("");
     const int afterAd = Interstitials();
     now += 500ms;
     Away(1500ms);
@@ -235,13 +244,10 @@ TEST_F(BackHomeAdTest, AnAdShownWhileAwayBlocksTheNextOne) {
     now += 60s;
     init->OnApplicationPause(true);
     EXPECT_TRUE(init->canShowBackHomeAd);
-    Sdk().ShowAd("reward"); // e.g. a rewarded video that sent the game to the background
+    KrellSdk::Instance().ShowRewardAd(0); // a rewarded video sends the game to the background
     now += 30s;
     init->OnApplicationFocus(true);
-    int plain = 0;
-    for (const auto& c : Sdk().calls())
-        plain += c == "ShowAd(\"\")";
-    EXPECT_EQ(plain, 0);
+    EXPECT_EQ(Interstitials(), 0);
 }
 
 } // namespace
