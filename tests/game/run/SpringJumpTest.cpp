@@ -48,7 +48,9 @@ TEST_F(SpringJumpTest, TheArcCarriesTheRunnerHighAndLandsItRunning) {
     float peak = 0.0f;
     for (int i = 0; i < 400 && game->characterState() == spring; ++i) {
         Step(1);
-        if (i == 0) EXPECT_EQ(fake.attachment.flightPauses, 1);
+        if (i == 0) {
+            EXPECT_EQ(fake.attachment.flightPauses, 1);
+        }
         peak = std::max(peak, character->height());
     }
     EXPECT_EQ(game->characterState(), running);
