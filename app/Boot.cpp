@@ -11,6 +11,7 @@
 #include "engine/platform/Settings.h"
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
+#include "game/content/PickupFlash.h"
 #include "game/content/PowerupGiver.h"
 #include "game/content/ReviveEffect.h"
 #include "game/content/RideLooks.h"
@@ -664,7 +665,8 @@ void WirePickupSounds() {
     });
 }
 
-/// The revive's flash rides on the runner of the main scene; hand it to the revive when it comes.
+/// The revive's flash and the power-up flash ride on the runner of the main scene; build them when it
+/// comes.
 void WireReviveEffect() {
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.reviveeffect", [] {
         game::Game* g = game::Game::Instance();
@@ -673,6 +675,9 @@ void WireReviveEffect() {
         engine::Engine::RemoveSystem("boot.reviveeffect");
         if (!revive->reviveParticle)
             revive->reviveParticle = game::BuildReviveEffect(g->character()->transform());
+        // The same effects object the character hands to its pickups.
+        if (auto* fx = g->character()->gameObject()->GetComponentInChildren<game::PickupParticles>(true))
+            game::BuildPickupFlash(*fx);
     });
 }
 
