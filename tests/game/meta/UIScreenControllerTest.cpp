@@ -278,6 +278,29 @@ TEST_F(HudFixture, RunningPowerupsGetOneSlotEachNewestFirst) {
               (std::vector<game::PropType>{game::PropType::supershoes, game::PropType::coinmagnet}));
 }
 
+TEST_F(HudFixture, TheHelmetButtonShowsTheStockWhileARideCanStartAndStartsOne) {
+    int startable = 0, started = 0;
+    game::IngameScreen::sources().helmetsToStart = [&] { return startable; };
+    game::IngameScreen::sources().startHelmet = [&] { ++started; };
+    ASSERT_NE(hud->helmetButton, nullptr);
+    Step();
+    EXPECT_FALSE(hud->helmetButton->gameObject()->activeSelf()) << "none in stock, or not allowed";
+    startable = 3;
+    Step();
+    ASSERT_TRUE(hud->helmetButton->gameObject()->activeSelf());
+    EXPECT_EQ(hud->helmetButton->caption(), "3");
+    hud->helmetButton->Click();
+    EXPECT_EQ(started, 1);
+    // Riding (or cooling down) the control says 0: the button goes until the next ride can start.
+    startable = 0;
+    Step();
+    EXPECT_FALSE(hud->helmetButton->gameObject()->activeSelf());
+    startable = 2;
+    Step();
+    EXPECT_TRUE(hud->helmetButton->gameObject()->activeSelf());
+    EXPECT_EQ(hud->helmetButton->caption(), "2");
+}
+
 TEST_F(HudFixture, LeftHandedMirrorsTheCornersAndTheSlots) {
     std::vector<game::HudPowerup> list = {{game::PropType::shield, 5, 10}};
     game::IngameScreen::sources().powerups = [&](std::vector<game::HudPowerup>& out) { out = list; };
