@@ -6,6 +6,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/StaticBatching.h"
 #include "game/content/PieceBuilder.h"
+#include "game/powerups/Pickups.h"
 #include "game/track/Track.h"
 #include "game/track/TrackActivators.h"
 
@@ -105,6 +106,7 @@ struct Library {
     std::map<std::pair<int, int>, MeshPtr> obstacles;
     MeshPtr coin;
     std::map<std::string, MeshPtr> pickups;
+    std::vector<MeshPtr> letters;
     Library() {
         for (int i = 0; i < kKinds; ++i) {
             const std::string name = engine::EnumName(static_cast<ArtKind>(i));
@@ -257,6 +259,11 @@ void DressPickups(engine::Transform& t) {
             auto* r = model->gameObject()->AddComponent<engine::MeshRenderer>();
             r->mesh = PieceArt::PickupMesh(kind->gameObject()->name);
             r->SetSharedMaterial(PieceArt::MaterialFor(ArtKind::Coin));
+            // The letter pickup swaps its model for the letter the player needs next.
+            if (auto* letter = kind->gameObject()->GetComponent<DailyLetterPickup>()) {
+                letter->LetterMesh = r;
+                letter->Letters = PieceArt::LetterMeshes();
+            }
         }
     }
 }
@@ -358,6 +365,79 @@ engine::MeshPtr PieceArt::PickupMesh(const std::string& kind) {
     return cached;
 }
 
+namespace {
+
+// 5 x 7 cell glyphs, top row first; '#' is a raised block. Bold and square so each letter still
+// reads at phone size while it spins.
+constexpr const char* kGlyphs[26][7] = {
+    {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}, // A
+    {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}, // B
+    {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}, // C
+    {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}, // D
+    {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}, // E
+    {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}, // F
+    {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}, // G
+    {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}, // H
+    {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}, // I
+    {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}, // J
+    {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}, // K
+    {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}, // L
+    {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}, // M
+    {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}, // N
+    {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}, // O
+    {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}, // P
+    {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}, // Q
+    {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}, // R
+    {".####", "#....", "#....", ".###.", "....#", "....#", "####."}, // S
+    {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}, // T
+    {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}, // U
+    {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}, // V
+    {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#."}, // W
+    {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}, // X
+    {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}, // Y
+    {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}, // Z
+};
+
+// The tile is centred on the pickup's model point, at the runner's chest like the other power-ups,
+// and is tall enough for a 0.9-unit cell grid of 5 x 7 inside its rim.
+MeshPtr BuildLetter(int index) {
+    constexpr float kCell = 0.9f, kTileW = 6.2f, kTileH = 7.8f, kTileDepth = 1.0f, kRaise = 0.8f;
+    constexpr float kCentreY = 0.0f;
+    Parts p;
+    p.Add(Primitives::Box({kTileW + 0.6f, kTileH + 0.6f, kTileDepth * 0.8f}, kColors.letterRim),
+          {0.0f, kCentreY, 0.0f});
+    p.Add(Primitives::Box({kTileW, kTileH, kTileDepth}, kColors.letter), {0.0f, kCentreY, 0.0f});
+    const auto& rows = kGlyphs[index];
+    for (int row = 0; row < 7; ++row) {
+        // Each run of lit cells in a row is one block: fewer parts than one block per cell.
+        for (int col = 0; col < 5;) {
+            if (rows[row][col] != '#') {
+                ++col;
+                continue;
+            }
+            int end = col;
+            while (end < 5 && rows[row][end] == '#')
+                ++end;
+            const float w = static_cast<float>(end - col) * kCell;
+            const float x = (static_cast<float>(col + end) / 2.0f - 2.5f) * kCell;
+            const float y = kCentreY + (3.0f - static_cast<float>(row)) * kCell;
+            p.Add(Primitives::Box({w, kCell, kTileDepth + 2.0f * kRaise}, kColors.letterRim), {x, y, 0.0f});
+            col = end;
+        }
+    }
+    return p.Build(std::string("Letter") + static_cast<char>('A' + index));
+}
+
+} // namespace
+
+const std::vector<engine::MeshPtr>& PieceArt::LetterMeshes() {
+    std::vector<MeshPtr>& cached = Lib().letters;
+    if (cached.empty())
+        for (int i = 0; i < 26; ++i)
+            cached.push_back(BuildLetter(i));
+    return cached;
+}
+
 void PieceArt::DressCoin(engine::GameObject& coin) {
     engine::Transform& t = coin.transform();
     if (t.childCount() == 0) return;
@@ -373,6 +453,7 @@ void PieceArt::ClearCache() {
     Lib().obstacles.clear();
     Lib().coin.reset();
     Lib().pickups.clear();
+    Lib().letters.clear();
 }
 
 MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
