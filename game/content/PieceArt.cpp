@@ -219,13 +219,7 @@ void DressPickups(engine::Transform& t) {
             DressPickups(*child);
             continue;
         }
-        for (engine::Transform* kind : child->children()) {
-            engine::Transform* model = kind->Find("Model");
-            if (!model || model->gameObject()->GetComponent<engine::Renderer>()) continue;
-            auto* r = model->gameObject()->AddComponent<engine::MeshRenderer>();
-            r->mesh = PieceArt::PickupMesh(kind->gameObject()->name);
-            r->SetSharedMaterial(PieceArt::MaterialFor(ArtKind::Coin));
-        }
+        PieceArt::DressPickupGroup(*child->gameObject());
     }
 }
 
@@ -324,6 +318,16 @@ engine::MeshPtr PieceArt::PickupMesh(const std::string& kind) {
     }
     cached = p.Build(kind);
     return cached;
+}
+
+void PieceArt::DressPickupGroup(engine::GameObject& group) {
+    for (engine::Transform* kind : group.transform().children()) {
+        engine::Transform* model = kind->Find("Model");
+        if (!model || model->gameObject()->GetComponent<engine::Renderer>()) continue;
+        auto* r = model->gameObject()->AddComponent<engine::MeshRenderer>();
+        r->mesh = PickupMesh(kind->gameObject()->name);
+        r->SetSharedMaterial(MaterialFor(ArtKind::Coin));
+    }
 }
 
 void PieceArt::DressCoin(engine::GameObject& coin) {
