@@ -253,18 +253,7 @@ void DressPickups(engine::Transform& t) {
             DressPickups(*child);
             continue;
         }
-        for (engine::Transform* kind : child->children()) {
-            engine::Transform* model = kind->Find("Model");
-            if (!model || model->gameObject()->GetComponent<engine::Renderer>()) continue;
-            auto* r = model->gameObject()->AddComponent<engine::MeshRenderer>();
-            r->mesh = PieceArt::PickupMesh(kind->gameObject()->name);
-            r->SetSharedMaterial(PieceArt::MaterialFor(ArtKind::Coin));
-            // The letter pickup swaps its model for the letter the player needs next.
-            if (auto* letter = kind->gameObject()->GetComponent<DailyLetterPickup>()) {
-                letter->LetterMesh = r;
-                letter->Letters = PieceArt::LetterMeshes();
-            }
-        }
+        PieceArt::DressPickupGroup(*child->gameObject());
     }
 }
 
@@ -436,6 +425,21 @@ const std::vector<engine::MeshPtr>& PieceArt::LetterMeshes() {
         for (int i = 0; i < 26; ++i)
             cached.push_back(BuildLetter(i));
     return cached;
+}
+
+void PieceArt::DressPickupGroup(engine::GameObject& group) {
+    for (engine::Transform* kind : group.transform().children()) {
+        engine::Transform* model = kind->Find("Model");
+        if (!model || model->gameObject()->GetComponent<engine::Renderer>()) continue;
+        auto* r = model->gameObject()->AddComponent<engine::MeshRenderer>();
+        r->mesh = PickupMesh(kind->gameObject()->name);
+        r->SetSharedMaterial(MaterialFor(ArtKind::Coin));
+        // The letter pickup swaps its model for the letter the player needs next.
+        if (auto* letter = kind->gameObject()->GetComponent<DailyLetterPickup>()) {
+            letter->LetterMesh = r;
+            letter->Letters = LetterMeshes();
+        }
+    }
 }
 
 void PieceArt::DressCoin(engine::GameObject& coin) {
