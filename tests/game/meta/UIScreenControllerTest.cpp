@@ -209,6 +209,7 @@ TEST_F(ScreensFixture, MenuAndDailyChallengeAskForTheirInterstitialOnlyTheFirstT
     EXPECT_EQ(sdk.ads().back().kind, game::AdKind::interstitial);
     struct Host final : game::IHostActivity {
         Stack calls;
+        bool OpenUrl(const std::string&) override { return false; }
         bool CallMethod(const std::string& name) override {
             calls.push_back(name);
             return true;
@@ -558,6 +559,7 @@ TEST_F(RankFixture, TheNewWeeklyBestBadgeShowsOnTheMenuUntilTheRankingIsOpened) 
 TEST_F(RankFixture, ABannerIsClosedWhileTheRankingShowsAndComesBackAfter) {
     struct Host final : game::IHostActivity {
         Stack calls;
+        bool OpenUrl(const std::string&) override { return false; }
         bool CallMethod(const std::string& name) override {
             calls.push_back(name);
             return true;
