@@ -1,3 +1,4 @@
+#include "HeadlessRun.h"
 #include "engine/assets/Resources.h"
 #include "game/meta/PlayerInfo.h"
 
@@ -15,45 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class GameOverFlowTest : public ::testing::Test {
-protected:
-    GameOverFlowTest() {
-        dir_ = fs::temp_directory_path() / ("rw-flow-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(save());
-    }
-    ~GameOverFlowTest() override { fs::remove_all(dir_); }
-    fs::path save() const { return dir_ / "save"; }
-
-    /// A returning player (the tutorial done, so a crash is a death) with `keys` keys.
-    void SaveReturningPlayer(int keys) {
-        const std::string before = engine::Resources::SaveDir();
-        engine::Resources::SetSaveDir(save().string());
-        game::PlayerInfo profile{game::PlayerInfo::NoLoad{}};
-        profile.InitNew();
-        profile.SetTutorialCompleted(true);
-        profile.SetAmountOfKeys(keys);
-        ASSERT_TRUE(profile.Save());
-        engine::Resources::SetSaveDir(before);
-    }
-    /// Runs the real executable headless and returns its report (null on failure).
-    nlohmann::json Run(const std::string& args, const std::string& script) {
-        std::ofstream(dir_ / "script.txt") << script;
-        const fs::path report = dir_ / "report.json";
-        const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + " --script " +
-                                (dir_ / "script.txt").string() + " --report " + report.string() +
-                                " --save-dir " + save().string() + " >/dev/null 2>&1";
-        const int status = std::system(cmd.c_str());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
-        std::ifstream in(report);
-        std::stringstream text;
-        text << in.rdbuf();
-        return nlohmann::json::parse(text.str(), nullptr, false);
-    }
-
-private:
-    fs::path dir_;
-};
+class GameOverFlowTest : public testing_support::HeadlessRun {};
 
 TEST_F(GameOverFlowTest, DieReviveForAKeyDieDeclineAndTheProfileKeepsTheRun) {
     // Seed 5 opens on a standing train in the middle lane: nobody steers, so the runner dies about
