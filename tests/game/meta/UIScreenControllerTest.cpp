@@ -202,6 +202,36 @@ TEST_F(ScreensFixture, LosingFocusSavesTheProfileAndPausesARun) {
     Step();
 }
 
+TEST_F(ScreensFixture, MenuAndDailyChallengeAskForTheirInterstitialOnlyTheFirstTime) {
+    // The fixture has shown the menu once already, with no host: that was its interstitial.
+    game::KrellSdk& sdk = game::KrellSdk::Instance();
+    ASSERT_FALSE(sdk.ads().empty());
+    EXPECT_EQ(sdk.ads().back().kind, game::AdKind::interstitial);
+    struct Host final : game::IHostActivity {
+        Stack calls;
+        bool OpenUrl(const std::string&) override { return false; }
+        bool CallMethod(const std::string& name) override {
+            calls.push_back(name);
+            return true;
+        }
+    } host;
+    sdk.JO = &host;
+    sdk.ShowBanner();
+    controller->PushScreen("AwardsScreen");
+    controller->PushScreen("FrontUI"); // shown again: the banner goes, no second interstitial
+    EXPECT_EQ(host.calls, (Stack{"ShowBanner", "HideBanner"}));
+    EXPECT_FALSE(sdk.bannerShowing);
+
+    host.calls.clear();
+    controller->PushScreen("DailyChallengeScreen");
+    EXPECT_TRUE(host.calls.empty()) << "showing it asks for nothing";
+    controller->PushScreen("FrontUI"); // the daily screen closes for the first time
+    controller->PushScreen("DailyChallengeScreen");
+    controller->PushScreen("FrontUI");
+    EXPECT_EQ(host.calls, (Stack{"ShowInterAD", "HideBanner", "HideBanner"}));
+    sdk.JO = nullptr;
+}
+
 // ---- HUD ----
 
 TEST(IngameScreenScore, PadsToSixDigits) {
@@ -552,6 +582,7 @@ TEST_F(RankFixture, TheNewWeeklyBestBadgeShowsOnTheMenuUntilTheRankingIsOpened) 
 TEST_F(RankFixture, ABannerIsClosedWhileTheRankingShowsAndComesBackAfter) {
     struct Host final : game::IHostActivity {
         Stack calls;
+        bool OpenUrl(const std::string&) override { return false; }
         bool CallMethod(const std::string& name) override {
             calls.push_back(name);
             return true;
