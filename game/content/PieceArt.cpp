@@ -188,6 +188,31 @@ float ObstacleLength(ArtKind kind, const engine::GameObject& go) {
     return S::kBarrierDepth;
 }
 
+// Stairs across the lanes, read off the built flights: a stack of treads, each as deep as one step
+// of the slope and reaching from its flight up to the landing, their fronts half a step into the
+// walked slope so the feet meet the treads' middle.
+MeshPtr StairsMesh(const engine::Transform& stairs) {
+    const engine::Transform* up = stairs.Find("Upstair/End");
+    const engine::Transform* down = stairs.Find("Downstair");
+    if (!up || !down) return nullptr;
+    const float rise = up->localPosition().y, run = up->localPosition().z;
+    const float total = down->localPosition().z + run;
+    constexpr float kStep = 2.5f, kWidth = 70.0f;
+    const int steps = std::max(1, static_cast<int>(std::round(rise / kStep)));
+    const float h = rise / static_cast<float>(steps), d = run / static_cast<float>(steps);
+    Parts p;
+    for (int i = 0; i < steps; ++i) {
+        const float from = (static_cast<float>(i) + 0.5f) * d, to = total - from;
+        const float y = static_cast<float>(i) * h;
+        p.Add(Primitives::Box({kWidth, h, to - from}, i % 2 ? kColors.rampSide : kColors.rampEdge),
+              {0.0f, y + h / 2, (from + to) / 2});
+        // A bright nosing on every tread, so the steps read from the runner's view.
+        for (float z : {from, to})
+            p.Add(Primitives::Box({kWidth - 0.4f, 0.3f, 0.8f}, kColors.rampBand), {0.0f, y + h, z});
+    }
+    return p.Build("Stairs");
+}
+
 void DressObstacles(engine::Transform& t) {
     static const std::pair<const char*, ArtKind> kObstacles[] = {{"Train", ArtKind::Train},
                                                                  {"Barrier", ArtKind::Barrier},
@@ -202,6 +227,13 @@ void DressObstacles(engine::Transform& t) {
     for (engine::Transform* child : t.children()) {
         engine::GameObject* go = child->gameObject();
         bool dressed = false;
+        if (go->name == "Stairs") {
+            auto* r = go->AddComponent<engine::MeshRenderer>();
+            r->mesh = StairsMesh(*child);
+            r->SetSharedMaterial(PieceArt::MaterialFor(ArtKind::Ramp));
+            go->AddComponent<RendererActivator>();
+            continue;
+        }
         for (const auto& [name, kind] : kObstacles) {
             if (go->name != name) continue;
             auto* r = go->AddComponent<engine::MeshRenderer>();
@@ -221,18 +253,7 @@ void DressPickups(engine::Transform& t) {
             DressPickups(*child);
             continue;
         }
-        for (engine::Transform* kind : child->children()) {
-            engine::Transform* model = kind->Find("Model");
-            if (!model || model->gameObject()->GetComponent<engine::Renderer>()) continue;
-            auto* r = model->gameObject()->AddComponent<engine::MeshRenderer>();
-            r->mesh = PieceArt::PickupMesh(kind->gameObject()->name);
-            r->SetSharedMaterial(PieceArt::MaterialFor(ArtKind::Coin));
-            // The letter pickup swaps its model for the letter the player needs next.
-            if (auto* letter = kind->gameObject()->GetComponent<DailyLetterPickup>()) {
-                letter->LetterMesh = r;
-                letter->Letters = PieceArt::LetterMeshes();
-            }
-        }
+        PieceArt::DressPickupGroup(*child->gameObject());
     }
 }
 
@@ -404,6 +425,21 @@ const std::vector<engine::MeshPtr>& PieceArt::LetterMeshes() {
         for (int i = 0; i < 26; ++i)
             cached.push_back(BuildLetter(i));
     return cached;
+}
+
+void PieceArt::DressPickupGroup(engine::GameObject& group) {
+    for (engine::Transform* kind : group.transform().children()) {
+        engine::Transform* model = kind->Find("Model");
+        if (!model || model->gameObject()->GetComponent<engine::Renderer>()) continue;
+        auto* r = model->gameObject()->AddComponent<engine::MeshRenderer>();
+        r->mesh = PickupMesh(kind->gameObject()->name);
+        r->SetSharedMaterial(MaterialFor(ArtKind::Coin));
+        // The letter pickup swaps its model for the letter the player needs next.
+        if (auto* letter = kind->gameObject()->GetComponent<DailyLetterPickup>()) {
+            letter->LetterMesh = r;
+            letter->Letters = LetterMeshes();
+        }
+    }
 }
 
 void PieceArt::DressCoin(engine::GameObject& coin) {

@@ -43,6 +43,9 @@ public:
     static engine::MeshPtr ObstacleMesh(ArtKind kind, float length);
     /// The model of a power-up pickup, by its spawn-point name ("magnetBooster", "mysteryBox", ...).
     static engine::MeshPtr PickupMesh(const std::string& kind);
+    /// Gives each child of `group` with a "Model" child the pickup model named as the child (a
+    /// spawn point's kinds, the headstart's bonus group).
+    static void DressPickupGroup(engine::GameObject& group);
 
     /// Dresses a freshly built piece (before it is awoken): a renderer on every obstacle object
     /// (found by name anywhere below the piece: Train, Barrier, LowBarrier, HighBarrier, Ramp, Bush,
