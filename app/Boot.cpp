@@ -665,7 +665,11 @@ void WireRunContracts() {
 /// The character's pickup effects come with the main scene; hand them the sound manager when they do.
 void WirePickupSounds() {
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.pickupsounds", [] {
-        auto* fx = engine::Scene::Current().FindObjectOfType<game::PickupParticles>(true);
+        // The runner's own effects, the ones its pickups play through (the scene holds another).
+        game::Game* g = game::Game::Instance();
+        auto* fx = g && g->character()
+                       ? g->character()->gameObject()->GetComponentInChildren<game::PickupParticles>(true)
+                       : nullptr;
         if (!fx) return;
         fx->sound = &Real().sound;
         engine::Engine::RemoveSystem("boot.pickupsounds");
