@@ -632,6 +632,13 @@ void WireRunContracts() {
     c.flight = &Real().flight;
     p.tramcar = &Real().tramcar;
     c.helmet = &Real().helmet;
+    game::IngameScreen::sources().helmetsToStart = [] {
+        return Real().helmet.CanStart() ? Real().helmetProfile.HelmetsInStock() : 0;
+    };
+    game::IngameScreen::sources().startHelmet = [] {
+        if (game::Game* g = game::Game::Instance(); g && g->characterState())
+            g->characterState()->HandleDoubleTap();
+    };
     // The helmet's shapes follow the helmet shop's themes, which the start-up loads with the tables.
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.helmets", [] {
         if (!game::LoadScene::finished) return;

@@ -43,12 +43,19 @@ public:
     static engine::MeshPtr ObstacleMesh(ArtKind kind, float length);
     /// The model of a power-up pickup, by its spawn-point name ("magnetBooster", "mysteryBox", ...).
     static engine::MeshPtr PickupMesh(const std::string& kind);
+    /// Gives each child of `group` with a "Model" child the pickup model named as the child (a
+    /// spawn point's kinds, the headstart's bonus group).
+    static void DressPickupGroup(engine::GameObject& group);
 
     /// Dresses a freshly built piece (before it is awoken): a renderer on every obstacle object
     /// (found by name anywhere below the piece: Train, Barrier, LowBarrier, HighBarrier, Ramp, Bush,
     /// LightSignal, PowerBox, Underpass) and the merged static model
     /// on the child "Static". Returns the merged renderer.
     static engine::MeshRenderer* Dress(engine::GameObject& piece, const PieceDef& def);
+
+    /// The daily-word letters 'A' to 'Z' (index = letter - 'A'), each its own model: the glyph in
+    /// raised red blocks on both faces of a white tile, so it reads from the front and while spinning.
+    static const std::vector<engine::MeshPtr>& LetterMeshes();
 
     /// The coin: a gold disc facing along z (it spins about y), centred on its origin.
     static engine::MeshPtr CoinMesh();

@@ -12,6 +12,7 @@
 #include "game/content/PieceArt.h"
 #include "game/content/PieceBuilder.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/run/Flypack.h"
 #include "game/run/Game.h"
 #include "game/track/CoinPool.h"
 #include "game/track/TrackActivators.h"
@@ -24,6 +25,9 @@ namespace game {
 void PieceCatalogue::Awake() {
     // Coins are lent from the pool as pieces are laid; their look comes from the same art.
     if (CoinPool* pool = CoinPool::Instance()) pool->dressCoin = &PieceArt::DressCoin;
+    // The flight state may wake after this; it makes its bonus groups at its Start.
+    if (auto* flypack = engine::Scene::Current().FindObjectOfType<Flypack>(true))
+        flypack->dressPickups = &PieceArt::DressPickupGroup;
     std::vector<std::string> errors;
     const std::vector<PieceDef> defs = PieceBuilder::LoadCatalogue(errors);
     for (const std::string& e : errors)

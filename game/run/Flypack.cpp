@@ -67,9 +67,18 @@ Flypack* Flypack::Instance() {
 }
 
 void Flypack::Awake() {
-    if (TurboHeadstartPickupTemplate.empty()) return;
+    ResetPickups();
+}
+
+void Flypack::CreatePickupGroups() {
+    if (TurboHeadstartPickupTemplate.empty() || TurboHeadstartPickups[0]) return;
+    engine::Scene& scene = gameObject()->scene();
     for (size_t i = 0; i < TurboHeadstartPickups.size(); ++i) {
+        // Built under construction so the look is on before the pickups collect their renderers.
+        scene.BeginConstruction();
         engine::GameObject* group = engine::Instantiate(TurboHeadstartPickupTemplate, &transform());
+        if (group && dressPickups) dressPickups(*group);
+        scene.FinishConstruction(group);
         if (!group) {
             engine::Log::Warning("Flypack: no headstart pickup template \"", TurboHeadstartPickupTemplate,
                                  "\"");
@@ -82,6 +91,8 @@ void Flypack::Awake() {
 }
 
 void Flypack::Start() {
+    // After every Awake: the art room hands over its dresser while the scene wakes.
+    CreatePickupGroups();
     FindCollaborators();
 }
 
@@ -118,8 +129,9 @@ void Flypack::PlacePickups(float z) {
         const float x = 20.0f * static_cast<float>(i) - 20.0f;
         const Vector3 base =
             track ? track->GetPosition(x + track->trackSpacing, z - 30.0f) : Vector3(x, 0, z - 30);
-        group->transform().SetPosition(base + Vector3(0.0f, flyHeight - 5.0f, 0.0f));
+        // Shown before it moves, so its colliders follow the move.
         group->SetActive(true);
+        group->transform().SetPosition(base + Vector3(0.0f, flyHeight - 5.0f, 0.0f));
         const auto& pickups = pickupLists[i];
         const int count = static_cast<int>(std::min<size_t>(pickups.size(), 3));
         if (count == 0) continue;

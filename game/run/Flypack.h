@@ -15,6 +15,7 @@
 #include "game/track/TrackLinks.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,8 @@ public:
     /// Prefab of one group of headstart bonus pickups (each child with a TrackObject is one pickup).
     std::string TurboHeadstartPickupTemplate;
     engine::ParticleSystem* ceilingBrickExpolsion = nullptr;
+    /// Gives a freshly made bonus group its look (set by the art room; empty in bare scenes).
+    std::function<void(engine::GameObject&)> dressPickups;
 
     // ---- State ----
     bool isActive = false;
@@ -100,6 +103,9 @@ public:
     void Awake() override;
     void Start() override;
     const char* TypeName() const override { return "Flypack"; }
+
+    /// Makes the three bonus groups from the template (once; nothing without a template).
+    void CreatePickupGroups();
 
 private:
     void FindCollaborators();

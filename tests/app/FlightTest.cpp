@@ -1,8 +1,7 @@
 // Flights through the real executable: a scripted flypack and a headstart in headless runs, read
 // back from the run report.
 
-#include "engine/assets/Resources.h"
-#include "game/meta/PlayerInfo.h"
+#include "HeadlessRun.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,44 +13,14 @@
 
 namespace {
 
-class FlightTest : public ::testing::Test {
+class FlightTest : public testing_support::HeadlessRun {
 protected:
-    FlightTest() {
-        dir_ = std::filesystem::temp_directory_path() / ("rw_flight_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    ~FlightTest() override { std::filesystem::remove_all(dir_); }
-
     /// A returning player on the second mission set (the first with a flypack mission).
-    void SaveProfile() {
-        const auto save = dir_ / "save";
-        std::filesystem::create_directories(save);
-        const std::string before = engine::Resources::SaveDir();
-        engine::Resources::SetSaveDir(save.string());
-        game::PlayerInfo profile{game::PlayerInfo::NoLoad{}};
-        profile.InitNew();
-        profile.SetTutorialCompleted(true);
-        profile.InitCurrentTaskSet(1, 3, true);
-        ASSERT_TRUE(profile.Save());
-        engine::Resources::SetSaveDir(before);
-    }
     nlohmann::json Run(const std::string& args, const std::string& script) {
-        SaveProfile();
-        const auto scriptPath = dir_ / "script.txt";
-        std::ofstream(scriptPath) << script;
-        const auto report = dir_ / "report.json";
-        const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + " --script " +
-                                scriptPath.string() + " --report " + report.string() + " --save-dir " +
-                                (dir_ / "save").string() + " >/dev/null 2>&1";
-        const int status = std::system(cmd.c_str());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
-        std::ifstream in(report);
-        std::stringstream text;
-        text << in.rdbuf();
-        return nlohmann::json::parse(text.str(), nullptr, false);
+        SaveReturningPlayer(0, [](game::PlayerInfo& p) { p.InitCurrentTaskSet(1, 3, true); });
+        return HeadlessRun::Run(args, script);
     }
     static bool LandingPiece(const std::string& name) { return name.find("Landing") != std::string::npos; }
-    std::filesystem::path dir_;
 };
 
 TEST_F(FlightTest, AScriptedFlypackFliesCollectsAirCoinsAndLandsAliveOnALandingPiece) {

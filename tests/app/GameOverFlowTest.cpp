@@ -1,3 +1,4 @@
+#include "HeadlessRun.h"
 #include "engine/assets/Resources.h"
 #include "game/meta/PlayerInfo.h"
 
@@ -15,45 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class GameOverFlowTest : public ::testing::Test {
-protected:
-    GameOverFlowTest() {
-        dir_ = fs::temp_directory_path() / ("rw-flow-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(save());
-    }
-    ~GameOverFlowTest() override { fs::remove_all(dir_); }
-    fs::path save() const { return dir_ / "save"; }
-
-    /// A returning player (the tutorial done, so a crash is a death) with `keys` keys.
-    void SaveReturningPlayer(int keys) {
-        const std::string before = engine::Resources::SaveDir();
-        engine::Resources::SetSaveDir(save().string());
-        game::PlayerInfo profile{game::PlayerInfo::NoLoad{}};
-        profile.InitNew();
-        profile.SetTutorialCompleted(true);
-        profile.SetAmountOfKeys(keys);
-        ASSERT_TRUE(profile.Save());
-        engine::Resources::SetSaveDir(before);
-    }
-    /// Runs the real executable headless and returns its report (null on failure).
-    nlohmann::json Run(const std::string& args, const std::string& script) {
-        std::ofstream(dir_ / "script.txt") << script;
-        const fs::path report = dir_ / "report.json";
-        const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + " --script " +
-                                (dir_ / "script.txt").string() + " --report " + report.string() +
-                                " --save-dir " + save().string() + " >/dev/null 2>&1";
-        const int status = std::system(cmd.c_str());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
-        std::ifstream in(report);
-        std::stringstream text;
-        text << in.rdbuf();
-        return nlohmann::json::parse(text.str(), nullptr, false);
-    }
-
-private:
-    fs::path dir_;
-};
+class GameOverFlowTest : public testing_support::HeadlessRun {};
 
 TEST_F(GameOverFlowTest, DieReviveForAKeyDieDeclineAndTheProfileKeepsTheRun) {
     // Seed 5 opens on a standing train in the middle lane: nobody steers, so the runner dies about
@@ -147,15 +110,17 @@ TEST_F(GameOverFlowTest, ReviveByVideoThenDoubleTheCoinsByVideo) {
 }
 
 TEST_F(GameOverFlowTest, FreeCoinsFromTheCoinBoxAndNoneOffline) {
-    // The coin counter opens the coin box; its video, watched, opens the reward, and Get pays it.
+    // The menu's first show brings its interstitial (3 s, the placeholder covers the menu); then
+    // the coin counter opens the coin box; its video, watched, opens the reward, and Get pays it.
     SaveReturningPlayer(0);
-    const std::string script = "0.5 press OpenShop\n1.0 press FreeCoinsBtn\n7.0 press GetBtn\n";
-    const nlohmann::json r = Run("--seconds 8", script);
+    const std::string script = "3.5 press OpenShop\n4.0 press FreeCoinsBtn\n10.0 press GetBtn\n";
+    const nlohmann::json r = Run("--seconds 11", script);
     ASSERT_TRUE(r.is_object());
     EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
     EXPECT_EQ(
         r["ads"],
         (nlohmann::json{
+            {{"kind", "interstitial"}, {"placement", ""}, {"outcome", "shown"}, {"reward", ""}},
             {{"kind", "rewarded"}, {"placement", 0}, {"outcome", "watched"}, {"reward", "200 coins"}}}));
     {
         const std::string before = engine::Resources::SaveDir();
@@ -164,10 +129,13 @@ TEST_F(GameOverFlowTest, FreeCoinsFromTheCoinBoxAndNoneOffline) {
         engine::Resources::SetSaveDir(before);
         EXPECT_EQ(profile.amountOfCoins(), 200);
     }
-    // Offline: the no-network popup instead, no video asked for, nothing paid.
-    const nlohmann::json off = Run("--seconds 8 --ads offline", script);
+    // Offline: the no-network popup instead, no video asked for, nothing paid; the menu's
+    // interstitial finds nothing to show.
+    const nlohmann::json off = Run("--seconds 11 --ads offline", script);
     ASSERT_TRUE(off.is_object());
-    EXPECT_EQ(off["ads"], nlohmann::json::array());
+    EXPECT_EQ(off["ads"],
+              (nlohmann::json{
+                  {{"kind", "interstitial"}, {"placement", ""}, {"outcome", "noFill"}, {"reward", ""}}}));
     EXPECT_EQ(off["popups"], nlohmann::json{"NoNetworkPopup"});
 }
 

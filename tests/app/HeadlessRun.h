@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -26,25 +27,32 @@ protected:
     }
     ~HeadlessRun() override { std::filesystem::remove_all(dir_); }
     std::filesystem::path save() const { return dir_ / "save"; }
+    /// The test's own folder, for script files of its own.
+    const std::filesystem::path& dir() const { return dir_; }
 
-    /// A returning player (the tutorial done, so a crash is a death) with `keys` keys.
-    void SaveReturningPlayer(int keys) {
+    /// A returning player (the tutorial done, so a crash is a death) with `keys` keys; `adjust`
+    /// changes the profile further before it is saved.
+    void SaveReturningPlayer(int keys, const std::function<void(game::PlayerInfo&)>& adjust = {}) {
         const std::string before = engine::Resources::SaveDir();
         engine::Resources::SetSaveDir(save().string());
         game::PlayerInfo profile{game::PlayerInfo::NoLoad{}};
         profile.InitNew();
         profile.SetTutorialCompleted(true);
         profile.SetAmountOfKeys(keys);
+        if (adjust) adjust(profile);
         ASSERT_TRUE(profile.Save());
         engine::Resources::SetSaveDir(before);
     }
-    /// The report of one headless run (null when the run failed).
-    nlohmann::json Run(const std::string& args, const std::string& script) {
-        std::ofstream(dir_ / "script.txt") << script;
+    /// The report of one headless run (null when the run failed); an empty `script` plays none.
+    nlohmann::json Run(const std::string& args, const std::string& script = "") {
+        std::string scriptArg;
+        if (!script.empty()) {
+            std::ofstream(dir_ / "script.txt") << script;
+            scriptArg = " --script " + (dir_ / "script.txt").string();
+        }
         const auto report = dir_ / "report.json";
-        const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + " --script " +
-                                (dir_ / "script.txt").string() + " --report " + report.string() +
-                                " --save-dir " + save().string() + " >/dev/null 2>&1";
+        const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + scriptArg + " --report " +
+                                report.string() + " --save-dir " + save().string() + " >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
         std::ifstream in(report);

@@ -1,4 +1,7 @@
 #include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
+#include "game/common/IPickup.h"
+#include "game/content/PieceArt.h"
 #include "game/track/Coin.h"
 #include "game/track/CoinPool.h"
 #include "game/track/InAirCoinsManager.h"
@@ -242,6 +245,37 @@ TEST_F(FlypackTest, OnlyAHeadstartShowsItsBonusPickupsOneDifferentPickupPerLane)
             EXPECT_EQ(shown, 1);
         }
         EXPECT_EQ(indices.size(), 3u) << "each lane offers a different pickup";
+    }
+}
+
+TEST_F(FlypackTest, TheShippedTemplateMakesThreeDressedGroupsOfThreeDifferentPickups) {
+    flypack->pickupLists.clear();
+    flypack->TurboHeadstartPickups = {};
+    flypack->TurboHeadstartPickupTemplate = "Prefabs/HeadstartBonus";
+    flypack->dressPickups = &PieceArt::DressPickupGroup;
+    flypack->CreatePickupGroups();
+    ASSERT_EQ(flypack->pickupLists.size(), 3u);
+    for (size_t g = 0; g < 3; ++g) {
+        engine::GameObject* group = flypack->TurboHeadstartPickups[g];
+        ASSERT_NE(group, nullptr);
+        EXPECT_FALSE(group->activeSelf()) << "hidden until a headstart lays its landing";
+        ASSERT_EQ(flypack->pickupLists[g].size(), 3u);
+        std::set<std::string> kinds;
+        for (TrackObject* o : flypack->pickupLists[g]) {
+            kinds.insert(o->gameObject()->name);
+            EXPECT_NE(o->gameObject()->GetComponent<IPickup>(), nullptr) << o->gameObject()->name;
+            engine::Transform* model = o->transform().Find("Model");
+            ASSERT_NE(model, nullptr);
+            EXPECT_NE(model->gameObject()->GetComponent<engine::MeshRenderer>(), nullptr)
+                << o->gameObject()->name << " has no look";
+        }
+        EXPECT_EQ(kinds.size(), 3u);
+    }
+    flypack->headStart = true;
+    flypack->PlacePickups(2000.0f);
+    for (engine::GameObject* group : flypack->TurboHeadstartPickups) {
+        EXPECT_TRUE(group->activeSelf());
+        EXPECT_NEAR(group->transform().position().z, 1970.0f, 1e-3f);
     }
 }
 
