@@ -335,12 +335,16 @@ public:
     double DailyWordSecondsLeft() const override { return game::PlayerInfo::Instance().dailyWordTimeLeft(); }
 };
 
-/// The sky of the loaded scene, asked for at each call (it arrives with the main scene).
+/// The sky of the loaded scene. It arrives with the main scene and goes with it, so it is looked
+/// up again once the remembered one is gone.
 class CurrentSky final : public game::ISky {
 public:
     void Init() override {
-        if (auto* s = engine::Scene::Current().FindObjectOfType<game::Sky>(true)) s->Init();
+        if (auto* s = engine::FindSceneInstance(sky_)) s->Init();
     }
+
+private:
+    engine::Handle<game::Sky> sky_;
 };
 
 /// What the sky reads of the run and the profile.

@@ -341,7 +341,8 @@ void Scene::DestroyComponentNow(Component* c) {
     }
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
-    componentsToErase_ = true;
+    if (GameObject* owner = c->gameObject(); owner && !owner->destroyRequested_)
+        componentOwnersToTrim_.push_back(owner);
 }
 
 void Scene::DestroyNow(GameObject* go) {
@@ -387,19 +388,17 @@ void Scene::ProcessDestroys() {
         for (GameObject* go : queue)
             DestroyNow(go);
     }
+    // Components destroyed on their own stay in their object's list until here. Trimmed before the
+    // objects are freed: an owner destroyed later in this pass is still alive, and skipped.
+    for (GameObject* go : componentOwnersToTrim_)
+        if (!go->destroyRequested_)
+            std::erase_if(go->components_, [](const auto& c) { return c->destroyed_; });
+    componentOwnersToTrim_.clear();
     if (objectsToErase_) {
         // Children first would not matter: each object only unhooks itself from its parent.
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyRequested_; });
         objectsToErase_ = false;
     }
-    // Components destroyed on their own stay in their object's list until here.
-    if (componentsToErase_)
-        for (auto& go : objects_) {
-            auto& cs = go->components_;
-            if (std::any_of(cs.begin(), cs.end(), [](const auto& c) { return c->destroyed_; }))
-                std::erase_if(cs, [](const auto& c) { return c->destroyed_; });
-        }
-    componentsToErase_ = false;
     if (listsHaveHoles_) {
         for (auto* list : {&updateList_, &pending_, &runnerList_})
             std::erase(*list, nullptr);

@@ -101,7 +101,9 @@ private:
     static inline uint64_t componentsVersion_ = 1;
     bool listsHaveHoles_ = false;
     bool objectsToErase_ = false;
-    bool componentsToErase_ = false;
+    // Live objects that lost a component of their own; an object destroyed whole takes its
+    // components with it and needs no trimming.
+    std::vector<GameObject*> componentOwnersToTrim_;
 };
 
 /// `Instance` accessors of scene singletons: find the object in the scene on first use and cache it.

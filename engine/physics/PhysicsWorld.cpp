@@ -372,10 +372,15 @@ void PhysicsWorld::Sync(Collider& c) {
     if (!b.added) {
         world_->addCollisionObject(&b.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         b.added = true;
+        ++treeMoves_;
     } else {
+        // Only a box that left its leaf's fattened bounds is re-inserted; a spinning coin, or a
+        // collider synced without moving, leaves the tree's shape as it was and must not bring
+        // the rebuild nearer.
+        const unsigned before = broadphase_->m_updates_done;
         world_->updateSingleAabb(&b.object);
+        treeMoves_ += broadphase_->m_updates_done - before;
     }
-    ++treeMoves_;
     b.valid = true;
     b.synced = true;
 }

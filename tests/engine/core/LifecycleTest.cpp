@@ -116,6 +116,28 @@ TEST_F(LifecycleTest, AwakeWaitsForFirstActivationAndInactiveObjectsDoNotUpdate)
               (std::vector<std::string>{"x.Awake", "x.OnEnable", "x.Start", "x.Update", "x.LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, DestroyedComponentsLeaveTheirObjectsEvenWhenTheOwnerGoesInTheSamePass) {
+    GameObject* keep = Create("keep");
+    auto* gone = keep->AddComponent<Probe>("gone");
+    keep->AddComponent<Probe>("stays");
+    GameObject* doomed = Create("doomed");
+    auto* first = doomed->AddComponent<Probe>("first");
+    Handle<GameObject> doomedHandle(doomed);
+    scene().Destroy(gone);
+    scene().Destroy(first); // its owner goes too, after it, before the pass frees anything
+    scene().Destroy(doomed);
+    g_calls.clear();
+    scene().ProcessDestroys();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"gone.OnDisable", "gone.OnDestroy", "first.OnDisable",
+                                                 "first.OnDestroy"}));
+    EXPECT_FALSE(doomedHandle.IsValid());
+    ASSERT_EQ(keep->components().size(), 1u);
+    EXPECT_NE(keep->components()[0].get(), gone);
+    g_calls.clear();
+    Step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"stays.Start", "stays.Update", "stays.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, ComponentQueriesAndFind) {
     GameObject* root = Create("root");
     GameObject* child = Create("child", root);
