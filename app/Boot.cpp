@@ -11,6 +11,7 @@
 #include "engine/platform/Settings.h"
 #include "game/content/BotPlayer.h"
 #include "game/content/GameSounds.h"
+#include "game/content/PickupFlash.h"
 #include "game/content/PowerupGiver.h"
 #include "game/content/ReviveEffect.h"
 #include "game/content/RideLooks.h"
@@ -628,6 +629,13 @@ void WireRunContracts() {
     c.flight = &Real().flight;
     p.tramcar = &Real().tramcar;
     c.helmet = &Real().helmet;
+    game::IngameScreen::sources().helmetsToStart = [] {
+        return Real().helmet.CanStart() ? Real().helmetProfile.HelmetsInStock() : 0;
+    };
+    game::IngameScreen::sources().startHelmet = [] {
+        if (game::Game* g = game::Game::Instance(); g && g->characterState())
+            g->characterState()->HandleDoubleTap();
+    };
     // The helmet's shapes follow the helmet shop's themes, which the start-up loads with the tables.
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.helmets", [] {
         if (!game::LoadScene::finished) return;
@@ -657,14 +665,19 @@ void WireRunContracts() {
 /// The character's pickup effects come with the main scene; hand them the sound manager when they do.
 void WirePickupSounds() {
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.pickupsounds", [] {
-        auto* fx = engine::Scene::Current().FindObjectOfType<game::PickupParticles>(true);
+        // The runner's own effects, the ones its pickups play through (the scene holds another).
+        game::Game* g = game::Game::Instance();
+        auto* fx = g && g->character()
+                       ? g->character()->gameObject()->GetComponentInChildren<game::PickupParticles>(true)
+                       : nullptr;
         if (!fx) return;
         fx->sound = &Real().sound;
         engine::Engine::RemoveSystem("boot.pickupsounds");
     });
 }
 
-/// The revive's flash rides on the runner of the main scene; hand it to the revive when it comes.
+/// The revive's flash and the power-up flash ride on the runner of the main scene; build them when it
+/// comes.
 void WireReviveEffect() {
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.reviveeffect", [] {
         game::Game* g = game::Game::Instance();
@@ -673,6 +686,9 @@ void WireReviveEffect() {
         engine::Engine::RemoveSystem("boot.reviveeffect");
         if (!revive->reviveParticle)
             revive->reviveParticle = game::BuildReviveEffect(g->character()->transform());
+        // The same effects object the character hands to its pickups.
+        if (auto* fx = g->character()->gameObject()->GetComponentInChildren<game::PickupParticles>(true))
+            game::BuildPickupFlash(*fx);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/StaticBatching.h"
 #include "game/content/PieceBuilder.h"
+#include "game/powerups/Pickups.h"
 #include "game/track/Track.h"
 #include "game/track/TrackActivators.h"
 
@@ -105,6 +106,7 @@ struct Library {
     std::map<std::pair<int, int>, MeshPtr> obstacles;
     MeshPtr coin;
     std::map<std::string, MeshPtr> pickups;
+    std::vector<MeshPtr> letters;
     Library() {
         for (int i = 0; i < kKinds; ++i) {
             const std::string name = engine::EnumName(static_cast<ArtKind>(i));
@@ -186,6 +188,31 @@ float ObstacleLength(ArtKind kind, const engine::GameObject& go) {
     return S::kBarrierDepth;
 }
 
+// Stairs across the lanes, read off the built flights: a stack of treads, each as deep as one step
+// of the slope and reaching from its flight up to the landing, their fronts half a step into the
+// walked slope so the feet meet the treads' middle.
+MeshPtr StairsMesh(const engine::Transform& stairs) {
+    const engine::Transform* up = stairs.Find("Upstair/End");
+    const engine::Transform* down = stairs.Find("Downstair");
+    if (!up || !down) return nullptr;
+    const float rise = up->localPosition().y, run = up->localPosition().z;
+    const float total = down->localPosition().z + run;
+    constexpr float kStep = 2.5f, kWidth = 70.0f;
+    const int steps = std::max(1, static_cast<int>(std::round(rise / kStep)));
+    const float h = rise / static_cast<float>(steps), d = run / static_cast<float>(steps);
+    Parts p;
+    for (int i = 0; i < steps; ++i) {
+        const float from = (static_cast<float>(i) + 0.5f) * d, to = total - from;
+        const float y = static_cast<float>(i) * h;
+        p.Add(Primitives::Box({kWidth, h, to - from}, i % 2 ? kColors.rampSide : kColors.rampEdge),
+              {0.0f, y + h / 2, (from + to) / 2});
+        // A bright nosing on every tread, so the steps read from the runner's view.
+        for (float z : {from, to})
+            p.Add(Primitives::Box({kWidth - 0.4f, 0.3f, 0.8f}, kColors.rampBand), {0.0f, y + h, z});
+    }
+    return p.Build("Stairs");
+}
+
 void DressObstacles(engine::Transform& t) {
     static const std::pair<const char*, ArtKind> kObstacles[] = {{"Train", ArtKind::Train},
                                                                  {"Barrier", ArtKind::Barrier},
@@ -200,6 +227,13 @@ void DressObstacles(engine::Transform& t) {
     for (engine::Transform* child : t.children()) {
         engine::GameObject* go = child->gameObject();
         bool dressed = false;
+        if (go->name == "Stairs") {
+            auto* r = go->AddComponent<engine::MeshRenderer>();
+            r->mesh = StairsMesh(*child);
+            r->SetSharedMaterial(PieceArt::MaterialFor(ArtKind::Ramp));
+            go->AddComponent<RendererActivator>();
+            continue;
+        }
         for (const auto& [name, kind] : kObstacles) {
             if (go->name != name) continue;
             auto* r = go->AddComponent<engine::MeshRenderer>();
@@ -334,6 +368,79 @@ engine::MeshPtr PieceArt::PickupMesh(const std::string& kind) {
     return cached;
 }
 
+namespace {
+
+// 5 x 7 cell glyphs, top row first; '#' is a raised block. Bold and square so each letter still
+// reads at phone size while it spins.
+constexpr const char* kGlyphs[26][7] = {
+    {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}, // A
+    {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}, // B
+    {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}, // C
+    {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}, // D
+    {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}, // E
+    {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}, // F
+    {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}, // G
+    {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}, // H
+    {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}, // I
+    {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}, // J
+    {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}, // K
+    {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}, // L
+    {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}, // M
+    {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}, // N
+    {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}, // O
+    {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}, // P
+    {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}, // Q
+    {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}, // R
+    {".####", "#....", "#....", ".###.", "....#", "....#", "####."}, // S
+    {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}, // T
+    {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}, // U
+    {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}, // V
+    {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#."}, // W
+    {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}, // X
+    {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}, // Y
+    {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}, // Z
+};
+
+// The tile is centred on the pickup's model point, at the runner's chest like the other power-ups,
+// and is tall enough for a 0.9-unit cell grid of 5 x 7 inside its rim.
+MeshPtr BuildLetter(int index) {
+    constexpr float kCell = 0.9f, kTileW = 6.2f, kTileH = 7.8f, kTileDepth = 1.0f, kRaise = 0.8f;
+    constexpr float kCentreY = 0.0f;
+    Parts p;
+    p.Add(Primitives::Box({kTileW + 0.6f, kTileH + 0.6f, kTileDepth * 0.8f}, kColors.letterRim),
+          {0.0f, kCentreY, 0.0f});
+    p.Add(Primitives::Box({kTileW, kTileH, kTileDepth}, kColors.letter), {0.0f, kCentreY, 0.0f});
+    const auto& rows = kGlyphs[index];
+    for (int row = 0; row < 7; ++row) {
+        // Each run of lit cells in a row is one block: fewer parts than one block per cell.
+        for (int col = 0; col < 5;) {
+            if (rows[row][col] != '#') {
+                ++col;
+                continue;
+            }
+            int end = col;
+            while (end < 5 && rows[row][end] == '#')
+                ++end;
+            const float w = static_cast<float>(end - col) * kCell;
+            const float x = (static_cast<float>(col + end) / 2.0f - 2.5f) * kCell;
+            const float y = kCentreY + (3.0f - static_cast<float>(row)) * kCell;
+            p.Add(Primitives::Box({w, kCell, kTileDepth + 2.0f * kRaise}, kColors.letterRim), {x, y, 0.0f});
+            col = end;
+        }
+    }
+    return p.Build(std::string("Letter") + static_cast<char>('A' + index));
+}
+
+} // namespace
+
+const std::vector<engine::MeshPtr>& PieceArt::LetterMeshes() {
+    std::vector<MeshPtr>& cached = Lib().letters;
+    if (cached.empty())
+        for (int i = 0; i < 26; ++i)
+            cached.push_back(BuildLetter(i));
+    return cached;
+}
+
 void PieceArt::DressPickupGroup(engine::GameObject& group) {
     for (engine::Transform* kind : group.transform().children()) {
         engine::Transform* model = kind->Find("Model");
@@ -341,6 +448,11 @@ void PieceArt::DressPickupGroup(engine::GameObject& group) {
         auto* r = model->gameObject()->AddComponent<engine::MeshRenderer>();
         r->mesh = PickupMesh(kind->gameObject()->name);
         r->SetSharedMaterial(MaterialFor(ArtKind::Coin));
+        // The letter pickup swaps its model for the letter the player needs next.
+        if (auto* letter = kind->gameObject()->GetComponent<DailyLetterPickup>()) {
+            letter->LetterMesh = r;
+            letter->Letters = LetterMeshes();
+        }
     }
 }
 
@@ -359,6 +471,7 @@ void PieceArt::ClearCache() {
     Lib().obstacles.clear();
     Lib().coin.reset();
     Lib().pickups.clear();
+    Lib().letters.clear();
 }
 
 MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {

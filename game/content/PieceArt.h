@@ -53,6 +53,10 @@ public:
     /// on the child "Static". Returns the merged renderer.
     static engine::MeshRenderer* Dress(engine::GameObject& piece, const PieceDef& def);
 
+    /// The daily-word letters 'A' to 'Z' (index = letter - 'A'), each its own model: the glyph in
+    /// raised red blocks on both faces of a white tile, so it reads from the front and while spinning.
+    static const std::vector<engine::MeshPtr>& LetterMeshes();
+
     /// The coin: a gold disc facing along z (it spins about y), centred on its origin.
     static engine::MeshPtr CoinMesh();
     /// Gives a freshly built coin (before it wakes) its model on the pivot, on the fading material.

@@ -64,6 +64,11 @@ bool ParseFloat(const std::string& v, float& out) {
 // weight of 1e9 fills the selection table with a billion entries.
 constexpr float kMaxPieceLength = 10000.0f;
 constexpr int kMaxProbability = 1000;
+// Stairs: a jump from the landing (20 more, and the head 10 above the feet) stays under the mine's
+// roof at 68.
+constexpr float kMaxStairRise = 30.0f;
+constexpr float kStairsWidth = 70.0f; ///< as wide as the ground: every lane and the lane changes
+constexpr const char* kStairsName = "Stairs";
 
 bool InRange(float v, float lo, float hi) {
     return std::isfinite(v) && v >= lo && v <= hi;
@@ -229,6 +234,54 @@ template <typename Error> bool CheckCoinLines(const PieceDef& def, Error&& error
             error(l.line, "coin line from z " + std::to_string(static_cast<int>(l.z)) + " over " +
                               std::to_string(static_cast<int>(l.length)) + " does not fit in the piece (" +
                               std::to_string(static_cast<int>(def.zSize)) + " long)");
+            ok = false;
+        }
+    return ok;
+}
+
+// Stairs cover all three lanes from the ground up, so nothing else may stand or lie on their rows,
+// and they are no steeper than a ramp, which the mover is known to climb.
+template <typename Error> bool CheckStairs(const PieceDef& def, Error&& error) {
+    const PieceDef::Stairs& st = def.stairs;
+    if (st.run == 0.0f) return true;
+    bool ok = true;
+    if (st.End() > def.zSize + 0.001f) {
+        error(st.line, "stairs from z " + std::to_string(static_cast<int>(st.z)) + " end at " +
+                           std::to_string(static_cast<int>(st.End())) + ", past the end of the piece");
+        ok = false;
+    }
+    if (st.rise * ObstacleSizes::kRampRun > st.run * ObstacleSizes::kRoofTop + 0.001f) {
+        error(st.line, "stairs rising " + std::to_string(static_cast<int>(st.rise)) +
+                           " need a run of at least " +
+                           std::to_string(static_cast<int>(
+                               std::ceil(st.rise * ObstacleSizes::kRampRun / ObstacleSizes::kRoofTop))) +
+                           " (no steeper than a ramp)");
+        ok = false;
+    }
+    const auto onStairs = [&](float from, float to) {
+        return from < st.End() - 0.001f && to > st.z + 0.001f;
+    };
+    const auto checkGrid = [&](const PieceGrid& g, float z0, int fallback) {
+        for (size_t row = 0; row < g.rows.size(); ++row) {
+            const float z = z0 + static_cast<float>(row) * def.rowLength;
+            if (!onStairs(z, z + def.rowLength)) continue;
+            for (char c : g.rows[row])
+                if (c != '.') {
+                    error(LineOf(g, row, fallback), std::string("cell '") + c +
+                                                        "' lies on the stairs of line " +
+                                                        std::to_string(st.line));
+                    ok = false;
+                    return;
+                }
+        }
+    };
+    checkGrid(PieceGrid{def.rows, def.rowLines}, 0.0f, def.line);
+    for (const PieceGroup& g : def.groups)
+        for (const PieceOption& o : g.options)
+            checkGrid(o.grid, g.z, o.line);
+    for (const CoinLineDef& l : def.coinLines)
+        if (onStairs(l.z, l.z + l.length)) {
+            error(l.line, "coin line lies on the stairs of line " + std::to_string(st.line));
             ok = false;
         }
     return ok;
@@ -500,6 +553,7 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
         if (!CheckArcs(base, current.line, error)) bad = true;
         if (!CheckRollingTrains(base, current.rowLength, current.line, error)) bad = true;
         if (!CheckCoinLines(current, error)) bad = true;
+        if (!CheckStairs(current, error)) bad = true;
         if (current.rowLength * static_cast<float>(current.rows.size()) > current.zSize + 0.001f) {
             error(current.line, "piece \"" + current.name + "\": the grid is longer than the piece");
             bad = true;
@@ -648,6 +702,17 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
                  InRange(l.length, 0.0f, kMaxPieceLength) &&
                  (height.empty() || (ParseFloat(height, l.height) && InRange(l.height, -100.0f, 1000.0f)));
             if (ok) current.coinLines.push_back(l);
+        } else if (key == "stairs") {
+            std::istringstream parts(value);
+            std::string z, run, rise, landing;
+            parts >> z >> run >> rise >> landing;
+            PieceDef::Stairs st;
+            st.line = lineNo;
+            ok = current.stairs.run == 0.0f && ParseFloat(z, st.z) && InRange(st.z, 0.0f, kMaxPieceLength) &&
+                 ParseFloat(run, st.run) && InRange(st.run, 1.0f, kMaxPieceLength) &&
+                 ParseFloat(rise, st.rise) && InRange(st.rise, 1.0f, kMaxStairRise) &&
+                 ParseFloat(landing, st.landing) && InRange(st.landing, 0.0f, kMaxPieceLength);
+            if (ok) current.stairs = st;
         } else if (key == "hint") {
             ok = ParseHint(value, current.hints);
         } else if (key == "grid") {
@@ -817,6 +882,52 @@ json Ramp(float x, float top) {
     slab["rotation"] = {-angle * 180.0f / 3.14159265f, 0.0f, 0.0f};
     unit["children"].push_back(std::move(slab));
     return unit;
+}
+
+// A walkable slab 1 thick and `width` wide whose upper face runs from (z0, y0) to (z1, y1).
+json Slab(const std::string& name, float width, float z0, float y0, float z1, float y1) {
+    constexpr float kThickness = 1.0f;
+    const float dz = z1 - z0, dy = y1 - y0;
+    const float angle = std::atan2(dy, dz);
+    json slab = Part(name, "", Box({0.0f, 0.0f, 0.0f}, {width, kThickness, std::hypot(dy, dz)}));
+    slab["position"] = {0.0f, y0 + dy / 2 - kThickness / 2 * std::cos(angle),
+                        z0 + dz / 2 + kThickness / 2 * std::sin(angle)};
+    slab["rotation"] = {-angle * 180.0f / 3.14159265f, 0.0f, 0.0f};
+    return slab;
+}
+
+// One flight of the stairs: its steps and the section volume that tells the running state the
+// runner is on them (its height profile runs from "Start" to "End").
+json StairFlight(const std::string& name, float z, float run, float y0, float y1) {
+    const std::string path = std::string(kStairsName) + "/" + name + "/";
+    const float top = std::max(y0, y1);
+    json flight = {{"name", name},
+                   {"layer", "Default"},
+                   {"position", {0.0f, 0.0f, z}},
+                   {"components", json::array({Box({0.0f, top / 2 + 10.0f, run / 2},
+                                                   {kStairsWidth, top + 20.0f, run}, true),
+                                               {{"type", "Tunnel"},
+                                                {"tunnelType", y1 > y0 ? "Upstair" : "Downstair"},
+                                                {"start", path + "Start"},
+                                                {"end", path + "End"}}})},
+                   {"children", json::array({{{"name", "Start"}, {"position", {0.0f, y0, 0.0f}}},
+                                             {{"name", "End"}, {"position", {0.0f, y1, run}}},
+                                             Slab("Steps", kStairsWidth, 0.0f, y0, run, y1)})}};
+    return flight;
+}
+
+// Up a flight, along the landing at the top and down again, across every lane.
+json StairsObject(const PieceDef::Stairs& st) {
+    const float landingZ = st.run + st.landing / 2;
+    json landing = Part("Landing", "", Box({0.0f, 0.0f, 0.0f}, {kStairsWidth, 1.0f, st.landing}));
+    landing["position"] = {0.0f, st.rise - 0.5f, landingZ};
+    json children = json::array({StairFlight("Upstair", 0.0f, st.run, 0.0f, st.rise),
+                                 StairFlight("Downstair", st.run + st.landing, st.run, st.rise, 0.0f)});
+    if (st.landing > 0.0f) children.push_back(std::move(landing));
+    return {{"name", kStairsName},
+            {"layer", "Default"},
+            {"position", {0.0f, 0.0f, st.z}},
+            {"children", std::move(children)}};
 }
 
 // Coin layouts borrow their coins from the pool when the piece is laid; the piece holds only the
@@ -1140,6 +1251,7 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
             children.push_back(std::move(o));
     }
     AddGroups(children, def);
+    if (def.stairs.run > 0.0f) children.push_back(StairsObject(def.stairs));
     // The way into the mine is a tunnel mouth: the camera dips under its roof as the runner enters.
     if (def.pieceType == PieceType::ZForestToMineEnd || def.pieceType == PieceType::ZRockToMineEnd)
         children.push_back(

@@ -105,6 +105,13 @@ struct PieceDef {
     float setPieceDelay = 1.0f;
     std::vector<PieceGroup> groups;
     std::vector<HintDef> hints;
+    /// A flight of stairs up, a landing and a flight down across all lanes (`stairs` directive);
+    /// `run` 0 means none.
+    struct Stairs {
+        float z = 0.0f, run = 0.0f, rise = 0.0f, landing = 0.0f;
+        int line = 0;
+        float End() const { return z + 2.0f * run + landing; }
+    } stairs;
 
     /// Whether any coin layout (cell or line, in the grid or an option) is on the piece.
     bool HasCoins() const;

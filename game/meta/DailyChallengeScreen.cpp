@@ -9,6 +9,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIStyle.h"
 #include "game/meta/DailyWord.h"
+#include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 
 #include <algorithm>
@@ -161,6 +162,15 @@ void DailyChallengeScreen::Show() {
     UIBaseScreen::Show();
     Init();
     Refresh();
+}
+
+void DailyChallengeScreen::Hide() {
+    const bool wasActive = isActive();
+    UIBaseScreen::Hide();
+    if (wasActive && showfirstAd) {
+        showfirstAd = false;
+        KrellSdk::Instance().ShowAd("");
+    }
 }
 
 void DailyChallengeScreen::Refresh() {

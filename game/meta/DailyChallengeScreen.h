@@ -102,6 +102,9 @@ public:
 
     void Init() override;
     void Show() override;
+    /// The first close of this screen object asks for an interstitial; later closes do not.
+    void Hide() override;
+    bool showfirstAd = true;
     const char* TypeName() const override { return "DailyChallengeScreen"; }
 
 private:

@@ -144,6 +144,12 @@ bool DesktopAdHost::CallMethod(const std::string& name) {
     return false;
 }
 
+bool DesktopAdHost::OpenUrl(const std::string& address) {
+    calls_.push_back("OpenUrl");
+    engine::Log::Info("store page (not opened on the desktop): ", address);
+    return true;
+}
+
 void DesktopAdHost::Send(const char* message) {
     KrellSdkListener::Instance().AdCallBack(message);
 }

@@ -36,6 +36,8 @@ public:
     float rewardedSeconds = 5.0f;
 
     bool CallMethod(const std::string& name) override;
+    /// Logs the address and opens nothing: a desktop build has no store to send the player to.
+    bool OpenUrl(const std::string& address) override;
 
     bool isShowingInterstitial() const { return showing_ == Showing::interstitial; }
     bool isShowingRewarded() const { return showing_ == Showing::rewarded; }

@@ -49,6 +49,15 @@ void IngameScreen::Init() {
     countdownStartingLabel = Find<engine::UILabel>(*gameObject(), "Countdown/Caption");
     countdownLabel = Find<engine::UILabel>(*gameObject(), "Countdown/Number");
     pauseButton = Find<engine::UIButton>(*gameObject(), "Top/Pause");
+    helmetButton = Find<engine::UIButton>(*gameObject(), "Helmet");
+    if (helmetButton) {
+        // Hidden until the control says a ride can start, so it never shows for a frame without one.
+        helmetButton->gameObject()->SetActive(false);
+        helmetsShown_ = 0;
+        helmetButton->onClick.Add([] {
+            if (const auto& start = sources().startHelmet) start();
+        });
+    }
     if (engine::Transform* t = gameObject()->transform().Find("Powerups")) powerupColumn = t->gameObject();
     if (engine::Transform* t = gameObject()->transform().Find("HighScore")) {
         highestScoreHelper = t->gameObject()->GetComponent<HighestScoreHelper>();
@@ -101,7 +110,7 @@ void IngameScreen::SetPauseButtonVisibility(bool visible) {
 namespace {
 // What the mirror flips: the corners' boxes and the power-up column (the score box keeps its digits
 // in reading order).
-const char* const kMirrored[] = {"Top/Pause", "Top/ScoreBox", "Top/CoinBox", "Powerups"};
+const char* const kMirrored[] = {"Top/Pause", "Top/ScoreBox", "Top/CoinBox", "Powerups", "Helmet"};
 } // namespace
 
 void IngameScreen::SetLeftHanded(bool left) {
@@ -121,7 +130,18 @@ void IngameScreen::resetMultiplierLabel() {
     multiplierLabel->SetText("x" + std::to_string(m));
 }
 
+void IngameScreen::UpdateHelmetButton() {
+    if (!helmetButton) return;
+    const HudSources& s = sources();
+    const int n = s.helmetsToStart ? std::max(0, s.helmetsToStart()) : 0;
+    if (n == helmetsShown_) return;
+    helmetsShown_ = n;
+    helmetButton->gameObject()->SetActive(n > 0);
+    if (n > 0) helmetButton->SetText(std::to_string(n));
+}
+
 void IngameScreen::Update() {
+    UpdateHelmetButton();
     const HudSources& s = sources();
     // Multiplier colour cycle: half a second from white to electric blue, while a bonus runs and
     // double score is off (double score has its own slot colours).

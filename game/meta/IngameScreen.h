@@ -41,6 +41,10 @@ struct HudSources {
     std::function<bool()> scoreBonusActive;
     std::function<int()> scoreMultiplier;
     std::function<bool()> doubleScore;
+    /// Helmets in stock while the helmet control may start a ride now, else 0 (the button hides).
+    std::function<int()> helmetsToStart;
+    /// Starts a ride from stock, as the double tap does.
+    std::function<void()> startHelmet;
 };
 
 class IngameScreen : public UIBaseScreen {
@@ -66,6 +70,8 @@ public:
     engine::UILabel* countdownStartingLabel = nullptr;
     engine::UILabel* countdownLabel = nullptr;
     engine::UIButton* pauseButton = nullptr;
+    /// Shown while a helmet ride can be started, captioned with the stock.
+    engine::UIButton* helmetButton = nullptr;
     engine::GameObject* powerupColumn = nullptr;
     HighestScoreHelper* highestScoreHelper = nullptr;
 
@@ -98,11 +104,13 @@ private:
     };
     void UpdateCountdown();
     void UpdateSlots();
+    void UpdateHelmetButton();
     Slot MakeSlot(size_t index);
     std::vector<Slot> slots_;
     std::vector<HudPowerup> list_;
     float cachedCountdownScale_ = 0.0f;
     bool leftHanded_ = false;
+    int helmetsShown_ = -1; ///< the count on the button (0: hidden; -1: not set yet)
 };
 
 } // namespace game

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Settings.h"
 
 #include <chrono>
 
@@ -69,6 +70,26 @@ void KrellSdk::ShowRewardAd(int id) {
     BACK_HOME_AD_TIME = GetCurrentTimeInMills();
     if (!JO->CallMethod("ShowRewardAD") && ads_[index].outcome == AdOutcome::requested)
         ads_[index].outcome = AdOutcome::noFill;
+}
+
+std::string KrellSdk::Rate() {
+    const std::string id = engine::Settings::GetString("appId");
+    if (id.empty()) {
+        engine::Log::Warning("no application id (setting appId): no store page to open");
+        return "";
+    }
+    AdRecord r;
+    r.kind = AdKind::storePage;
+    r.tag = engine::Settings::GetString("storeUrl", kDefaultStoreUrl) + id;
+    r.outcome = AdOutcome::shown;
+    if (!JO) {
+        engine::Log::Error("jo is  null!");
+        r.outcome = AdOutcome::noFill;
+    } else if (!JO->OpenUrl(r.tag)) {
+        r.outcome = AdOutcome::noFill;
+    }
+    ads_.push_back(r);
+    return r.tag;
 }
 
 bool KrellSdk::HasRewardAd() {

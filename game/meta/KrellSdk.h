@@ -25,16 +25,18 @@ public:
     /// Invokes the method `name` with no arguments and returns its boolean result (false for a
     /// method that returns nothing). The show methods answer false when there is no ad to show.
     virtual bool CallMethod(const std::string& name) = 0;
+    /// Opens `address` outside the game (the store page). Returns false when nothing was opened.
+    virtual bool OpenUrl(const std::string& address) = 0;
 };
 
-RW_ENUM(AdKind, interstitial, rewarded)
+RW_ENUM(AdKind, interstitial, rewarded, storePage)
 RW_ENUM(AdOutcome, requested, shown, watched, closedEarly, noFill)
 
 /// One ad the game asked for.
 struct AdRecord {
     AdKind kind = AdKind::interstitial;
     int placement = -1; ///< the rewarded placement (0..3); -1 for an interstitial
-    std::string tag;    ///< an interstitial's placement tag
+    std::string tag;    ///< an interstitial's placement tag; the address of a store page
     AdOutcome outcome = AdOutcome::requested;
     std::string reward; ///< what the player was given for a watched video ("" for nothing yet)
 };
@@ -58,6 +60,10 @@ public:
     /// The SDK's exit prompt (Escape, the Android back button).
     void OnExit();
     bool CallBack(const std::string& name);
+    /// Opens this application's page in the platform store: the setting "storeUrl" (a prefix)
+    /// followed by the setting "appId". Returns the address asked for ("" when there is no id).
+    std::string Rate();
+    static constexpr const char* kDefaultStoreUrl = "market://details?id=";
     /// Local wall-clock milliseconds since 1970-01-01 00:00 (engine::WallClock, so tests can move it).
     static double GetCurrentTimeInMills();
 

@@ -50,7 +50,14 @@ void FrontScreen::Init() {
 
 void FrontScreen::Show() {
     UIBaseScreen::Show();
-    KrellSdk::Instance().CloseBanner();
+    KrellSdk& sdk = KrellSdk::Instance();
+    sdk.CloseBanner();
+    // The menu's interstitial comes once per menu object: coming back from every run would be
+    // an ad too many. A run started from here closes it (the host listens for the run start).
+    if (!interstitialShown_) {
+        interstitialShown_ = true;
+        sdk.ShowAd("");
+    }
     Refresh();
 }
 

@@ -38,6 +38,7 @@ public:
 private:
     void Refresh();
     FreeCooldown freeGift_{"NextFreeTimeStr"};
+    bool interstitialShown_ = false;
     /// The menu's own draws: a stream apart from the game's, so an offer never changes the
     /// course a seed lays.
     engine::RandomStream offers_{0x6d656e75u};

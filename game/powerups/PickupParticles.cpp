@@ -1,6 +1,11 @@
 #include "game/powerups/PickupParticles.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "engine/sequence/myTween.h"
 #include "game/common/AudioClipInfoField.h"
 
 #include <algorithm>
@@ -53,10 +58,31 @@ void PickupParticles::PickedupCoin(float coinY) {
 void PickupParticles::PickedupPowerUp() {
     ++powerupsPlayed;
     if (sound) sound->PlayAudioClip(PowerUpPickup);
+    PlayEffect(powerupEffect, powerupFlash_);
 }
 
 void PickupParticles::PickedupDefaultPowerUp() {
     ++powerupsPlayed;
+    PlayEffect(powerupEffect, powerupFlash_);
+}
+
+void PickupParticles::PlayEffect(PickupEffect& effect, engine::SequenceId& running) {
+    if (!effect.target || !gameObject()) return;
+    auto* renderer = effect.target->gameObject()->GetComponent<engine::Renderer>();
+    if (!renderer) return;
+    if (running) StopCoroutine(running);
+    // A fresh turn each time, so two flashes in a row never look the same.
+    effect.target->SetLocalEulerAngles({0.0f, 0.0f, engine::Random::Range(0.0f, 360.0f)});
+    engine::MaterialPtr material = renderer->sharedMaterial();
+    engine::Transform* target = effect.target;
+    const engine::KeyframeCurve* scale = &effect.scaleCurve;
+    running = engine::myTween::To(*this, effect.duration, [renderer, material, target, scale](float t) {
+        renderer->SetEnabled(t < 1.0f);
+        if (material)
+            material->SetColor("_MainColor", glm::mix(engine::Colors::white, engine::Colors::black, t));
+        const float s = scale->empty() ? 1.0f : scale->Evaluate(t);
+        target->SetLocalScale(engine::Vector3(s));
+    });
 }
 
 static const bool kReg = engine::ComponentRegistry::Declare<PickupParticles>("PickupParticles")

@@ -4,15 +4,30 @@
 // hands it to every pickup it touches.
 
 #include "engine/core/Component.h"
+#include "engine/core/Curve.h"
+#include "engine/sequence/SequenceRunner.h"
 #include "game/common/AudioClipInfo.h"
 #include "game/common/IPickupParticles.h"
 #include "game/common/ISoundManager.h"
 
 #include <vector>
 
+namespace engine {
+class Transform;
+}
+
 namespace game {
 
-class PickupParticles final : public engine::Component, public IPickupParticles {
+/// A pickup's flash: `target` (an object with a renderer, hidden between flashes) is shown, fades
+/// from white to black on its material's "_MainColor" and scales by `scaleCurve` over `duration`
+/// seconds, then hides again.
+struct PickupEffect {
+    engine::Transform* target = nullptr;
+    float duration = 0.35f;
+    engine::KeyframeCurve scaleCurve;
+};
+
+class PickupParticles final : public engine::Behaviour, public IPickupParticles {
 public:
     const char* TypeName() const override { return "PickupParticles"; }
 
@@ -38,8 +53,15 @@ public:
     /// Where the sounds are played; the composition root hands it the sound manager (nothing is
     /// played without one).
     ISoundManager* sound = nullptr;
+    /// The flash of a taken power-up (no flash while it has no target).
+    PickupEffect powerupEffect;
     float lastCoinPitch = 0.0f;
     int coinsPlayed = 0, powerupsPlayed = 0;
+
+private:
+    /// Starts `effect`'s flash, cutting short the one it is still playing.
+    void PlayEffect(PickupEffect& effect, engine::SequenceId& running);
+    engine::SequenceId powerupFlash_ = 0;
 };
 
 } // namespace game

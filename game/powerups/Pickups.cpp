@@ -225,6 +225,9 @@ DailyLetterPickupManager& DailyLetterPickupManager::Instance() {
     auto* m = go->AddComponent<DailyLetterPickupManager>();
     m->profile = FindContracts().profile;
     cache = engine::Handle<DailyLetterPickupManager>(m);
+    // The word may already be set: without this the first letters of a session would be laid
+    // blank (collectable but unseen) until one of them was taken.
+    if (m->profile) m->UpdateLetter();
     return *m;
 }
 
@@ -263,7 +266,10 @@ engine::Sequence DailyLetterPickupManager::UpdateLater(float seconds) {
 void DailyLetterPickup::Awake() {
     PowerupPickup::Awake();
     DailyLetterPickupManager& manager = DailyLetterPickupManager::Instance();
-    if (!manager.profile) manager.profile = contracts_.profile;
+    if (!manager.profile && contracts_.profile) {
+        manager.profile = contracts_.profile;
+        manager.UpdateLetter();
+    }
     manager.InitializePickup(*this);
 }
 

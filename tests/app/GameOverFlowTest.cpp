@@ -110,15 +110,17 @@ TEST_F(GameOverFlowTest, ReviveByVideoThenDoubleTheCoinsByVideo) {
 }
 
 TEST_F(GameOverFlowTest, FreeCoinsFromTheCoinBoxAndNoneOffline) {
-    // The coin counter opens the coin box; its video, watched, opens the reward, and Get pays it.
+    // The menu's first show brings its interstitial (3 s, the placeholder covers the menu); then
+    // the coin counter opens the coin box; its video, watched, opens the reward, and Get pays it.
     SaveReturningPlayer(0);
-    const std::string script = "0.5 press OpenShop\n1.0 press FreeCoinsBtn\n7.0 press GetBtn\n";
-    const nlohmann::json r = Run("--seconds 8", script);
+    const std::string script = "3.5 press OpenShop\n4.0 press FreeCoinsBtn\n10.0 press GetBtn\n";
+    const nlohmann::json r = Run("--seconds 11", script);
     ASSERT_TRUE(r.is_object());
     EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
     EXPECT_EQ(
         r["ads"],
         (nlohmann::json{
+            {{"kind", "interstitial"}, {"placement", ""}, {"outcome", "shown"}, {"reward", ""}},
             {{"kind", "rewarded"}, {"placement", 0}, {"outcome", "watched"}, {"reward", "200 coins"}}}));
     {
         const std::string before = engine::Resources::SaveDir();
@@ -127,10 +129,13 @@ TEST_F(GameOverFlowTest, FreeCoinsFromTheCoinBoxAndNoneOffline) {
         engine::Resources::SetSaveDir(before);
         EXPECT_EQ(profile.amountOfCoins(), 200);
     }
-    // Offline: the no-network popup instead, no video asked for, nothing paid.
-    const nlohmann::json off = Run("--seconds 8 --ads offline", script);
+    // Offline: the no-network popup instead, no video asked for, nothing paid; the menu's
+    // interstitial finds nothing to show.
+    const nlohmann::json off = Run("--seconds 11 --ads offline", script);
     ASSERT_TRUE(off.is_object());
-    EXPECT_EQ(off["ads"], nlohmann::json::array());
+    EXPECT_EQ(off["ads"],
+              (nlohmann::json{
+                  {{"kind", "interstitial"}, {"placement", ""}, {"outcome", "noFill"}, {"reward", ""}}}));
     EXPECT_EQ(off["popups"], nlohmann::json{"NoNetworkPopup"});
 }
 

@@ -27,7 +27,9 @@ TEST(StridedSamplesTest, StaysBoundedAndEvenOverALongRun) {
     const int stride = s.values()[1] - s.values()[0];
     EXPECT_EQ(stride & (stride - 1), 0) << stride; // a power of two
     for (size_t i = 0; i < s.values().size(); ++i) {
-        if (s.values()[i] != 100000) EXPECT_EQ(s.values()[i], static_cast<int>(i) * stride);
+        if (s.values()[i] != 100000) {
+            EXPECT_EQ(s.values()[i], static_cast<int>(i) * stride);
+        }
     }
     // Evenly spread: the last kept sample is within one stride of the end.
     EXPECT_GT(s.values().back() + 2 * stride, n - 1);

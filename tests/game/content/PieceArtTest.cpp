@@ -12,6 +12,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "game/content/PieceBuilder.h"
+#include "game/powerups/Pickups.h"
 #include "game/track/Track.h"
 #include "game/track/TrackObject.h"
 #include "support/SceneFixture.h"
@@ -357,3 +358,58 @@ TEST_F(PieceArtKindsTest, EveryObstacleKindDrawsAsOneModel) {
 }
 
 } // namespace
+
+namespace {
+
+// The corners of a model, in order: two letters drawn alike would give the same list.
+std::vector<float> Outline(const engine::Mesh& mesh) {
+    std::vector<float> out;
+    for (const auto& p : mesh.positions)
+        out.insert(out.end(), {p.x, p.y, p.z});
+    return out;
+}
+
+} // namespace
+
+TEST_F(PieceArtTest, EveryDailyLetterHasItsOwnModel) {
+    const auto& letters = PieceArt::LetterMeshes();
+    ASSERT_EQ(letters.size(), 26u);
+    std::set<std::vector<float>> outlines;
+    for (const auto& mesh : letters) {
+        ASSERT_NE(mesh, nullptr);
+        outlines.insert(Outline(*mesh));
+    }
+    EXPECT_EQ(outlines.size(), 26u) << "two letters share a model";
+    // Built once: the pickups of every piece share them.
+    EXPECT_EQ(PieceArt::LetterMeshes()[0].get(), letters[0].get());
+}
+
+TEST_F(PieceArtTest, LetterPickupShowsTheLetterItIsGiven) {
+    MakeTrack();
+    auto built = PieceBuilder::Instantiate({ParseOne(R"(
+piece Letters
+  type ZStaight
+  env Forest
+  length 100
+  grid
+    | . P . |
+    | . . . |
+  end
+)")});
+    ASSERT_EQ(built.size(), 1u);
+    auto* pickup = built[0]->GetComponentInChildren<game::DailyLetterPickup>(true);
+    ASSERT_NE(pickup, nullptr);
+    ASSERT_NE(pickup->LetterMesh, nullptr);
+    const engine::MeshPtr generic = pickup->LetterMesh->mesh;
+    ASSERT_NE(generic, nullptr);
+
+    const auto& letters = PieceArt::LetterMeshes();
+    pickup->SetLetter(u'C');
+    EXPECT_EQ(pickup->LetterMesh->mesh, letters[2]);
+    pickup->SetLetter(u'Z');
+    EXPECT_EQ(pickup->LetterMesh->mesh, letters[25]);
+    // A character with no model keeps the letter shown before it.
+    pickup->SetLetter(u'a');
+    EXPECT_EQ(pickup->LetterMesh->mesh, letters[25]);
+    EXPECT_NE(letters[25], generic);
+}

@@ -5,6 +5,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/core/Time.h"
 #include "game/content/PieceBuilder.h"
+#include "game/track/Tunnel.h"
 #include "tests/game/run/RunFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,10 @@ protected:
     /// Builds a piece from grid rows (far end first, as in the text format) with its start at
     /// distance z, centred on the middle lane. It is never drawn, so the track leaves it where
     /// it is put.
-    engine::GameObject* Build(const std::string& grid, float z) {
+    engine::GameObject* Build(const std::string& grid, float z, const std::string& fields = "") {
         std::vector<std::string> errors;
-        const std::string text = "piece Test\n length 400\n probability 0\n grid\n" + grid + " end\n";
+        const std::string text =
+            "piece Test\n length 400\n probability 0\n" + fields + " grid\n" + grid + " end\n";
         auto defs = PieceBuilder::Parse(text, "Pieces/Test", errors);
         EXPECT_TRUE(errors.empty()) << errors.front();
         if (defs.empty()) return nullptr;
@@ -162,6 +164,62 @@ TEST_F(PieceGeometryTest, UpABuiltRampOntoTheRoofAndAlongIt) {
     EXPECT_NEAR(character->height(), 0.0f, 0.3f);
     EXPECT_EQ(stumbles.count(), 0u);
     EXPECT_FALSE(game->isDead);
+}
+
+TEST_F(PieceGeometryTest, UpAndDownBuiltStairsTheHeightFollowsTheSlope) {
+    HoldSpeed(150.0f);
+    Stumbles stumbles(character->OnStumble);
+    EventRecorder<C::CriticalHitType> hits(character->OnCriticalHit);
+    // Sections answer the game scene's runner, whose trigger capsule is tagged; the test prefab's is not.
+    ASSERT_NE(character->characterColliderTrigger, nullptr);
+    character->characterColliderTrigger->gameObject()->tag = "Player";
+    const float start = character->z + 20.0f;
+    // Up 20 over z 40..140 of the piece, a landing to 200, down to 300; a lane change on the way.
+    engine::GameObject* piece = Build("| . . . |\n", start, " stairs 40 100 20 60\n");
+    ASSERT_NE(piece, nullptr);
+    const engine::Transform* up = piece->transform().Find("Stairs/Upstair");
+    const engine::Transform* down = piece->transform().Find("Stairs/Downstair");
+    ASSERT_TRUE(up && down);
+    const Tunnel* upSection = up->gameObject()->GetComponent<Tunnel>();
+    const Tunnel* downSection = down->gameObject()->GetComponent<Tunnel>();
+    ASSERT_TRUE(upSection && downSection);
+    EXPECT_NEAR(upSection->slope, 0.2f, 1e-4f);
+    EXPECT_NEAR(downSection->slope, -0.2f, 1e-4f);
+
+    const float flightStart[2] = {start + 40.0f, start + 200.0f};
+    const Tunnel* sections[2] = {upSection, downSection};
+    bool seenOnStair[2] = {false, false};
+    bool changed = false;
+    for (int i = 0; i < 60 * 10 && character->z < start + 340.0f && !game->isDead; ++i) {
+        Step(1);
+        const float z = character->z;
+        if (!changed && z > start + 150.0f) {
+            character->ChangeTrack(1, 0.2f);
+            changed = true;
+        }
+        for (int f = 0; f < 2; ++f) {
+            // Away from the ends, where the mover rounds the step from flat to slope.
+            const float along = z - flightStart[f];
+            if (along < 15.0f || along > 85.0f) continue;
+            seenOnStair[f] = true;
+            ASSERT_TRUE(running->inStair) << "z " << z;
+            ASSERT_EQ(running->tunnel.Get(), sections[f]);
+            EXPECT_FALSE(character->canJump);
+            ASSERT_NEAR(character->height(), sections[f]->GetYFromZ(along), 1.0f)
+                << "flight " << f << " at " << along;
+        }
+        if (z > start + 150.0f && z < start + 190.0f) {
+            ASSERT_NEAR(character->height(), 20.0f, 1.0f) << "on the landing at " << z;
+            EXPECT_FALSE(running->inStair);
+        }
+    }
+    EXPECT_TRUE(seenOnStair[0] && seenOnStair[1]);
+    EXPECT_FALSE(game->isDead);
+    EXPECT_EQ(hits.count(), 0u);
+    EXPECT_EQ(stumbles.count(), 0u);
+    EXPECT_FALSE(running->inStair);
+    EXPECT_TRUE(character->canJump);
+    EXPECT_NEAR(character->height(), 0.0f, 0.3f);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Settings.h"
 #include "engine/ui/UICanvas.h"
 #include "game/meta/DesktopAdHost.h"
 #include "game/meta/FreeRewardManager.h"
@@ -132,9 +133,34 @@ TEST_F(AdsFixture, TheBannerKeepsTheBottomFree) {
     EXPECT_FLOAT_EQ(engine::UICanvas::reservedBottom(), 0.0f);
 }
 
+TEST_F(AdsFixture, RateOpensTheStorePageOfThisApplicationFromTheSettings) {
+    const std::string id = engine::Settings::GetString("appId");
+    ASSERT_FALSE(id.empty());
+    DesktopAdHost* host = DesktopAdHost::Install(AdsMode::fill);
+    KrellSdk& sdk = KrellSdk::Instance();
+    EXPECT_EQ(sdk.Rate(), std::string(KrellSdk::kDefaultStoreUrl) + id);
+    EXPECT_EQ(host->calls().back(), "OpenUrl");
+    ASSERT_FALSE(sdk.ads().empty());
+    EXPECT_EQ(sdk.ads().back().kind, AdKind::storePage);
+    EXPECT_EQ(sdk.ads().back().tag, std::string(KrellSdk::kDefaultStoreUrl) + id);
+    EXPECT_EQ(sdk.ads().back().outcome, AdOutcome::shown);
+
+    // The prefix is the operator's, as every setting.
+    ::setenv("RAILWILD_STORE_URL", "https://store.example/app/", 1);
+    EXPECT_EQ(sdk.Rate(), "https://store.example/app/" + id);
+    ::unsetenv("RAILWILD_STORE_URL");
+
+    // No host: logged and written down as not opened.
+    sdk.JO = nullptr;
+    sdk.Rate();
+    EXPECT_TRUE(log.Has("jo is  null!"));
+    EXPECT_EQ(sdk.ads().back().outcome, AdOutcome::noFill);
+}
+
 TEST_F(AdsFixture, TheShopsShowAnInterstitialOnTheFirstLeavingThenEveryFourthOrFifth) {
     struct Host final : IHostActivity {
         int interstitials = 0;
+        bool OpenUrl(const std::string&) override { return false; }
         bool CallMethod(const std::string& name) override {
             interstitials += name == "ShowInterAD";
             return true;

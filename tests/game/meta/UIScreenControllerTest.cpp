@@ -202,6 +202,36 @@ TEST_F(ScreensFixture, LosingFocusSavesTheProfileAndPausesARun) {
     Step();
 }
 
+TEST_F(ScreensFixture, MenuAndDailyChallengeAskForTheirInterstitialOnlyTheFirstTime) {
+    // The fixture has shown the menu once already, with no host: that was its interstitial.
+    game::KrellSdk& sdk = game::KrellSdk::Instance();
+    ASSERT_FALSE(sdk.ads().empty());
+    EXPECT_EQ(sdk.ads().back().kind, game::AdKind::interstitial);
+    struct Host final : game::IHostActivity {
+        Stack calls;
+        bool OpenUrl(const std::string&) override { return false; }
+        bool CallMethod(const std::string& name) override {
+            calls.push_back(name);
+            return true;
+        }
+    } host;
+    sdk.JO = &host;
+    sdk.ShowBanner();
+    controller->PushScreen("AwardsScreen");
+    controller->PushScreen("FrontUI"); // shown again: the banner goes, no second interstitial
+    EXPECT_EQ(host.calls, (Stack{"ShowBanner", "HideBanner"}));
+    EXPECT_FALSE(sdk.bannerShowing);
+
+    host.calls.clear();
+    controller->PushScreen("DailyChallengeScreen");
+    EXPECT_TRUE(host.calls.empty()) << "showing it asks for nothing";
+    controller->PushScreen("FrontUI"); // the daily screen closes for the first time
+    controller->PushScreen("DailyChallengeScreen");
+    controller->PushScreen("FrontUI");
+    EXPECT_EQ(host.calls, (Stack{"ShowInterAD", "HideBanner", "HideBanner"}));
+    sdk.JO = nullptr;
+}
+
 // ---- HUD ----
 
 TEST(IngameScreenScore, PadsToSixDigits) {
@@ -276,6 +306,29 @@ TEST_F(HudFixture, RunningPowerupsGetOneSlotEachNewestFirst) {
     Step();
     EXPECT_EQ(hud->ShownSlots(),
               (std::vector<game::PropType>{game::PropType::supershoes, game::PropType::coinmagnet}));
+}
+
+TEST_F(HudFixture, TheHelmetButtonShowsTheStockWhileARideCanStartAndStartsOne) {
+    int startable = 0, started = 0;
+    game::IngameScreen::sources().helmetsToStart = [&] { return startable; };
+    game::IngameScreen::sources().startHelmet = [&] { ++started; };
+    ASSERT_NE(hud->helmetButton, nullptr);
+    Step();
+    EXPECT_FALSE(hud->helmetButton->gameObject()->activeSelf()) << "none in stock, or not allowed";
+    startable = 3;
+    Step();
+    ASSERT_TRUE(hud->helmetButton->gameObject()->activeSelf());
+    EXPECT_EQ(hud->helmetButton->caption(), "3");
+    hud->helmetButton->Click();
+    EXPECT_EQ(started, 1);
+    // Riding (or cooling down) the control says 0: the button goes until the next ride can start.
+    startable = 0;
+    Step();
+    EXPECT_FALSE(hud->helmetButton->gameObject()->activeSelf());
+    startable = 2;
+    Step();
+    EXPECT_TRUE(hud->helmetButton->gameObject()->activeSelf());
+    EXPECT_EQ(hud->helmetButton->caption(), "2");
 }
 
 TEST_F(HudFixture, LeftHandedMirrorsTheCornersAndTheSlots) {
@@ -529,6 +582,7 @@ TEST_F(RankFixture, TheNewWeeklyBestBadgeShowsOnTheMenuUntilTheRankingIsOpened) 
 TEST_F(RankFixture, ABannerIsClosedWhileTheRankingShowsAndComesBackAfter) {
     struct Host final : game::IHostActivity {
         Stack calls;
+        bool OpenUrl(const std::string&) override { return false; }
         bool CallMethod(const std::string& name) override {
             calls.push_back(name);
             return true;

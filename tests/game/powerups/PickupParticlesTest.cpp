@@ -1,6 +1,8 @@
 #include "game/powerups/PickupParticles.h"
 
 #include "engine/audio/Synth.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "support/SceneFixture.h"
 
 #include <cmath>
@@ -70,6 +72,61 @@ TEST_F(PickupParticlesTest, CoinsPlayTheirNoteThroughTheSoundManager) {
     EXPECT_FLOAT_EQ(sound.pitches[0].first, sound.pitches[0].second);
     EXPECT_FLOAT_EQ(sound.pitches[1].first, 1.0f);
     EXPECT_FLOAT_EQ(sound.pitches[1].second, 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+class PowerupFlashTest : public PickupParticlesTest {
+protected:
+    PowerupFlashTest() {
+        engine::GameObject* flash = Create("PowerUpEFX", fx.gameObject());
+        renderer = flash->AddComponent<engine::MeshRenderer>();
+        renderer->SetSharedMaterial(engine::MakeMaterial("Flash"));
+        renderer->SetEnabled(false);
+        fx.powerupEffect.target = &flash->transform();
+        fx.powerupEffect.duration = 0.5f;
+        fx.powerupEffect.scaleCurve.AddKey(0.0f, 1.0f);
+        fx.powerupEffect.scaleCurve.AddKey(1.0f, 3.0f);
+    }
+    float Brightness() const { return renderer->sharedMaterial()->GetColor("_MainColor").x; }
+    engine::MeshRenderer* renderer = nullptr;
+};
+
+TEST_F(PowerupFlashTest, ATakenPowerupFlashesGrowsFadesAndHides) {
+    fx.PickedupPowerUp();
+    EXPECT_TRUE(renderer->enabled());
+    EXPECT_FLOAT_EQ(Brightness(), 1.0f); // starts white
+    StepSeconds(0.25);
+    EXPECT_TRUE(renderer->enabled());
+    EXPECT_GT(Brightness(), 0.1f);
+    EXPECT_LT(Brightness(), 0.9f);
+    const float halfway = fx.powerupEffect.target->localScale().x;
+    EXPECT_GT(halfway, 1.2f);
+    EXPECT_LT(halfway, 2.8f);
+    StepSeconds(0.4);
+    EXPECT_FALSE(renderer->enabled());
+    EXPECT_FLOAT_EQ(Brightness(), 0.0f);
+}
+
+TEST_F(PowerupFlashTest, ASecondPickupRestartsTheFlashAndTheSilentOneFlashesToo) {
+    fx.PickedupPowerUp();
+    StepSeconds(0.4);
+    // The helmet's silent pickup: the old flash is cut short and a new one plays in full.
+    fx.PickedupDefaultPowerUp();
+    EXPECT_FLOAT_EQ(Brightness(), 1.0f);
+    StepSeconds(0.3);
+    EXPECT_TRUE(renderer->enabled());
+    StepSeconds(0.3);
+    EXPECT_FALSE(renderer->enabled());
+    EXPECT_EQ(fx.runningCoroutines(), 0u);
+}
+
+TEST_F(PickupParticlesTest, APowerupWithNoFlashObjectStillCounts) {
+    fx.PickedupPowerUp();
+    EXPECT_EQ(fx.powerupsPlayed, 1);
+    EXPECT_EQ(fx.runningCoroutines(), 0u);
 }
 
 } // namespace

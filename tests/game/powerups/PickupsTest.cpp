@@ -186,3 +186,23 @@ TEST_F(PickupsTest, AMagnetPulledCoinFliesInAndIsCollectedOnce) {
 }
 
 } // namespace
+
+namespace {
+
+struct WordProfile final : game::PickupProfile {
+    void AddSaveGemToUnlock() override {}
+    void QueueChestReward() override {}
+    char16_t GetNewDailyLetter() const override { return next; }
+    void PickedupLetter(char16_t) override {}
+    char16_t next = u'K';
+};
+
+} // namespace
+
+TEST_F(PickupsTest, TheFirstLetterLaidShowsTheWordsNextLetter) {
+    WordProfile word;
+    engine::Scene::Current().FindObjectOfType<game::PickupWiring>()->contracts.profile = &word;
+    auto* letter = Laid<game::DailyLetterPickup>("Letter");
+    // Nothing has been taken yet, and still the letter is there to be seen.
+    EXPECT_EQ(letter->Letter(), u'K');
+}

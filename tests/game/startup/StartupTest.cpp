@@ -33,6 +33,7 @@ using testing_support::SceneFixture;
 /// The host activity, as the SDK's calls reach it.
 class RecordingHost final : public IHostActivity {
 public:
+    bool OpenUrl(const std::string&) override { return false; }
     bool CallMethod(const std::string& name) override {
         calls.push_back(name);
         return true;
