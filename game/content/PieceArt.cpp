@@ -249,6 +249,15 @@ void DressObstacles(engine::Transform& t) {
 
 void DressPickups(engine::Transform& t) {
     for (engine::Transform* child : t.children()) {
+        if (child->gameObject()->name == "TramcarStop") {
+            engine::Transform* model = child->Find("Model");
+            if (model && !model->gameObject()->GetComponent<engine::Renderer>()) {
+                auto* r = model->gameObject()->AddComponent<engine::MeshRenderer>();
+                r->mesh = PieceArt::PickupMesh("tramcarStop");
+                r->SetSharedMaterial(PieceArt::MaterialFor(ArtKind::Coin));
+            }
+            continue;
+        }
         if (child->gameObject()->name != "PowerUpSpot") {
             DressPickups(*child);
             continue;
@@ -342,6 +351,11 @@ engine::MeshPtr PieceArt::PickupMesh(const std::string& kind) {
                                       {bit.get(), At({0.9f, -2.6f, 0.0f}), 0, 0}},
                                      kind);
         return cached;
+    } else if (kind == "tramcarStop") {
+        // A stop sign on a post: a cyan plate with a white band over a dark pole.
+        p.Add(Primitives::Box({0.8f, 9.0f, 0.8f}, kColors.sleeper), {0.0f, -5.0f, 0.0f});
+        p.Add(Primitives::Box({6.0f, 4.0f, 0.8f}, kColors.shield), {0.0f, 1.5f, 0.0f});
+        p.Add(Primitives::Box({6.2f, 1.0f, 1.0f}, kColors.letter), {0.0f, 1.5f, 0.0f});
     } else if (kind == "mysteryBox") {
         p.Add(Primitives::Box({6.0f, 4.5f, 4.0f}, kColors.chest), {0.0f, -2.25f, 0.0f});
         p.Add(Primitives::Box({6.2f, 1.0f, 4.2f}, kColors.coinFace), {0.0f, 0.3f, 0.0f});

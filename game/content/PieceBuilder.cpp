@@ -122,7 +122,7 @@ bool ParseHint(const std::string& value, std::vector<HintDef>& out) {
 }
 
 bool KnownCell(char c) {
-    return std::string_view(".cBjrT/PamFMbiouDH").find(c) != std::string_view::npos;
+    return std::string_view(".cBjrT/PamFMbiouDHS").find(c) != std::string_view::npos;
 }
 
 // Cells that stand in the runner's way (the first obstacle of a piece, what an opening keeps clear).
@@ -980,6 +980,21 @@ json PowerUpSpot(float x, float z, bool outTunnel) {
             {"children", kinds}};
 }
 
+// A tramcar stop: touching it boards the waiting car (a second one while riding ends the ride).
+// Its sign stands at the runner's chest like a pickup, so it reads as something to run into.
+json TramcarStop(float x, float z) {
+    return {{"name", "TramcarStop"},
+            {"position", {x, 0.0f, z}},
+            {"layer", "Default"},
+            {"components", json::array({{{"type", "SphereCollider"},
+                                         {"isTrigger", true},
+                                         {"center", {0.0f, 5.0f, 0.0f}},
+                                         {"radius", 5.0f}},
+                                        {{"type", "TrackObject"}},
+                                        {{"type", "TramcarPickup"}}})},
+            {"children", json::array({{{"name", "Model"}, {"position", {0.0f, 5.0f, 0.0f}}}})}};
+}
+
 // A unit whose solid part moves: the unit keeps the place (hiding moves it as a whole) and its
 // child named after the obstacle kind carries the hit box and the model.
 json MovingPart(json unit) {
@@ -1137,6 +1152,9 @@ void AddCells(json& children, const std::vector<std::string>& rows, float rowLen
             }
             case 'P':
                 children.push_back(PowerUpSpot(x, z + rowLength / 2, def.envType != EnvType::Mine));
+                break;
+            case 'S':
+                children.push_back(TramcarStop(x, z + rowLength / 2));
                 break;
             default:
                 break;

@@ -127,8 +127,10 @@ void Flypack::PlacePickups(float z) {
         engine::GameObject* group = TurboHeadstartPickups[i];
         if (!group) continue;
         const float x = 20.0f * static_cast<float>(i) - 20.0f;
-        const Vector3 base =
-            track ? track->GetPosition(x + track->trackSpacing, z - 30.0f) : Vector3(x, 0, z - 30);
+        // The cruise ends `landingCut` short of the landing piece: placed by the piece alone the
+        // groups would pass over a runner already falling.
+        const float at = z - 30.0f - landingCut;
+        const Vector3 base = track ? track->GetPosition(x + track->trackSpacing, at) : Vector3(x, 0, at);
         // Shown before it moves, so its colliders follow the move.
         group->SetActive(true);
         group->transform().SetPosition(base + Vector3(0.0f, flyHeight - 5.0f, 0.0f));
@@ -235,8 +237,10 @@ void Flypack::StartFlight() {
     flypackSpeed = std::max(speed, 1.0f);
     flyAheadDistance = flypackSpeed * flyAheadDuration;
     Track* track = game_->track;
+    // Known before the course is laid: laying its landing piece places the headstart's bonus.
+    landingCut = stopBeforeLandingChunkDistance * game_->NormalizedGameSpeed();
     const float laid = track ? track->LayJetpackPieces(character_->z, plannedLength) : plannedLength;
-    flypackDistance = laid - stopBeforeLandingChunkDistance * game_->NormalizedGameSpeed();
+    flypackDistance = laid - landingCut;
     // A flight shorter than its rise (no time on the timer, a course that could not be laid) still
     // rises and comes down: the cruise is never negative.
     extendedFlyDuration = std::max(flypackDistance / flypackSpeed - flyAheadDuration, 0.0f);

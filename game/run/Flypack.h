@@ -90,6 +90,8 @@ public:
     float flyAheadDistance = 0.0f;
     float headStartDistance = 0.0f, headStartSpeed = 0.0f;
     float flypackDistance = 0.0f, flypackSpeed = 0.0f;
+    /// How far short of the laid course the cruise ends (the landing starts there).
+    float landingCut = 0.0f;
     /// The flight's length before the track's adjustment (cruise time x speed + the rise).
     float plannedLength = 0.0f;
     /// Seconds on the flypack's timer when the flight began (read once).

@@ -63,6 +63,11 @@ TEST_F(FlightTest, AHeadstartFliesItsWholeLengthWithoutCoinsAndLands) {
     EXPECT_EQ(f["coins"], 0);
     EXPECT_TRUE(LandingPiece(f["landedOn"].get<std::string>())) << f.dump();
     EXPECT_TRUE(f["landedAlive"].get<bool>());
+    // The runner stays in the centre lane: it flies through that lane's bonus before coming down.
+    int bonus = 0;
+    for (const char* kind : {"coinmagnet", "doubleMultiplier", "chest"})
+        bonus += r["pickups"].value(kind, 0);
+    EXPECT_GE(bonus, 1) << r["pickups"].dump();
     EXPECT_TRUE(r["runs"][0]["dieType"] == "None" ||
                 r["runs"][0]["endTime"].get<float>() > f["endTime"].get<float>() + 1.0f)
         << r["runs"].dump();

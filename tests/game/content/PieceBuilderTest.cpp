@@ -5,6 +5,8 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Renderer.h"
+#include "game/common/IPickup.h"
 #include "game/content/SceneParts.h"
 #include "game/powerups/Upgrades.h"
 #include "game/track/CoinJumpCurve.h"
@@ -219,6 +221,29 @@ TEST_F(PieceBuilderScene, PrefabCarriesSelectionFieldsAndObstacleUnits) {
     EXPECT_EQ(t.Find("HighBarrier")->localPosition().x, 20.0f);
     // Every renderer starts on its fade-out material.
     EXPECT_FALSE(piece->renderers().empty());
+}
+
+TEST_F(PieceBuilderScene, AStopCellLaysADressedTramcarStopAtTheCellsMiddle) {
+    const char* text = R"(piece Stop
+  length 100
+  grid
+    | . . S |
+  end
+)";
+    std::vector<std::string> errors;
+    const auto defs = PieceBuilder::Parse(text, "Pieces/Stop", errors);
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    const auto built = PieceBuilder::Instantiate({defs[0]});
+    ASSERT_EQ(built.size(), 1u);
+    engine::Transform* stop = built[0]->transform().Find("TramcarStop");
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->localPosition(), engine::Vector3(20, 0, 10)); // rows are 20 long
+    EXPECT_NE(stop->gameObject()->GetComponent<game::ITramcarPickup>(), nullptr);
+    auto* trigger = stop->gameObject()->GetComponent<engine::Collider>();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->isTrigger());
+    ASSERT_NE(stop->Find("Model"), nullptr);
+    EXPECT_NE(stop->Find("Model")->gameObject()->GetComponent<engine::Renderer>(), nullptr);
 }
 
 TEST_F(PieceBuilderScene, CoinCellsBecomeLinesArcsSpotsAndMovingCoins) {
