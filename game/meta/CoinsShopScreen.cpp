@@ -37,11 +37,7 @@ void CoinsShopScreen::Refresh() {
 
 void CoinsShopScreen::FreeCoinsOnClick() {
     KrellSdk& sdk = KrellSdk::Instance();
-    if (!sdk.HasNetwork()) {
-        if (controller() && controller()->IsKnown("NoNetworkPopup"))
-            controller()->PushPopup("NoNetworkPopup");
-        return;
-    }
+    if (!FreeRewardManager::AdsOnlineOrNotice(controller())) return;
     sdk.ShowRewardAd(0);
 }
 

@@ -23,6 +23,12 @@ std::string CoinsText(const char* format, int n) {
 
 // ---- FreeRewardManager ----
 
+bool FreeRewardManager::AdsOnlineOrNotice(UIScreenController* c) {
+    if (KrellSdk::Instance().HasNetwork()) return true;
+    if (c && c->IsKnown("NoNetworkPopup")) c->PushPopup("NoNetworkPopup");
+    return false;
+}
+
 FreeRewardManager& FreeRewardManager::Instance() {
     if (!g_manager) g_manager = engine::Scene::Current().FindObjectOfType<FreeRewardManager>(true);
     if (!g_manager)

@@ -26,6 +26,8 @@ struct FreeRewardPopupData {
     std::function<void()> getCallback;
 };
 
+class UIScreenController;
+
 class FreeRewardManager : public engine::Behaviour, public IFreeRewardManager {
 public:
     static constexpr const char* kPopup = "GetFreeRewardPopup";
@@ -33,6 +35,9 @@ public:
 
     /// The scene object "FreeRewardManager", created on first use.
     static FreeRewardManager& Instance();
+    /// The network check every ad button makes first: true when the ads can be reached, otherwise
+    /// "NoNetworkPopup" is pushed on `c` (when it has one) and false returned.
+    static bool AdsOnlineOrNotice(UIScreenController* c);
 
     /// Fills the popup's data for `type` and pushes the popup (when the screen controller exists).
     void SetFreeRewardType(FreeRewardType type, std::function<void()> callback);

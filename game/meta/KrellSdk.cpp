@@ -7,6 +7,7 @@
 #include "engine/platform/Settings.h"
 
 #include <chrono>
+#include <utility>
 
 namespace game {
 namespace {
@@ -37,10 +38,7 @@ void KrellSdk::enableBackHomeAd(bool enabled, const std::string&) {
     BACK_HOME_AD_ENABLE = enabled;
 }
 
-void KrellSdk::ShowAd(const std::string& tag) {
-    AdRecord r;
-    r.kind = AdKind::interstitial;
-    r.tag = tag;
+void KrellSdk::RequestAd(AdRecord r, const char* method) {
     if (!JO) r.outcome = AdOutcome::noFill;
     ads_.push_back(r);
     const size_t index = ads_.size() - 1;
@@ -48,28 +46,26 @@ void KrellSdk::ShowAd(const std::string& tag) {
         engine::Log::Error("jo is  null!");
         return;
     }
+    if (r.kind == AdKind::rewarded) RewardCurID = r.placement;
     BACK_HOME_AD_TIME = GetCurrentTimeInMills();
     // The host may answer within the call (a desktop host with nothing to show does): the record is
     // in place first, so the answer finds it.
-    if (!JO->CallMethod("ShowInterAD") && ads_[index].outcome == AdOutcome::requested)
+    if (!JO->CallMethod(method) && ads_[index].outcome == AdOutcome::requested)
         ads_[index].outcome = AdOutcome::noFill;
+}
+
+void KrellSdk::ShowAd(const std::string& tag) {
+    AdRecord r;
+    r.kind = AdKind::interstitial;
+    r.tag = tag;
+    RequestAd(std::move(r), "ShowInterAD");
 }
 
 void KrellSdk::ShowRewardAd(int id) {
     AdRecord r;
     r.kind = AdKind::rewarded;
     r.placement = id;
-    if (!JO) r.outcome = AdOutcome::noFill;
-    ads_.push_back(r);
-    const size_t index = ads_.size() - 1;
-    if (!JO) {
-        engine::Log::Error("jo is  null!");
-        return;
-    }
-    RewardCurID = id;
-    BACK_HOME_AD_TIME = GetCurrentTimeInMills();
-    if (!JO->CallMethod("ShowRewardAD") && ads_[index].outcome == AdOutcome::requested)
-        ads_[index].outcome = AdOutcome::noFill;
+    RequestAd(std::move(r), "ShowRewardAD");
 }
 
 std::string KrellSdk::Rate() {

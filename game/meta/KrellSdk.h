@@ -91,6 +91,8 @@ public:
     bool bannerShowing = false;
 
 private:
+    /// Records the request, then asks the host for it by `method` (a missing host: no fill).
+    void RequestAd(AdRecord r, const char* method);
     friend class KrellSdkListener;
     bool Invoke(const char* method);
     /// The message `data` arrived: updates the open record it answers.

@@ -65,11 +65,7 @@ void FrontScreen::FreeRewardOnClick() {
     if (freeGift_.IsCooling()) return;
     KrellSdk& sdk = KrellSdk::Instance();
     sdk.ShowAd("");
-    if (!sdk.HasNetwork()) {
-        if (controller() && controller()->IsKnown("NoNetworkPopup"))
-            controller()->PushPopup("NoNetworkPopup");
-        return;
-    }
+    if (!FreeRewardManager::AdsOnlineOrNotice(controller())) return;
     const FreeRewardType type =
         engine::Random::Range(0, 2) == 0 ? FreeRewardType::coins : FreeRewardType::keys;
     FreeRewardManager::Instance().SetFreeRewardType(type, [this] {
@@ -80,11 +76,7 @@ void FrontScreen::FreeRewardOnClick() {
 
 void FrontScreen::FreeCoinsOnClick() {
     KrellSdk& sdk = KrellSdk::Instance();
-    if (!sdk.HasNetwork()) {
-        if (controller() && controller()->IsKnown("NoNetworkPopup"))
-            controller()->PushPopup("NoNetworkPopup");
-        return;
-    }
+    if (!FreeRewardManager::AdsOnlineOrNotice(controller())) return;
     sdk.ShowRewardAd(0);
 }
 

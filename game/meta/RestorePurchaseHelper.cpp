@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
+#include "game/meta/FreeRewardManager.h"
 #include "game/meta/KrellSdk.h"
 #include "game/meta/UIScreenController.h"
 
@@ -58,11 +59,7 @@ void RestorePurchaseHelper::Update() {
 void RestorePurchaseHelper::OnClick() {
     if (cooldown_.IsCooling()) return;
     KrellSdk& sdk = KrellSdk::Instance();
-    if (!sdk.HasNetwork()) {
-        if (UIScreenController* c = UIScreenController::Instance(); c && c->IsKnown("NoNetworkPopup"))
-            c->PushPopup("NoNetworkPopup");
-        return;
-    }
+    if (!FreeRewardManager::AdsOnlineOrNotice(UIScreenController::Instance())) return;
     sdk.ShowRewardAd(kVideoPlacement);
     cooldown_.Start();
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "game/meta/FreeRewardManager.h"
 #include "game/meta/KrellSdk.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/RankBadge.h"
@@ -144,12 +145,8 @@ void GameOverScreen::EnableDouble(bool on) {
 void GameOverScreen::DoubleOnClick() {
     if (doubleAsked_ || doubled_) return;
     KrellSdk& sdk = KrellSdk::Instance();
-    if (!sdk.HasNetwork()) {
-        // The button stays: the player may try again once online.
-        if (controller() && controller()->IsKnown("NoNetworkPopup"))
-            controller()->PushPopup("NoNetworkPopup");
-        return;
-    }
+    // Offline the button stays: the player may try again once online.
+    if (!FreeRewardManager::AdsOnlineOrNotice(controller())) return;
     doubleAsked_ = true;
     EnableDouble(false);
     sdk.ShowRewardAd(kDoubleCoinsPlacement);
