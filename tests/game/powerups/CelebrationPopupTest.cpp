@@ -16,6 +16,7 @@
 #include "game/startup/GameTables.h"
 #include "support/RecordingTasks.h"
 #include "support/SceneFixture.h"
+#include "support/ScratchGameData.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -66,14 +67,6 @@ class CelebrationFixture : public testing_support::SceneFixture {
 protected:
     CelebrationFixture() {
         engine::Input::Install();
-        const fs::path real = RAILWILD_TEST_DATA_DIR;
-        dir_ = fs::temp_directory_path() / ("rw-celebration-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-        for (const char* sub : {"Text", "Settings", "Prefabs", "UI", "Characters"})
-            fs::create_directory_symlink(real / sub, dir_ / "data" / sub);
-        engine::Resources::SetDataDir((dir_ / "data").string());
-        engine::Resources::SetSaveDir((dir_ / "save").string());
         Characters::LoadFile();
         CharacterThemes::LoadFile();
         Upgrades::Load();
@@ -86,8 +79,6 @@ protected:
         RewardManager::canShowMultipleQueuedCelebrations = false;
         engine::Time::SetTimeScale(1.0f);
         PlayerInfo::SetTables(nullptr);
-        engine::Resources::SetDataDir(RAILWILD_TEST_DATA_DIR);
-        fs::remove_all(dir_);
     }
     PlayerInfo& Profile() { return PlayerInfo::Instance(); }
     CelebrationPopup& Open(const CelebrationReward& r) {
@@ -114,7 +105,8 @@ protected:
     UIScreenController* controller = nullptr;
 
 private:
-    fs::path dir_;
+    testing_support::ScratchGameData data_{
+        "rw-celebration", RAILWILD_TEST_DATA_DIR, {"Text", "Settings", "Prefabs", "UI", "Characters"}};
 };
 
 TEST_F(CelebrationFixture, TheBackKeyOpensSpeedsUpAndContinues) {

@@ -18,6 +18,7 @@
 #include "game/startup/GameTables.h"
 #include "support/RecordingTasks.h"
 #include "support/SceneFixture.h"
+#include "support/ScratchGameData.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -64,14 +65,6 @@ class ShopScreensFixture : public testing_support::SceneFixture {
 protected:
     ShopScreensFixture() {
         engine::Input::Install();
-        const fs::path real = RAILWILD_TEST_DATA_DIR;
-        dir_ = fs::temp_directory_path() / ("rw-shops-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-        for (const char* sub : {"Text", "Settings", "Prefabs", "UI", "Characters"})
-            fs::create_directory_symlink(real / sub, dir_ / "data" / sub);
-        engine::Resources::SetDataDir((dir_ / "data").string());
-        engine::Resources::SetSaveDir((dir_ / "save").string());
         Characters::LoadFile();
         CharacterThemes::LoadFile();
         Helmets::Load();
@@ -89,8 +82,6 @@ protected:
         PlayerInfo::SetTables(nullptr);
         RewardManager::SetChestRoller(nullptr);
         Chest::Clear();
-        engine::Resources::SetDataDir(RAILWILD_TEST_DATA_DIR);
-        fs::remove_all(dir_);
     }
     template <class T> T& Open(const char* name) {
         controller->PushScreen(name);
@@ -114,7 +105,8 @@ protected:
     UIScreenController* controller = nullptr;
 
 private:
-    fs::path dir_;
+    testing_support::ScratchGameData data_{
+        "rw-shops", RAILWILD_TEST_DATA_DIR, {"Text", "Settings", "Prefabs", "UI", "Characters"}};
 };
 
 TEST_F(ShopScreensFixture, ARunnerBoughtWithExactlyItsPriceIsWornAndCelebrated) {
