@@ -74,6 +74,17 @@ bool ParseLine(const std::vector<std::string>& w, ScriptAction& a, std::string& 
         a.key = *k;
         return true;
     }
+    if (verb == "button") {
+        if (!arity(1)) return false;
+        a.kind = ScriptAction::Kind::Button;
+        const auto b = engine::EnumParse<engine::PadButton>(w[2]);
+        if (!b || *b == engine::PadButton::None || *b == engine::PadButton::Count) {
+            why = "unknown gamepad button \"" + w[2] + "\"";
+            return false;
+        }
+        a.button = *b;
+        return true;
+    }
     if (verb == "tap") {
         if (!arity(2)) return false;
         a.kind = ScriptAction::Kind::Tap;
@@ -122,6 +133,7 @@ struct PlayerState {
     int played = 0;
     std::vector<Gesture> gestures;
     std::vector<engine::KeyCode> keysToRelease;
+    std::vector<engine::PadButton> buttonsToRelease;
     int64_t nextFinger = 1000;
 };
 
@@ -159,6 +171,10 @@ void Carry(const ScriptAction& a) {
     case ScriptAction::Kind::Key:
         PressKey(a.key);
         break;
+    case ScriptAction::Kind::Button:
+        engine::Input::InjectPadButton(a.button, true);
+        p.buttonsToRelease.push_back(a.button);
+        break;
     case ScriptAction::Kind::Press:
         if (!p.hooks.press || !p.hooks.press(a.name))
             engine::Log::Warning("script line ", a.line, ": no button \"", a.name, "\" on screen");
@@ -194,6 +210,9 @@ void Step() {
     for (engine::KeyCode k : p.keysToRelease)
         engine::Input::InjectKey(k, false);
     p.keysToRelease.clear();
+    for (engine::PadButton b : p.buttonsToRelease)
+        engine::Input::InjectPadButton(b, false);
+    p.buttonsToRelease.clear();
     for (Gesture& g : p.gestures) {
         const engine::Vector2 at = g.origin + g.direction * (ScriptPlayer::kSwipeStepPixels * g.step);
         if (g.step == 0)
