@@ -1273,27 +1273,6 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
     return {{"name", def.name}, {"components", json::array({piece})}, {"children", children}};
 }
 
-std::vector<engine::GameObject*> PieceBuilder::Instantiate(const std::vector<PieceDef>& defs,
-                                                           engine::Transform* parent) {
-    // The track swaps the art's materials; give it them before any piece is awoken.
-    if (Track* track = Track::Instance()) PieceArt::InstallOn(*track);
-    std::vector<engine::GameObject*> out;
-    out.reserve(defs.size());
-    engine::Scene& scene = engine::Scene::Current();
-    for (const PieceDef& def : defs) {
-        // Dressed while still under construction, so the piece collects its renderers when awoken.
-        scene.BeginConstruction();
-        engine::GameObject* go = engine::InstantiateJson(ToPrefab(def), def.file, parent);
-        if (go) {
-            PieceArt::Dress(*go, def);
-            go->transform().SetPosition({0.0f, kParkedY, 0.0f});
-            out.push_back(go);
-        }
-        scene.FinishConstruction(go);
-    }
-    return out;
-}
-
 // ---- Validation ----
 
 float CatalogueNeeds::LongestFlight(const std::map<PropType, Upgrade>& upgrades, const FlightTuning& tuning) {
