@@ -432,6 +432,7 @@ void Input::InjectKey(KeyCode k, bool down) {
 }
 
 void Input::InjectPadButton(PadButton b, bool down) {
+    if (b <= PadButton::None || b >= PadButton::Count) return;
     SDL_Event e{};
     e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
     for (int c = 0; c < SDL_CONTROLLER_BUTTON_MAX; ++c)

@@ -192,6 +192,31 @@ TEST_F(ScreensFixture, BackKeyActsOnTheTopmostScreenButNotOverTheCelebration) {
     EXPECT_TRUE(run.paused);
 }
 
+TEST_F(ScreensFixture, ThePauseBindingPausesFromTheHudAndResumesFromThePauseScreen) {
+    controller->PushScreen("IngameUI");
+    Step();
+    auto tap = [&](engine::KeyCode k, engine::PadButton b) {
+        engine::Input::InjectKey(k, true);
+        engine::Input::InjectPadButton(b, true);
+        Step();
+        engine::Input::InjectKey(k, false);
+        engine::Input::InjectPadButton(b, false);
+        Step();
+    };
+    tap(engine::KeyCode::P, engine::PadButton::None);
+    EXPECT_EQ(controller->GetTopScreenName(), "PauseUI");
+    EXPECT_TRUE(run.paused);
+    tap(engine::KeyCode::None, engine::PadButton::Start);
+    EXPECT_EQ(controller->GetTopScreenName(), "IngameUI");
+    // Rebound: the old key does nothing, the new one pauses.
+    ASSERT_NE(options.bindings.BindKey(game::ControlAction::pause, engine::KeyCode::K),
+              game::RebindResult::refused);
+    tap(engine::KeyCode::P, engine::PadButton::None);
+    EXPECT_EQ(controller->GetTopScreenName(), "IngameUI");
+    tap(engine::KeyCode::K, engine::PadButton::None);
+    EXPECT_EQ(controller->GetTopScreenName(), "PauseUI");
+}
+
 TEST_F(ScreensFixture, LosingFocusSavesTheProfileAndPausesARun) {
     game::PlayerInfo& profile = game::PlayerInfo::Instance();
     profile.SetAmountOfCoins(123);
@@ -467,8 +492,9 @@ TEST_F(ScreensFixture, TheControlsPopupRebindsSwapsCancelsAndResets) {
 // ---- What each screen draws ----
 
 TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
-    for (const char* name : {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "EXITPopup",
-                             "CharacterScreen", "HelmScreen", "NotEnoughCurencyPopup", "UpgradesUI_shop"}) {
+    for (const char* name :
+         {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "ControlsPopup", "EXITPopup",
+          "CharacterScreen", "HelmScreen", "NotEnoughCurencyPopup", "UpgradesUI_shop"}) {
         SCOPED_TRACE(name);
         controller->CloseActivePopups();
         controller->ShowMainMenu();
