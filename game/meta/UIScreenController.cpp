@@ -413,7 +413,7 @@ void UIScreenController::EnableBackButton(const std::string& name, bool enable) 
 // ---- Back key ----
 
 void UIScreenController::Update() {
-    if (!engine::Input::backPressed()) return;
+    if (!Options().Bindings().BackPressed()) return;
     if (GetCurrentPopupName() == kCelebration) return;
     UIBaseScreen* owner = nullptr;
     if (!_popupQueue.empty())

@@ -340,10 +340,10 @@ void CelebrationPopup::SkipNow() {
 void CelebrationPopup::Update() {
     if (!isActive()) return;
     if (openButton && openButton->interactable && openButton->isPressed()) OnPressed();
-    using engine::Input;
-    const bool back = Input::backPressed();
-    const bool confirm =
-        Input::GetKeyDown(engine::KeyCode::Space) || Input::GetKeyDown(engine::KeyCode::Return);
+    const ControlBindings& bind =
+        controller() ? controller()->Options().Bindings() : ControlBindings::Defaults();
+    const bool back = bind.BackPressed();
+    const bool confirm = bind.ConfirmPressed();
     if (!back && !confirm) return;
     if (openButton && openButton->interactable && stage == Stage::Closed) {
         OnPressed();

@@ -81,10 +81,7 @@ void GameOverScreen::Update() {
     if (!controller() || controller()->GetTopScreenName() != screenName() ||
         !controller()->IsPopupQueueEmpty())
         return;
-    using engine::Input;
-    const bool alt = Input::GetKey(engine::KeyCode::LeftAlt) || Input::GetKey(engine::KeyCode::RightAlt);
-    if (!Input::GetKeyDown(engine::KeyCode::Space) && (alt || !Input::GetKeyDown(engine::KeyCode::Return)))
-        return;
+    if (!controller()->Options().Bindings().ConfirmPressed()) return;
     // The first press skips the count-up, as a tap does; the next one plays.
     if (countingUpCoins)
         StopCoinsCountUp();

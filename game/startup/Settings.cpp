@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Preferences.h"
 #include "game/startup/GameOptions.h"
 
 namespace game {
@@ -97,6 +98,24 @@ void PlayerOptions::Set(PlayerVolume volume, float value) {
         Settings::SetMusicVolume(value);
     else
         Settings::SetEffectsVolume(value);
+}
+
+const ControlBindings& PlayerOptions::Bindings() const {
+    if (!bindings_)
+        bindings_ = ControlBindings::Load([](const std::string& key) -> std::optional<std::string> {
+            if (!engine::Preferences::HasKey(key)) return std::nullopt;
+            return engine::Preferences::GetString(key);
+        });
+    return *bindings_;
+}
+
+void PlayerOptions::SetBindings(const ControlBindings& b) {
+    bindings_ = b;
+    // Each write replaces the whole file: only what changed is written.
+    b.Save([](const std::string& key, const std::string& value) {
+        if (!engine::Preferences::HasKey(key) || engine::Preferences::GetString(key) != value)
+            engine::Preferences::SetString(key, value);
+    });
 }
 
 void Settings::Awake() {

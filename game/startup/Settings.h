@@ -7,6 +7,8 @@
 #include "engine/core/Component.h"
 #include "game/common/IPlayerOptions.h"
 
+#include <optional>
+
 namespace game {
 
 class Settings : public engine::Behaviour {
@@ -36,6 +38,12 @@ public:
     void Set(PlayerSwitch option, bool on) override;
     float Get(PlayerVolume volume) const override;
     void Set(PlayerVolume volume, float value) override;
+    /// Read from the preference store on first use.
+    const ControlBindings& Bindings() const override;
+    void SetBindings(const ControlBindings& b) override;
+
+private:
+    mutable std::optional<ControlBindings> bindings_;
 };
 
 } // namespace game
