@@ -46,8 +46,9 @@ public:
     void Stop();
 
     /// Answers the raw HTTP requests in `request` one after another, as one kept-alive connection
-    /// from `remoteAddr` would have them answered, without a socket: the fuzz target feeds the
-    /// service's whole request parsing this way. The raw responses, concatenated.
+    /// from `remoteAddr` would have them answered, without a socket (the fuzz target feeds the
+    /// service's whole request parsing this way). The raw responses, concatenated; a request that
+    /// cannot be answered at all, or one asking to close, ends the connection.
     std::string ServeBytes(std::string_view request, const std::string& remoteAddr = "127.0.0.1");
 
 private:

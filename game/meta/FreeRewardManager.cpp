@@ -156,6 +156,7 @@ void GetFreeRewardPopup::GetOnClick() {
         switch (d.rewardType) {
         case FreeRewardType::coins:
         case FreeRewardType::viewcoins:
+            engine::Log::Info("Coins granted: ", d.num, " free reward");
             p.SetAmountOfCoins(p.amountOfCoins() + d.num);
             break;
         case FreeRewardType::keys:

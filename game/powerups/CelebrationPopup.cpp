@@ -521,6 +521,7 @@ engine::Sequence CelebrationPopup::CountUpCoins(CelebrationReward reward, bool m
     PlayerInfo& p = PlayerInfo::Instance();
     // The coins and the queue change in one save: a kill from here on finds the coins banked and
     // the chest gone, never both or neither.
+    engine::Log::Info("Coins granted: ", reward.amount, " reward ", reward.Uid);
     p.SetAmountOfCoins(p.amountOfCoins() + reward.amount);
     RewardManager::RewardPayedOut(reward);
     p.SaveIfDirty();
