@@ -57,7 +57,8 @@ const std::vector<std::string>& CharacterClips::All() {
                                                  "hoverHangtime",
                                                  "hoverJumpSpin",
                                                  "hoverHangtimeSpin",
-                                                 "grind_land"};
+                                                 "grind_land",
+                                                 "hoverRun"};
     return all;
 }
 
