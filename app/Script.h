@@ -9,6 +9,7 @@
 //   6.00 resume           resume it
 //   7.0  press UseKeysBtn  click the button of that name on the popup on show, else the top screen
 //   8.0  powerup shield    give the runner a power-up as if taken (a PropType member name)
+//   9.0  button A          a gamepad button press (PadButton member name)
 //
 // Times are seconds of the unscaled clock from the start of the process, so inputs still arrive
 // while the game is paused. Blank lines and lines starting with # are ignored.
@@ -24,11 +25,12 @@
 namespace app {
 
 struct ScriptAction {
-    enum class Kind { Start, Swipe, Key, Tap, Pause, Resume, Press, Powerup };
+    enum class Kind { Start, Swipe, Key, Tap, Pause, Resume, Press, Powerup, Button };
     double time = 0.0;
     Kind kind = Kind::Start;
     engine::Vector2 direction{0.0f}; ///< swipe: screen direction, y up
     engine::KeyCode key = engine::KeyCode::None;
+    engine::PadButton button = engine::PadButton::None;
     engine::Vector2 position{0.0f}; ///< tap: pixels, top-left origin as written
     int line = 0;
     std::string name; ///< press: the button's object name
