@@ -14,6 +14,7 @@
 #include "game/content/GameSounds.h"
 #include "game/content/MenuIdle.h"
 #include "game/content/PickupFlash.h"
+#include "game/content/PieceArt.h"
 #include "game/content/PowerupGiver.h"
 #include "game/content/ReviveEffect.h"
 #include "game/content/RideLooks.h"
@@ -690,6 +691,7 @@ void WireRunContracts() {
     p.powerups = &Real().powerups;
     c.flight = &Real().flight;
     p.tramcar = &Real().tramcar;
+    p.dressPickups = &game::PieceArt::DressPickupGroup;
     c.helmet = &Real().helmet;
     game::IngameScreen::sources().helmetsToStart = [] {
         return Real().helmet.CanStart() ? Real().helmetProfile.HelmetsInStock() : 0;

@@ -56,6 +56,11 @@ void SpringBonusBox::Start() {
 void SpringBonusBox::CreateBox() {
     if (box || bonusBoxTemplate.empty()) return;
     engine::Scene& scene = gameObject()->scene();
+    // The scene loads over several frames: the art room may not have handed its dresser over by
+    // now, but the composition root's wiring is there before the scene.
+    if (!dressPickups)
+        if (const auto* wiring = scene.FindObjectOfType<PickupWiring>(true))
+            dressPickups = wiring->contracts.dressPickups;
     // Built under construction so the look is on before the pickups collect their renderers.
     scene.BeginConstruction();
     engine::GameObject* made = engine::Instantiate(bonusBoxTemplate, &transform());

@@ -233,7 +233,13 @@ TEST_F(PickupsTest, TheSpringBoxShowsOnlyTheDrawnPickupAndOnlyThatOneCanBeTaken)
     box->weightList = {{"shield", PropType::shield}, {"magnetBooster", PropType::coinmagnet}};
     // Only the shield has weight: every draw must show it.
     box->probability = [](PropType t) { return t == PropType::shield ? 5 : 0; };
+    // The scene loads over frames: the look comes through the wiring, which is there before it.
+    int dressed = 0;
+    scene().FindObjectOfType<game::PickupWiring>(true)->contracts.dressPickups = [&](engine::GameObject&) {
+        ++dressed;
+    };
     Step(); // Start makes the box
+    EXPECT_EQ(dressed, 1);
     ASSERT_NE(box->box, nullptr);
     EXPECT_FALSE(box->box->activeSelf());
     EXPECT_EQ(box->box->transform().position(), engine::Vector3(0.0f, -200.0f, 0.0f));
