@@ -10,7 +10,9 @@
 #include "engine/platform/Report.h"
 #include "engine/platform/Settings.h"
 #include "game/content/BotPlayer.h"
+#include "game/content/CharacterRendering.h"
 #include "game/content/GameSounds.h"
+#include "game/content/MenuIdle.h"
 #include "game/content/PickupFlash.h"
 #include "game/content/PowerupGiver.h"
 #include "game/content/ReviveEffect.h"
@@ -347,6 +349,58 @@ private:
     engine::Handle<game::Sky> sky_;
 };
 
+/// The runner's effects and its menu idle ride on the runner of the loaded scene (the character
+/// object and its model); calls made while no runner is there are dropped.
+class CurrentCharacterRendering final : public game::ICharacterRendering {
+public:
+    void ResetEffects() override {
+        if (auto* r = Get()) r->ResetEffects();
+    }
+    void PlayStumbleEffect() override {
+        if (auto* r = Get()) r->PlayStumbleEffect();
+    }
+    void StumbleDeath() override {
+        if (auto* r = Get()) r->StumbleDeath();
+    }
+    void ShowBlobShadow() override {
+        if (auto* r = Get()) r->ShowBlobShadow();
+    }
+    void HideBlobShadow() override {
+        if (auto* r = Get()) r->HideBlobShadow();
+    }
+
+private:
+    game::CharacterRendering* Get() {
+        if (auto* r = rendering_.Get()) return r;
+        game::Character* c = game::Character::Instance();
+        game::CharacterRendering* r = c ? c->GetComponent<game::CharacterRendering>() : nullptr;
+        rendering_ = engine::Handle<game::CharacterRendering>(r);
+        return r;
+    }
+    engine::Handle<game::CharacterRendering> rendering_;
+};
+
+class CurrentMenuAnimation final : public game::IMenuAnimation {
+public:
+    void StartMenuIdle() override {
+        if (auto* m = Get()) m->StartMenuIdle();
+    }
+    void StopMenuIdle() override {
+        if (auto* m = Get()) m->StopMenuIdle();
+    }
+
+private:
+    game::MenuIdle* Get() {
+        if (auto* m = idle_.Get()) return m;
+        game::Character* c = game::Character::Instance();
+        game::MenuIdle* m =
+            c && c->characterModel ? c->characterModel->GetComponent<game::MenuIdle>() : nullptr;
+        idle_ = engine::Handle<game::MenuIdle>(m);
+        return m;
+    }
+    engine::Handle<game::MenuIdle> idle_;
+};
+
 /// What the sky reads of the run and the profile.
 class SkyRunView final : public game::SkyRun {
 public:
@@ -597,6 +651,8 @@ struct Implementations {
     game::PlayerOptions options;
     CurrentSky sky;
     SkyRunView skyRun;
+    CurrentCharacterRendering characterRendering;
+    CurrentMenuAnimation menuAnimation;
     CurrentSlideIn slideIn;
 };
 
@@ -663,6 +719,8 @@ void WireRunContracts() {
     priceReset = game::Game::OnGameStarted().Connect([] { game::SaveMeManager::ResetSaveMeForNewRun(); });
     c.options = &Real().options;
     c.sky = &Real().sky;
+    c.characterRendering = &Real().characterRendering;
+    c.menuAnimation = &Real().menuAnimation;
     c.slideIn = &Real().slideIn;
     c.helmet = &Real().helmetPermission;
 }

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Preferences.h"
+#include "game/common/ControlBindings.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/powerups/GameStats.h"
 #include "game/run/Character.h"
@@ -94,16 +95,22 @@ std::string Pixels(float v) {
     return buf;
 }
 
-bool IsSteeringKey(engine::KeyCode k) {
-    using engine::KeyCode;
-    return k == KeyCode::UpArrow || k == KeyCode::DownArrow || k == KeyCode::LeftArrow ||
-           k == KeyCode::RightArrow || k == KeyCode::W || k == KeyCode::A || k == KeyCode::S ||
-           k == KeyCode::D;
+/// A steering key or button went down this frame (by the player's bindings, or the d-pad).
+bool SteeredByKeyOrButton(const game::Game& g) {
+    using engine::PadButton;
+    const game::ControlBindings& bind = g.contracts.options->Bindings();
+    for (game::ControlAction a : {game::ControlAction::jump, game::ControlAction::roll,
+                                  game::ControlAction::left, game::ControlAction::right})
+        if (bind.Pressed(a)) return true;
+    for (PadButton b : {PadButton::DPadUp, PadButton::DPadDown, PadButton::DPadLeft, PadButton::DPadRight})
+        if (engine::Input::GetPadButtonDown(b)) return true;
+    return false;
 }
 
 void OnSwipe(game::SwipeDir dir) {
     RecorderState& r = R();
-    // The run takes at most one steering key a frame, before the touch: that one came from a key.
+    // The run takes at most one steering key or button a frame, before the touch: that one is
+    // written down as the key or button itself.
     if (r.keySwipesThisFrame > 0 && r.swipesThisFrame++ == 0) return;
     if (engine::Input::touchCount() == 0) return;
     auto it = r.fingers.find(engine::Input::GetTouch(0).fingerId);
@@ -180,14 +187,19 @@ void Step() {
     }
     SamplePath();
     if (r.inRun && g && !g->IsInGame.Get()) r.inRun = false;
-    r.keySwipesThisFrame = 0;
+    r.keySwipesThisFrame = g && SteeredByKeyOrButton(*g) ? 1 : 0;
     r.swipesThisFrame = 0;
     using engine::KeyCode;
-    for (int k = 1; k < static_cast<int>(KeyCode::Count); ++k) {
-        const auto key = static_cast<KeyCode>(k);
-        if (!engine::Input::GetKeyDown(key)) continue;
-        if (IsSteeringKey(key)) ++r.keySwipesThisFrame;
-        Add(now, std::string("key ") + engine::EnumName(key));
+    if (engine::Input::anyKeyDown())
+        for (int k = 1; k < static_cast<int>(KeyCode::Count); ++k) {
+            const auto key = static_cast<KeyCode>(k);
+            if (engine::Input::GetKeyDown(key)) Add(now, std::string("key ") + engine::EnumName(key));
+        }
+    using engine::PadButton;
+    for (int b = 1; b < static_cast<int>(PadButton::Count); ++b) {
+        const auto button = static_cast<PadButton>(b);
+        if (engine::Input::GetPadButtonDown(button))
+            Add(now, std::string("button ") + engine::EnumName(button));
     }
     const float height = static_cast<float>(engine::Screen::height());
     for (int i = 0; i < engine::Input::rawTouchCount(); ++i) {

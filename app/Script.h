@@ -9,7 +9,8 @@
 //   6.00 resume           resume it
 //   7.0  press UseKeysBtn  click the button of that name on the popup on show, else the top screen
 //   8.0  powerup shield    give the runner a power-up as if taken (a PropType member name)
-//   9.0  dt 0.0167        from the frame that starts at 9.0 on, frames last 0.0167 s (recordings)
+//   9.0  button A          a gamepad button press (PadButton member name)
+//   9.5  dt 0.0167        from the frame that starts at 9.5 on, frames last 0.0167 s (recordings)
 //
 // A recording (`--record FILE`) starts with a header line, "# railwild record seed=1 dt=... ...",
 // naming the options the session was played with; a replay takes them, and refuses options that
@@ -31,11 +32,12 @@
 namespace app {
 
 struct ScriptAction {
-    enum class Kind { Start, Swipe, Key, Tap, Pause, Resume, Press, Powerup, FrameTime };
+    enum class Kind { Start, Swipe, Key, Tap, Pause, Resume, Press, Powerup, Button, FrameTime };
     double time = 0.0;
     Kind kind = Kind::Start;
     engine::Vector2 direction{0.0f}; ///< swipe: screen direction, y up
     engine::KeyCode key = engine::KeyCode::None;
+    engine::PadButton button = engine::PadButton::None;
     engine::Vector2 position{0.0f}; ///< tap: pixels, top-left origin as written
     int line = 0;
     std::string name; ///< press: the button's object name

@@ -3,6 +3,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "game/run/Flypack.h"
 #include "game/run/Game.h"
 
 // Sections: Set-up / Movement / Stumbles and deaths / Lifecycle / Helpers
@@ -67,6 +68,7 @@ void CharacterAnimator::OnEnable() {
         links_.push_back(c->OnHitByTrain.Connect([this] { HandleHitByTrain(); }));
     }
     game_ = nullptr;
+    flypackLinked_ = false;
     ConnectGame();
 }
 
@@ -81,8 +83,15 @@ void CharacterAnimator::ConnectGame() {
     game_ = Game::Instance();
     if (!game_) return;
     links_.push_back(game_->OnIntroRun.Connect([this] { PlayIntroRun(); }));
-    links_.push_back(game_->OnStageMenuSequence.Connect([this] { PlayIdle(); }));
     links_.push_back(game_->OnSpeedChanged.Connect([this](float) { SetRunSpeed(); }));
+    LinkFlypack();
+}
+
+void CharacterAnimator::LinkFlypack() {
+    if (flypackLinked_ || !game_ || !game_->flypack) return;
+    flypackLinked_ = true;
+    links_.push_back(game_->flypack->OnStart.Connect([this](bool) { HandleFlightStart(); }));
+    links_.push_back(game_->flypack->OnStop.Connect([this] { HandleFlightEnd(); }));
 }
 
 void CharacterAnimator::OnDisable() {
@@ -90,6 +99,7 @@ void CharacterAnimator::OnDisable() {
     // Without the animator the run core's own roll timer takes over again.
     if (character) character->endRollByClip = true;
     game_ = nullptr;
+    flypackLinked_ = false;
 }
 
 // ---- Movement ----
@@ -215,6 +225,15 @@ void CharacterAnimator::HandleHitByTrain() {
     Fade(Pick(set.hitMoving), kHitMovingFade);
 }
 
+void CharacterAnimator::HandleFlightStart() {
+    Fade(Pick(set.hover), kHoverFade);
+}
+
+void CharacterAnimator::HandleFlightEnd() {
+    // Dropping back to the track: the landing's own reaction takes it from here.
+    Fade(Pick(set.hangtime), kFlightEndFade);
+}
+
 // ---- Lifecycle ----
 
 void CharacterAnimator::PlayIntroRun() {
@@ -224,9 +243,9 @@ void CharacterAnimator::PlayIntroRun() {
     QueueRun(kLandRunFade);
 }
 
-void CharacterAnimator::PlayIdle() {
+void CharacterAnimator::PlayIdle(const std::string& name) {
     RestoreRestPose();
-    const std::string& clip = Pick(set.idle);
+    const std::string& clip = name.empty() ? Pick(set.idle) : name;
     if (animation && animation->State(clip)) animation->Play(clip);
     current_ = clip;
 }

@@ -89,6 +89,7 @@ engine::Sequence SpringJump::Begin() {
     isActive = true;
     ended_ = false;
     reachedHangtime = false;
+    c.characterRendering->HideBlobShadow();
     character_->inAirJump = false;
     character_->IsGrounded = false;
     c.flight->StartFlightPowerup(powerType);

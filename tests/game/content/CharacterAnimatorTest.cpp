@@ -30,6 +30,9 @@ protected:
         anim = game::BuildCharacterModel(*model, game::CharacterType::zeno);
         animator = model->AddComponent<CharacterAnimator>();
         animator->helmetActive = [this] { return helmet; };
+        // One clip per action, so the cases name it; picking among variants has its own test.
+        animator->set.roll = {"roll"};
+        animator->set.stumble = {"stumble"};
         character->IsGrounded = true;
         animator->BackToRunning();
         Step(3, kDt);
@@ -201,16 +204,15 @@ TEST_F(CharacterAnimatorTest, APartKnockedOffAtDeathIsBackForTheMenuAndTheNextRu
     Transform* cap = anim->transform().Find("Hips/Torso/Head/Cap");
     ASSERT_NE(cap, nullptr);
     const Vector3 onHead = cap->localPosition();
-    // Called through a local: GCC 12 with ASan and UBSan miscompiles `member->*pointer` on a
-    // fixture member (a false misaligned-this report in `make sanitize`).
-    CharacterAnimator* const animatorHere = animator;
-    for (void (CharacterAnimator::*next)() :
-         {&CharacterAnimator::PlayIdle, &CharacterAnimator::PlayIntroRun}) {
+    for (const bool menu : {true, false}) {
         // The upper hit throws the cap off the head; the clips after it do not key its position.
         anim->Play("hitUpper");
         StepSeconds(1.0, kDt);
         ASSERT_GT(glm::distance(cap->localPosition(), onHead), 2.0f);
-        (animatorHere->*next)();
+        if (menu)
+            animator->PlayIdle();
+        else
+            animator->PlayIntroRun();
         StepSeconds(0.5, kDt);
         EXPECT_LT(glm::distance(cap->localPosition(), onHead), 1e-3f);
     }

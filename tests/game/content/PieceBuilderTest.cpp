@@ -175,6 +175,26 @@ TEST(PieceBuilderParse, BadPiecesAreNamedAndSkipped) {
     }
 }
 
+// A rejected number must not stay in the piece: the checks that still run on it to report every
+// problem at once divide by the row length ("rowLength 0g" once made that infinite).
+TEST(PieceBuilderParse, ARejectedNumberLeavesTheFieldAsItWas) {
+    const std::string grid = " grid\n . . .\n . M .\n . . .\n . . .\n . . .\n end\n";
+    std::vector<std::string> expected;
+    PieceBuilder::Parse("piece A\n length 200\n" + grid, "Pieces/X", expected);
+    for (const char* line :
+         {" rowLength 0g\n", " rowLength 0\n", " rowLength -inf\n", " length 0\n", " setPieceDelay 1e9\n"}) {
+        std::vector<std::string> errors;
+        const auto defs =
+            PieceBuilder::Parse("piece A\n length 200\n" + std::string(line) + grid, "Pieces/X", errors);
+        EXPECT_TRUE(defs.empty()) << line;
+        ASSERT_EQ(errors.size(), expected.size() + 1) << line;
+        EXPECT_NE(errors[0].find("Pieces/X:3: bad value"), std::string::npos) << errors[0];
+        for (size_t i = 0; i < expected.size(); ++i) // the same findings, one line further down
+            EXPECT_EQ(errors[i + 1].substr(errors[i + 1].find(": ")),
+                      expected[i].substr(expected[i].find(": ")));
+    }
+}
+
 class PieceBuilderScene : public testing_support::SceneFixture {};
 
 TEST_F(PieceBuilderScene, AMenuStageLengthOutOfRangeIsWarnedAboutAndReplaced) {

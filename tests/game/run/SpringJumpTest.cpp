@@ -50,6 +50,7 @@ TEST_F(SpringJumpTest, TheArcCarriesTheRunnerHighAndLandsItRunning) {
         Step(1);
         if (i == 0) {
             EXPECT_EQ(fake.attachment.flightPauses, 1);
+            EXPECT_EQ(fake.rendering.blobShadowHides, 1) << "no shadow under the arc";
         }
         peak = std::max(peak, character->height());
     }
