@@ -680,7 +680,10 @@ void RunWatch(const HarnessOptions& opts, bool windowed) {
         }
     }
     engine::Log::Info(stop ? "The best run was left early" : "The best run is over");
+    // Closing the window during the watch closes the game, after it is back on the player's profile.
+    const bool quitting = engine::Application::quitRequested();
     FreshProcess(live);
+    if (quitting) engine::Application::RequestQuit();
     fs::remove_all(scratch, ec);
     engine::Random::InitState(opts.seed);
     ConfigureAds(opts.ads, adsError);
