@@ -761,7 +761,7 @@ void WireReviveEffect() {
 /// The leaderboard and the daily word, once the main scene is in: the manager resends what the
 /// service never confirmed and asks for the server time; the word is fetched at once and again on
 /// the menu and game-over screens when it ran out. Without a service URL both stay silent.
-void InstallLeaderboard() {
+void InstallLeaderboard(bool offline) {
     // Made again at every boot (tests boot several times in one process); it lives until then.
     static game::TopRunManager* manager = nullptr;
     static engine::ScopedConnection screenLink;
@@ -770,11 +770,11 @@ void InstallLeaderboard() {
     manager = nullptr;
     screenLink = {};
     linked = false;
-    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.leaderboard", [] {
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.leaderboard", [offline] {
         if (!manager) {
             if (!game::LoadScene::finished) return;
             game::NimboCloud& cloud = game::NimboCloud::Instance();
-            cloud.SetConfig(game::NimboCloud::ConfigFromSettings());
+            cloud.SetConfig(offline ? game::NimboCloud::Config{} : game::NimboCloud::ConfigFromSettings());
             manager = new game::TopRunManager(cloud, game::PlayerInfo::Instance());
             manager->Start();
             // Offline the day's word comes from the shipped list; a checked answer replaces it.
@@ -881,7 +881,7 @@ void InstallPlayModes(bool bot, bool god) {
     });
 }
 
-bool BootGame() {
+bool BootGame(bool offline) {
     game::StartupHost::setMasterVolume = [](float v) { engine::AudioListener::SetVolume(v); };
     game::StartupHost::setTargetFrameRate = [](int fps) { engine::Display::SetFrameCap(fps); };
     // Our sounds are made in code; scene data names them, so they are in before any scene loads.
@@ -914,7 +914,7 @@ bool BootGame() {
     ConnectCharacterViews();
     WirePickupSounds();
     WireReviveEffect();
-    InstallLeaderboard();
+    InstallLeaderboard(offline);
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
     engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
     // The helmet and tramcar rides, the seconds each attachment was worn and what each took for the

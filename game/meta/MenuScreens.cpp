@@ -181,7 +181,8 @@ struct Toggle {
 const Toggle kToggles[] = {{"Panel/Sound/Toggle", PlayerSwitch::sound},
                            {"Panel/Shake/Toggle", PlayerSwitch::reducedShake},
                            {"Panel/Fov/Toggle", PlayerSwitch::reducedFovPulse},
-                           {"Panel/LeftHanded/Toggle", PlayerSwitch::leftHanded}};
+                           {"Panel/LeftHanded/Toggle", PlayerSwitch::leftHanded},
+                           {"Panel/Ghost/Toggle", PlayerSwitch::ghost}};
 struct Volume {
     const char* row;
     PlayerVolume volume;
