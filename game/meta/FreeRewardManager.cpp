@@ -187,7 +187,7 @@ void GetFreeRewardPopup::CloseOnClick() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kFreeRewardManagerRegistered = [] {
     engine::ComponentRegistry::Declare<FreeRewardManager>("FreeRewardManager");
     engine::ComponentRegistry::Declare<GetFreeRewardPopup>("GetFreeRewardPopup")
         .Field("delayGiftClick", &GetFreeRewardPopup::delayGiftClick);

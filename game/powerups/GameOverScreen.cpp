@@ -272,7 +272,7 @@ void GameOverScreen::StopCoinsCountUp() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kGameOverScreenRegistered = [] {
     engine::ComponentRegistry::Declare<GameOverScreen>("GameOverScreen");
     return true;
 }();
