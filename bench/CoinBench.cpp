@@ -23,7 +23,7 @@
 
 namespace {
 
-struct Runner : game::CoinRunLink {
+struct CoinBenchRunner : game::CoinRunLink {
     float z = 0;
     engine::Event<float> speedChanged;
     float CharacterZ() const override { return z; }
@@ -53,7 +53,7 @@ void BM_FrameWith400LentCoins(benchmark::State& state) {
     auto* pool = poolGo->AddComponent<game::CoinPool>(); // the shipped coin prefab
     poolGo->AddComponent<game::CoinLineManager>();
     scene.FinishConstruction(poolGo);
-    Runner runner;
+    CoinBenchRunner runner;
     pool->SetRun(&runner);
     // A drawn frame: the pool spins its coins only when frames are drawn.
     engine::Engine::SetSystem(engine::FramePhase::Render, "render", [] {});

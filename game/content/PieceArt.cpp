@@ -64,14 +64,14 @@ struct Palette {
 };
 const Palette kColors;
 
-Matrix4 At(const Vector3& p) {
+Matrix4 PieceAt(const Vector3& p) {
     return glm::translate(Matrix4(1.0f), p);
 }
 
 // The parts of one model, merged into a single sub-mesh.
 class Parts {
 public:
-    void Add(MeshPtr mesh, const Vector3& at) { Add(std::move(mesh), At(at)); }
+    void Add(MeshPtr mesh, const Vector3& at) { Add(std::move(mesh), PieceAt(at)); }
     void Add(MeshPtr mesh, const Matrix4& transform) {
         keep_.push_back(mesh);
         parts_.push_back({mesh.get(), transform, 0, 0});
@@ -346,9 +346,9 @@ engine::MeshPtr PieceArt::PickupMesh(const std::string& kind) {
         const MeshPtr ring = Primitives::Cylinder(1.8f, 1.0f, 14, kColors.key);
         const MeshPtr shaft = Primitives::Box({0.9f, 4.5f, 0.9f}, kColors.key);
         const MeshPtr bit = Primitives::Box({1.8f, 0.9f, 0.9f}, kColors.key);
-        cached = engine::MergeMeshes({{ring.get(), At({0.0f, 2.2f, 0.0f}) * face, 0, 0},
-                                      {shaft.get(), At({0.0f, -1.0f, 0.0f}), 0, 0},
-                                      {bit.get(), At({0.9f, -2.6f, 0.0f}), 0, 0}},
+        cached = engine::MergeMeshes({{ring.get(), PieceAt({0.0f, 2.2f, 0.0f}) * face, 0, 0},
+                                      {shaft.get(), PieceAt({0.0f, -1.0f, 0.0f}), 0, 0},
+                                      {bit.get(), PieceAt({0.9f, -2.6f, 0.0f}), 0, 0}},
                                      kind);
         return cached;
     } else if (kind == "tramcarStop") {
@@ -572,7 +572,7 @@ MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
             const Vector3 at(0.0f, std::sin(angle) * along + 0.12f, std::cos(angle) * along);
             p.Add(Primitives::Box({S::kWidth - 0.4f, 0.2f, band * 0.98f},
                                   i % 2 ? kColors.ramp : kColors.rampBand),
-                  At(at) * tilt);
+                  PieceAt(at) * tilt);
         }
         break;
     }

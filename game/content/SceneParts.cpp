@@ -99,7 +99,7 @@ void CharacterLook::Awake() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kScenePartsRegistered = [] {
     engine::ComponentRegistry::Declare<PieceCatalogue>("PieceCatalogue");
     engine::ComponentRegistry::Declare<MenuStage>("MenuStage")
         .Field("length", &MenuStage::length)

@@ -308,7 +308,7 @@ void DailyLetterPickup::Apply(IPickupParticles& particles) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kPickupsRegistered = [] {
     engine::ComponentRegistry::Declare<PickupWiring>("PickupWiring");
     engine::ComponentRegistry::Declare<CoinMagnetPickup>("CoinMagnetPickup");
     engine::ComponentRegistry::Declare<DoubleScoreMultiplierPickup>("DoubleScoreMultiplierPickup");

@@ -89,6 +89,7 @@ void CharacterStats::Connect(Character& c, IGameStats& stats) {
                                              const std::string& collider) { s->CountStumble(collider); }));
 }
 
-static const bool kRegistered = engine::ComponentRegistry::Declare<CharacterStats>("CharacterStats");
+static const bool kCharacterStatsRegistered =
+    engine::ComponentRegistry::Declare<CharacterStats>("CharacterStats");
 
 } // namespace game

@@ -21,27 +21,28 @@ using engine::Vector3;
 using engine::Mathf::Lerp;
 
 namespace {
-engine::Handle<SpringJump>& Cache() {
+engine::Handle<SpringJump>& SpringJumpCache() {
     static engine::Handle<SpringJump> h;
     return h;
 }
-const bool kRegistered = engine::ComponentRegistry::Declare<SpringJump>("SpringJump")
-                             .Field("cameraOffset", &SpringJump::cameraOffset)
-                             .Field("cameraAimOffset", &SpringJump::cameraAimOffset)
-                             .Field("jumpHeight", &SpringJump::jumpHeight)
-                             .Field("jumpDistance", &SpringJump::jumpDistance)
-                             .Field("characterChangeTrackLength", &SpringJump::characterChangeTrackLength)
-                             .Field("smoothCameraXDuration", &SpringJump::smoothCameraXDuration)
-                             .Field("fadeInPosition", &SpringJump::fadeInPosition)
-                             .Field("hangtimePosition", &SpringJump::hangtimePosition)
-                             .Field("finalJumpSpeed", &SpringJump::finalJumpSpeed)
-                             .Field("rows", &SpringJump::rows)
-                             .Field("startRowPosition", &SpringJump::startRowPosition)
-                             .Field("endRowPosition", &SpringJump::endRowPosition);
+const bool kSpringJumpRegistered =
+    engine::ComponentRegistry::Declare<SpringJump>("SpringJump")
+        .Field("cameraOffset", &SpringJump::cameraOffset)
+        .Field("cameraAimOffset", &SpringJump::cameraAimOffset)
+        .Field("jumpHeight", &SpringJump::jumpHeight)
+        .Field("jumpDistance", &SpringJump::jumpDistance)
+        .Field("characterChangeTrackLength", &SpringJump::characterChangeTrackLength)
+        .Field("smoothCameraXDuration", &SpringJump::smoothCameraXDuration)
+        .Field("fadeInPosition", &SpringJump::fadeInPosition)
+        .Field("hangtimePosition", &SpringJump::hangtimePosition)
+        .Field("finalJumpSpeed", &SpringJump::finalJumpSpeed)
+        .Field("rows", &SpringJump::rows)
+        .Field("startRowPosition", &SpringJump::startRowPosition)
+        .Field("endRowPosition", &SpringJump::endRowPosition);
 } // namespace
 
 SpringJump* SpringJump::Instance() {
-    return engine::FindSceneInstance(Cache());
+    return engine::FindSceneInstance(SpringJumpCache());
 }
 
 void SpringJump::Start() {

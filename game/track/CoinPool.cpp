@@ -253,12 +253,13 @@ void CoinPool::Update() {
     }
 }
 
-static const bool kRegistered = engine::ComponentRegistry::Declare<CoinPool>("CoinPool")
-                                    .Field("coinTemplate", &CoinPool::coinTemplate)
-                                    .Field("numDeletedPerCleanup", &CoinPool::numDeletedPerCleanup)
-                                    .Field("cleanupIntervalInSeconds", &CoinPool::cleanupIntervalInSeconds)
-                                    .Field("spawnPoint", &CoinPool::spawnPoint)
-                                    .Field("spawnSpacing", &CoinPool::spawnSpacing)
-                                    .Field("stopRotateBehind", &CoinPool::stopRotateBehind);
+static const bool kCoinPoolRegistered =
+    engine::ComponentRegistry::Declare<CoinPool>("CoinPool")
+        .Field("coinTemplate", &CoinPool::coinTemplate)
+        .Field("numDeletedPerCleanup", &CoinPool::numDeletedPerCleanup)
+        .Field("cleanupIntervalInSeconds", &CoinPool::cleanupIntervalInSeconds)
+        .Field("spawnPoint", &CoinPool::spawnPoint)
+        .Field("spawnSpacing", &CoinPool::spawnSpacing)
+        .Field("stopRotateBehind", &CoinPool::stopRotateBehind);
 
 } // namespace game

@@ -149,7 +149,7 @@ TEST_F(PickupsTest, AChestScoresAsAPickupAndCounts) {
 }
 
 /// Records what the magnet handed over; collects it like the character does.
-struct Collector final : game::IPickupCollector {
+struct PickupsCollector final : game::IPickupCollector {
     void NotifyPickup(game::IPickup& p) override {
         ++collected;
         p.NotifyPickup(particles);
@@ -164,7 +164,7 @@ TEST_F(PickupsTest, AMagnetPulledCoinFliesInAndIsCollectedOnce) {
     engine::GameObject* reach = Create("CoinMagnet");
     reach->AddComponent<engine::SphereCollider>()->SetIsTrigger(true);
     auto* field = reach->AddComponent<game::CoinMagnetCollider>();
-    Collector collector;
+    PickupsCollector collector;
     field->Connect(&magnet, &collector, &stats);
     magnet.pullSpeed = 100.0f;
     engine::Sequence running = magnet.Run();

@@ -22,7 +22,7 @@ using game::StopFlag;
 
 namespace {
 
-struct FakeRun final : game::RideRun {
+struct RidesFakeRun final : game::RideRun {
     void StopStumble() override { ++stumblesStopped; }
     bool IsCharacterInAir() const override { return inAir; }
     float CharacterZ() const override { return z; }
@@ -136,7 +136,7 @@ protected:
     testing_support::FakeStatsProfile profile;
     testing_support::RecordingTasks tasks;
     testing_support::FakeStatsRun statsRun;
-    FakeRun run;
+    RidesFakeRun run;
     FakeHelmets helmets;
     Magnet magnet;
     Sounds sounds;

@@ -22,7 +22,7 @@ namespace {
 using game::Coin;
 using game::CoinPool;
 
-struct FakeRun : game::CoinRunLink {
+struct CoinsFakeRun : game::CoinRunLink {
     float z = 0, y = 0, speed = 150;
     engine::Event<float> speedChanged;
     float CharacterZ() const override { return z; }
@@ -61,7 +61,7 @@ protected:
     }
     size_t ObjectsUnderPool() const { return static_cast<size_t>(pool->transform().childCount()); }
 
-    FakeRun run;
+    CoinsFakeRun run;
     CoinPool* pool = nullptr;
     game::CoinLineManager* manager = nullptr;
 };
