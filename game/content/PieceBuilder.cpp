@@ -31,7 +31,7 @@ constexpr int kHitLayer = 8;           // "Hit": the obstacle layer the runner's
 constexpr float kStandingHead = 10.0f; // top of a standing runner's trigger capsule
 constexpr float kTripHop = 8.0f;       // height of the hop when a runner trips on a low obstacle
 
-std::string Trim(const std::string& s) {
+std::string TrimSpaces(const std::string& s) {
     size_t a = 0, b = s.size();
     while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
         ++a;
@@ -72,6 +72,15 @@ constexpr const char* kStairsName = "Stairs";
 
 bool InRange(float v, float lo, float hi) {
     return std::isfinite(v) && v >= lo && v <= hi;
+}
+
+// A bad value is reported and leaves the field as it was. The piece is dropped then, but the
+// checks that still run on it to report everything at once divide by its row length.
+bool SetFloat(const std::string& v, float& field, float lo, float hi) {
+    float parsed = 0.0f;
+    if (!ParseFloat(v, parsed) || !InRange(parsed, lo, hi)) return false;
+    field = parsed;
+    return true;
 }
 
 bool ParseInt(const std::string& v, int& out) {
@@ -576,7 +585,7 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
     while (std::getline(in, raw)) {
         ++lineNo;
         std::string line = raw.substr(0, raw.find('#'));
-        line = Trim(line);
+        line = TrimSpaces(line);
         if (line.empty()) continue;
         if (grid && (line.rfind("piece ", 0) == 0 || line == "done")) {
             error(lineNo, "piece \"" + current.name + "\": grid without \"end\"");
@@ -609,7 +618,7 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
         std::string key, value;
         words >> key;
         std::getline(words, value);
-        value = Trim(value);
+        value = TrimSpaces(value);
         if (key == "piece") {
             if (inGroup) {
                 error(lineNo, "piece \"" + current.name + "\": group without \"done\"");
@@ -663,8 +672,7 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
             ok = e.has_value();
             if (ok) current.envType = *e;
         } else if (key == "length") {
-            ok = ParseFloat(value, current.zSize) && current.zSize > 0.0f &&
-                 InRange(current.zSize, 0.0f, kMaxPieceLength);
+            ok = SetFloat(value, current.zSize, std::nextafter(0.0f, 1.0f), kMaxPieceLength);
         } else if (key == "native") {
             ok = ParseBool(value, current.isNative);
         } else if (key == "probability") {
@@ -680,9 +688,9 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
         } else if (key == "mirror") {
             ok = ParseBool(value, current.mirror);
         } else if (key == "setPieceDelay") {
-            ok = ParseFloat(value, current.setPieceDelay) && InRange(current.setPieceDelay, 0.0f, 10.0f);
+            ok = SetFloat(value, current.setPieceDelay, 0.0f, 10.0f);
         } else if (key == "rowLength") {
-            ok = ParseFloat(value, current.rowLength) && InRange(current.rowLength, 1.0f, kMaxPieceLength);
+            ok = SetFloat(value, current.rowLength, 1.0f, kMaxPieceLength);
         } else if (key == "checkpoint") {
             std::istringstream parts(value);
             std::string lane, z;
@@ -762,7 +770,7 @@ std::vector<PieceDef> PieceBuilder::LoadCatalogue(std::vector<std::string>& erro
     std::istringstream in(*list);
     std::string name;
     while (std::getline(in, name)) {
-        name = Trim(name.substr(0, name.find('#')));
+        name = TrimSpaces(name.substr(0, name.find('#')));
         if (name.empty()) continue;
         const std::string path = "Pieces/" + name;
         const auto text = engine::Resources::LoadText(path);
@@ -801,7 +809,7 @@ json Unit(const std::string& name, float x, float z, int layer, const std::strin
 
 // A child on "Default": a walkable surface (solid) or a pass trigger; the runner's collision
 // rules read neither as a hit.
-json Part(const std::string& name, const std::string& tag, json box) {
+json PiecePart(const std::string& name, const std::string& tag, json box) {
     json o = {{"name", name}, {"layer", "Default"}, {"components", json::array({std::move(box)})}};
     if (!tag.empty()) o["tag"] = tag;
     return o;
@@ -816,7 +824,7 @@ json Barrier(const std::string& name, float x, float z, float bottom, float top,
     const float passDepth = S::kBarrierDepth + 2 * S::kPassMargin;
     const float passBottom = roll ? 0.0f : std::max(top, kStandingHead + kTripHop) + 1.0f;
     const float passTop = roll ? bottom : passBottom + 20.0f;
-    unit["children"].push_back(Part(
+    unit["children"].push_back(PiecePart(
         roll ? "RollBarrier" : "JumpBarrier", roll ? "RollBarrier" : "JumpBarrier",
         Box({0.0f, (passBottom + passTop) / 2, mid}, {S::kWidth, passTop - passBottom, passDepth}, true)));
     return unit;
@@ -829,11 +837,11 @@ json Train(float x, float z, float length) {
     json unit = Unit("Train", x, z, kHitLayer, "HitTrain",
                      Box({0.0f, S::kTrainHeight / 2, mid}, {S::kWidth, S::kTrainHeight, length}));
     const float roof = S::kRoofTop - S::kTrainHeight;
+    unit["children"].push_back(PiecePart(
+        "Roof", "HitStone", Box({0.0f, S::kTrainHeight + roof / 2, mid}, {S::kWidth, roof, length})));
     unit["children"].push_back(
-        Part("Roof", "HitStone", Box({0.0f, S::kTrainHeight + roof / 2, mid}, {S::kWidth, roof, length})));
-    unit["children"].push_back(
-        Part("JumpTrain", "JumpTrain",
-             Box({0.0f, S::kRoofTop + 1.0f + 10.0f, mid}, {S::kWidth, 20.0f, length}, true)));
+        PiecePart("JumpTrain", "JumpTrain",
+                  Box({0.0f, S::kRoofTop + 1.0f + 10.0f, mid}, {S::kWidth, 20.0f, length}, true)));
     return unit;
 }
 
@@ -877,7 +885,7 @@ json Ramp(float x, float top) {
     const float cy = S::kRoofTop / 2 - kThickness / 2 * std::cos(angle);
     const float cz = S::kRampRun / 2 + kThickness / 2 * std::sin(angle);
     json unit = Unit("Ramp", x, foot, kRampLayer, "", nullptr);
-    json slab = Part("Slope", "", Box({0.0f, 0.0f, 0.0f}, {S::kWidth, kThickness, slope}));
+    json slab = PiecePart("Slope", "", Box({0.0f, 0.0f, 0.0f}, {S::kWidth, kThickness, slope}));
     slab["position"] = {0.0f, cy, cz};
     slab["rotation"] = {-angle * 180.0f / 3.14159265f, 0.0f, 0.0f};
     unit["children"].push_back(std::move(slab));
@@ -889,7 +897,7 @@ json Slab(const std::string& name, float width, float z0, float y0, float z1, fl
     constexpr float kThickness = 1.0f;
     const float dz = z1 - z0, dy = y1 - y0;
     const float angle = std::atan2(dy, dz);
-    json slab = Part(name, "", Box({0.0f, 0.0f, 0.0f}, {width, kThickness, std::hypot(dy, dz)}));
+    json slab = PiecePart(name, "", Box({0.0f, 0.0f, 0.0f}, {width, kThickness, std::hypot(dy, dz)}));
     slab["position"] = {0.0f, y0 + dy / 2 - kThickness / 2 * std::cos(angle),
                         z0 + dz / 2 + kThickness / 2 * std::sin(angle)};
     slab["rotation"] = {-angle * 180.0f / 3.14159265f, 0.0f, 0.0f};
@@ -919,7 +927,7 @@ json StairFlight(const std::string& name, float z, float run, float y0, float y1
 // Up a flight, along the landing at the top and down again, across every lane.
 json StairsObject(const PieceDef::Stairs& st) {
     const float landingZ = st.run + st.landing / 2;
-    json landing = Part("Landing", "", Box({0.0f, 0.0f, 0.0f}, {kStairsWidth, 1.0f, st.landing}));
+    json landing = PiecePart("Landing", "", Box({0.0f, 0.0f, 0.0f}, {kStairsWidth, 1.0f, st.landing}));
     landing["position"] = {0.0f, st.rise - 0.5f, landingZ};
     json children = json::array({StairFlight("Upstair", 0.0f, st.run, 0.0f, st.rise),
                                  StairFlight("Downstair", st.run + st.landing, st.run, st.rise, 0.0f)});
@@ -1050,9 +1058,9 @@ json Underpass(float x, float z, float length) {
     json unit = Unit("Underpass", x, z, kHitLayer, "HitStone",
                      Box({0.0f, S::kUnderpassCeiling + S::kUnderpassDeck / 2, length / 2},
                          {S::kWidth + 4.0f, S::kUnderpassDeck, length}));
-    unit["children"].push_back(Part("UnderpassVolume", "Underpass",
-                                    Box({0.0f, S::kUnderpassVolumeTop / 2, length / 2},
-                                        {S::kWidth, S::kUnderpassVolumeTop, length}, true)));
+    unit["children"].push_back(PiecePart("UnderpassVolume", "Underpass",
+                                         Box({0.0f, S::kUnderpassVolumeTop / 2, length / 2},
+                                             {S::kWidth, S::kUnderpassVolumeTop, length}, true)));
     return unit;
 }
 
@@ -1271,27 +1279,6 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
              {"components", json::array({Box({0.0f, 20.0f, 0.0f}, {70.0f, 40.0f, 2.0f}, true), point})}});
     }
     return {{"name", def.name}, {"components", json::array({piece})}, {"children", children}};
-}
-
-std::vector<engine::GameObject*> PieceBuilder::Instantiate(const std::vector<PieceDef>& defs,
-                                                           engine::Transform* parent) {
-    // The track swaps the art's materials; give it them before any piece is awoken.
-    if (Track* track = Track::Instance()) PieceArt::InstallOn(*track);
-    std::vector<engine::GameObject*> out;
-    out.reserve(defs.size());
-    engine::Scene& scene = engine::Scene::Current();
-    for (const PieceDef& def : defs) {
-        // Dressed while still under construction, so the piece collects its renderers when awoken.
-        scene.BeginConstruction();
-        engine::GameObject* go = engine::InstantiateJson(ToPrefab(def), def.file, parent);
-        if (go) {
-            PieceArt::Dress(*go, def);
-            go->transform().SetPosition({0.0f, kParkedY, 0.0f});
-            out.push_back(go);
-        }
-        scene.FinishConstruction(go);
-    }
-    return out;
 }
 
 // ---- Validation ----

@@ -23,7 +23,7 @@ namespace st = savetext;
 
 // ---- Instance and settings ----
 
-std::unique_ptr<PlayerInfo>& TheInstance() {
+std::unique_ptr<PlayerInfo>& ThePlayerInfo() {
     static std::unique_ptr<PlayerInfo> p;
     return p;
 }
@@ -53,12 +53,12 @@ constexpr const char* kDefaultSaveSalt = "Kq7vR2mXw9LpT4sZb8NcF3hJd6YgU1eQa5VtHr
 } // namespace
 
 PlayerInfo& PlayerInfo::Instance() {
-    auto& p = TheInstance();
+    auto& p = ThePlayerInfo();
     if (!p) {
         static bool registered = false;
         if (!registered) {
             registered = true;
-            engine::RegisterSingletonReset([] { TheInstance().reset(); });
+            engine::RegisterSingletonReset([] { ThePlayerInfo().reset(); });
         }
         p = std::make_unique<PlayerInfo>();
     }
@@ -66,7 +66,7 @@ PlayerInfo& PlayerInfo::Instance() {
 }
 
 bool PlayerInfo::Exists() {
-    return TheInstance() != nullptr;
+    return ThePlayerInfo() != nullptr;
 }
 
 std::string PlayerInfo::GetSavePath() {
@@ -480,8 +480,22 @@ bool PlayerInfo::SaveIfDirty() {
 // ---- Loading ----
 
 void PlayerInfo::Load() {
-    const auto payload = FileUtil::Load(GetSavePath(), SaveSalt());
-    if (!payload || !ApplyPayload(*payload)) InitNew();
+    std::string error;
+    const auto payload = FileUtil::Load(GetSavePath(), SaveSalt(), &error);
+    const bool applied = payload && ApplyPayload(*payload);
+    if (!applied) InitNew();
+    // One line a start-up: what came back from the disk, for support and the kill test's checks.
+    std::string pending;
+    for (const CelebrationReward& r : pendingRewards_)
+        pending += (pending.empty() ? "" : ",") + std::to_string(r.Uid);
+    if (applied)
+        engine::Log::Info("Profile: loaded, coins ", amountOfCoins_, ", best ", highestScore_, ", pending [",
+                          pending, "]");
+    else if (!payload && error.rfind("File not found", 0) == 0)
+        engine::Log::Info("Profile: new (no saved profile)");
+    else
+        engine::Log::Warning("Profile: new, the saved one could not be read (",
+                             payload ? "its fields do not parse" : error, ")");
 }
 
 bool PlayerInfo::ApplyPayload(const std::vector<uint8_t>& bytes) {
@@ -1026,6 +1040,7 @@ void PlayerInfo::PayOutDailyWord() {
     switch (reward.type) {
     case DailyWordRewardType::Coins:
         if (reward.Amount >= 1) {
+            engine::Log::Info("Coins granted: ", reward.Amount, " daily word");
             SetAmountOfCoins(
                 static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{amountOfCoins_} + reward.Amount)));
             paid = true;

@@ -31,7 +31,7 @@ using engine::Mathf::Lerp;
 bool Game::HasLoaded = false;
 
 namespace {
-engine::Handle<Game>& Cache() {
+engine::Handle<Game>& GameCache() {
     static engine::Handle<Game> h;
     return h;
 }
@@ -43,7 +43,7 @@ StaticEvents& Statics() {
     static const bool registered = [] {
         engine::RegisterSingletonReset([] {
             Game::HasLoaded = false;
-            Cache().Reset();
+            GameCache().Reset();
             Statics().started.Clear();
             Statics().ended.Clear();
             Statics().menuShown.Clear();
@@ -55,35 +55,34 @@ StaticEvents& Statics() {
 }
 const bool kStaticsRegistered = (Statics(), true);
 
-const bool kRegistered = engine::ComponentRegistry::Declare<Game>("Game")
-                             .Field("distancePerMeter", &Game::distancePerMeter)
-                             .Field("highSpeedFOV", &Game::highSpeedFOV)
-                             .Field("speedFOV", &Game::speedFOV)
-                             .Field("trasitionTime", &Game::trasitionTime)
-                             .Field("backToCheckpointDelayTime", &Game::backToCheckpointDelayTime)
-                             .Field("backToCheckpointZoomTime", &Game::backToCheckpointZoomTime)
-                             .Field("waitTimeBeforeScreen", &Game::waitTimeBeforeScreen)
-                             .Setter<std::vector<float>>("speed",
-                                                         [](Game& g, const std::vector<float>& v) {
-                                                             if (v.size() == 3) g.speed = {v[0], v[1], v[2]};
-                                                         })
-                             .Setter<std::vector<float>>("highSpeedInfo",
-                                                         [](Game& g, const std::vector<float>& v) {
-                                                             if (v.size() == 3)
-                                                                 g.highSpeedInfo = {v[0], v[1], v[2]};
-                                                         })
-                             .Setter<std::vector<float>>("hotrodSpeedInfo",
-                                                         [](Game& g, const std::vector<float>& v) {
-                                                             if (v.size() == 3)
-                                                                 g.hotrodSpeedInfo = {v[0], v[1], v[2]};
-                                                         })
-                             .Setter<std::vector<float>>("swipe", [](Game& g, const std::vector<float>& v) {
-                                 if (v.size() == 2) g.swipe = {v[0], v[1]};
-                             });
+const bool kGameRegistered =
+    engine::ComponentRegistry::Declare<Game>("Game")
+        .Field("distancePerMeter", &Game::distancePerMeter)
+        .Field("highSpeedFOV", &Game::highSpeedFOV)
+        .Field("speedFOV", &Game::speedFOV)
+        .Field("trasitionTime", &Game::trasitionTime)
+        .Field("backToCheckpointDelayTime", &Game::backToCheckpointDelayTime)
+        .Field("backToCheckpointZoomTime", &Game::backToCheckpointZoomTime)
+        .Field("waitTimeBeforeScreen", &Game::waitTimeBeforeScreen)
+        .Setter<std::vector<float>>("speed",
+                                    [](Game& g, const std::vector<float>& v) {
+                                        if (v.size() == 3) g.speed = {v[0], v[1], v[2]};
+                                    })
+        .Setter<std::vector<float>>("highSpeedInfo",
+                                    [](Game& g, const std::vector<float>& v) {
+                                        if (v.size() == 3) g.highSpeedInfo = {v[0], v[1], v[2]};
+                                    })
+        .Setter<std::vector<float>>("hotrodSpeedInfo",
+                                    [](Game& g, const std::vector<float>& v) {
+                                        if (v.size() == 3) g.hotrodSpeedInfo = {v[0], v[1], v[2]};
+                                    })
+        .Setter<std::vector<float>>("swipe", [](Game& g, const std::vector<float>& v) {
+            if (v.size() == 2) g.swipe = {v[0], v[1]};
+        });
 } // namespace
 
 Game* Game::Instance() {
-    return engine::FindSceneInstance(Cache());
+    return engine::FindSceneInstance(GameCache());
 }
 engine::Event<>& Game::OnGameStarted() {
     return Statics().started;
@@ -248,7 +247,7 @@ void Game::OnDestroy() {
     if (Track* t = trackHandle_.Get(); t && t->speed == &trackSpeed_) t->speed = nullptr;
     if (Track* t = trackHandle_.Get(); t && t->tunnels == running_) t->tunnels = nullptr;
     if (CoinPool* p = coinPoolHandle_.Get(); p && p->run() == &coinRun_) p->SetRun(nullptr);
-    if (Cache().Get() == this) Cache().Reset();
+    if (GameCache().Get() == this) GameCache().Reset();
 }
 
 void Game::ChangeState(CharacterState* state) {
@@ -664,21 +663,22 @@ SwipeDir Game::AnalyzeSwipe(const Swipe& s) const {
 
 void Game::HandleControls() {
     using engine::Input;
-    using engine::KeyCode;
     if (_paused || _unHandlable) return;
-    // Desktop convenience: arrows and WASD give the four directions, touches are untouched.
+    // Keys and pad buttons by the player's bindings; the d-pad and the left stick always give the
+    // four directions (the stick presses once per push). Touches are untouched.
+    const ControlBindings& bind = contracts.options->Bindings();
     SwipeDir key = SwipeDir::None;
-    if (Input::GetKeyDown(KeyCode::UpArrow) || Input::GetKeyDown(KeyCode::W))
+    if (bind.Pressed(ControlAction::jump) || Input::GetPadButtonDown(engine::PadButton::DPadUp))
         key = SwipeDir::Up;
-    else if (Input::GetKeyDown(KeyCode::DownArrow) || Input::GetKeyDown(KeyCode::S))
+    else if (bind.Pressed(ControlAction::roll) || Input::GetPadButtonDown(engine::PadButton::DPadDown))
         key = SwipeDir::Down;
-    else if (Input::GetKeyDown(KeyCode::LeftArrow) || Input::GetKeyDown(KeyCode::A))
+    else if (bind.Pressed(ControlAction::left) || Input::GetPadButtonDown(engine::PadButton::DPadLeft))
         key = SwipeDir::Left;
-    else if (Input::GetKeyDown(KeyCode::RightArrow) || Input::GetKeyDown(KeyCode::D))
+    else if (bind.Pressed(ControlAction::right) || Input::GetPadButtonDown(engine::PadButton::DPadRight))
         key = SwipeDir::Right;
     if (key != SwipeDir::None) HandleSwipe(key);
-    // The desktop's helmet control, as a double tap on the glass.
-    if (Input::GetKeyDown(KeyCode::H) && characterState_) characterState_->HandleDoubleTap();
+    // The helmet control, as a double tap on the glass.
+    if (bind.Pressed(ControlAction::helmet) && characterState_) characterState_->HandleDoubleTap();
 
     // Without a lens there is no world distance to measure a swipe by.
     if (Input::touchCount() == 0 || !lens) return;
