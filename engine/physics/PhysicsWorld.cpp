@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <typeinfo>
 
 namespace engine {
 
@@ -165,6 +166,7 @@ PhysicsWorld::PhysicsWorld() : dispatcher_(&config_) {
     candidates_.reserve(256);
     pairs_.reserve(64);
     reports_.reserve(64);
+    colliderTypes_.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -458,12 +460,26 @@ void PhysicsWorld::RebalanceTree() {
     tree.m_root = BuildBalanced(0, treeLeaves_.size(), nullptr);
 }
 
+bool PhysicsWorld::IsCollider(const Component& comp) {
+    // dynamic_cast walks the class chain comparing type names by strcmp; a moved object's few
+    // component types are asked every step, so each type's answer is kept.
+    const std::type_info* type = &typeid(comp);
+    for (const auto& [known, collider] : colliderTypes_)
+        if (known == type) return collider;
+    const bool collider = dynamic_cast<const Collider*>(&comp) != nullptr;
+    colliderTypes_.emplace_back(type, collider);
+    return collider;
+}
+
 void PhysicsWorld::SyncTransforms() {
     // Syncing reads poses and never moves anything, so the list does not grow under the loop.
     for (Transform* t : changed_) {
         t->ClearChangeQueued();
-        for (const auto& comp : t->gameObject()->components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->body_ && c->body_->enabled) Sync(*c);
+        for (const auto& comp : t->gameObject()->components()) {
+            if (!IsCollider(*comp)) continue;
+            auto* c = static_cast<Collider*>(comp.get());
+            if (c->body_ && c->body_->enabled) Sync(*c);
+        }
     }
     changed_.clear();
 }
