@@ -6,8 +6,12 @@ GEN := -G Ninja
 # two-core machines CI may get.
 LINES_ONLY := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
-.PHONY: run test build deps bench perf clean sanitize fuzz soak
+.PHONY: run test build deps bench perf clean sanitize fuzz soak killtest test-arm64
 FUZZ_SECONDS ?= 60
+# FUZZ_RUNS=N stops each target after N executions instead; FUZZ_JOBS targets run at a time.
+FUZZ_RUNS ?=
+FUZZ_JOBS ?= 8
+FUZZ_MERGE ?= 0
 
 deps:
 	@bash scripts/install-deps.sh
@@ -53,7 +57,32 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) \
 		-DRAILWILD_FUZZ=ON -DRAILWILD_TESTS=OFF -DRAILWILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)/fuzz -j $(JOBS) --target railwild_fuzz
-	@bash scripts/fuzz.sh $(BUILD_DIR)/fuzz $(FUZZ_SECONDS)
+	@FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_MERGE=$(FUZZ_MERGE) bash scripts/fuzz.sh $(BUILD_DIR)/fuzz $(FUZZ_SECONDS)
+
+# The whole game killed at random moments of runs, game overs and payouts: make killtest KILLS=N.
+KILLS ?= 200
+KILL_JOBS ?= 4
+killtest: deps
+	@cmake -S . -B $(BUILD_DIR)/test $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) >/dev/null
+	@cmake --build $(BUILD_DIR)/test -j $(JOBS) --target railwild
+	@python3 scripts/killtest.py $(BUILD_DIR)/test/railwild $(KILLS) --jobs $(KILL_JOBS)
+
+# The phone's CPU: cross-builds everything for 64-bit ARM, runs the tests under qemu-user and a
+# headless bot run of ARM64_BOT_SECONDS of game time, and prints its emulated frames per second.
+# Not part of CI (docs/android.md has its time). Tests labelled ARM64_SKIP_LABEL are left out; none
+# carries the label today.
+ARM64_DIR ?= $(BUILD_DIR)/arm64
+ARM64_BOT_SECONDS ?= 60
+ARM64_SKIP_LABEL ?= slow-emulated
+ARM64_TOOLCHAIN := $(CURDIR)/cmake/toolchain-aarch64-linux-gnu.cmake
+test-arm64:
+	@bash scripts/install-arm64-deps.sh
+	@cmake -S . -B $(ARM64_DIR) $(GEN) -DCMAKE_TOOLCHAIN_FILE=$(ARM64_TOOLCHAIN) \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) >/dev/null
+	@cmake --build $(ARM64_DIR) -j $(JOBS)
+	@cd $(ARM64_DIR) && ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen \
+		ctest --output-on-failure -j $(JOBS) --timeout 1800 -LE '^$(ARM64_SKIP_LABEL)$$'
+	@bash scripts/arm64-bot-run.sh $(ARM64_DIR) $(ARM64_BOT_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -6,105 +6,9 @@
 #include "engine/core/Time.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace app {
 namespace {
-
-bool ToNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
-}
-
-bool ParseLine(const std::vector<std::string>& w, ScriptAction& a, std::string& why) {
-    double t = 0.0;
-    if (!ToNumber(w[0], t) || t < 0.0) {
-        why = "expected a time in seconds first, got \"" + w[0] + "\"";
-        return false;
-    }
-    a.time = t;
-    if (w.size() < 2) {
-        why = "missing an action after the time";
-        return false;
-    }
-    const std::string& verb = w[1];
-    auto arity = [&](size_t n) {
-        if (w.size() == n + 2) return true;
-        why = "\"" + verb + "\" takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments");
-        return false;
-    };
-    if (verb == "start" || verb == "pause" || verb == "resume") {
-        if (!arity(0)) return false;
-        a.kind = verb == "start"   ? ScriptAction::Kind::Start
-                 : verb == "pause" ? ScriptAction::Kind::Pause
-                                   : ScriptAction::Kind::Resume;
-        return true;
-    }
-    if (verb == "swipe") {
-        if (!arity(1)) return false;
-        a.kind = ScriptAction::Kind::Swipe;
-        const std::string& d = w[2];
-        if (d == "left")
-            a.direction = {-1, 0};
-        else if (d == "right")
-            a.direction = {1, 0};
-        else if (d == "up")
-            a.direction = {0, 1};
-        else if (d == "down")
-            a.direction = {0, -1};
-        else {
-            why = "swipe needs left, right, up or down, got \"" + d + "\"";
-            return false;
-        }
-        return true;
-    }
-    if (verb == "key") {
-        if (!arity(1)) return false;
-        a.kind = ScriptAction::Kind::Key;
-        const auto k = engine::EnumParse<engine::KeyCode>(w[2]);
-        if (!k || *k == engine::KeyCode::None || *k == engine::KeyCode::Count) {
-            why = "unknown key \"" + w[2] + "\"";
-            return false;
-        }
-        a.key = *k;
-        return true;
-    }
-    if (verb == "tap") {
-        if (!arity(2)) return false;
-        a.kind = ScriptAction::Kind::Tap;
-        double x = 0, y = 0;
-        if (!ToNumber(w[2], x) || !ToNumber(w[3], y) || x < 0 || y < 0) {
-            why = "tap needs two pixel coordinates, got \"" + w[2] + " " + w[3] + "\"";
-            return false;
-        }
-        a.position = {static_cast<float>(x), static_cast<float>(y)};
-        return true;
-    }
-    if (verb == "press") {
-        if (!arity(1)) return false;
-        a.kind = ScriptAction::Kind::Press;
-        a.name = w[2];
-        return true;
-    }
-    if (verb == "powerup") {
-        if (!arity(1)) return false;
-        a.kind = ScriptAction::Kind::Powerup;
-        const auto k = engine::EnumParse<game::PropType>(w[2]);
-        if (!k || *k == game::PropType::_notset) {
-            why = "unknown power-up \"" + w[2] + "\"";
-            return false;
-        }
-        a.powerup = *k;
-        return true;
-    }
-    why = "unknown action \"" + verb + "\"";
-    return false;
-}
 
 // ---- Player ----
 
@@ -122,7 +26,13 @@ struct PlayerState {
     int played = 0;
     std::vector<Gesture> gestures;
     std::vector<engine::KeyCode> keysToRelease;
+    std::vector<engine::PadButton> buttonsToRelease;
     int64_t nextFinger = 1000;
+    /// The `dt` lines, in time order, apart from the actions.
+    std::vector<ScriptAction> frameTimes;
+    size_t nextFrameTime = 0;
+    double frameSeconds = 0.0;
+    std::function<void(const ScriptAction&)> observer;
 };
 
 PlayerState& P() {
@@ -159,6 +69,10 @@ void Carry(const ScriptAction& a) {
     case ScriptAction::Kind::Key:
         PressKey(a.key);
         break;
+    case ScriptAction::Kind::Button:
+        engine::Input::InjectPadButton(a.button, true);
+        p.buttonsToRelease.push_back(a.button);
+        break;
     case ScriptAction::Kind::Press:
         if (!p.hooks.press || !p.hooks.press(a.name))
             engine::Log::Warning("script line ", a.line, ": no button \"", a.name, "\" on screen");
@@ -168,6 +82,8 @@ void Carry(const ScriptAction& a) {
             engine::Log::Warning("script line ", a.line, ": the power-up ", engine::EnumName(a.powerup),
                                  " was not given");
         break;
+    case ScriptAction::Kind::FrameTime:
+        return; // read by FrameSeconds before the frame, never carried
     case ScriptAction::Kind::Tap: {
         const engine::Vector2 pos(a.position.x, static_cast<float>(engine::Screen::height()) - a.position.y);
         const int64_t f = p.nextFinger++;
@@ -185,6 +101,8 @@ void Carry(const ScriptAction& a) {
     }
     }
     ++p.played;
+    if (p.observer && (a.kind == ScriptAction::Kind::Press || a.kind == ScriptAction::Kind::Powerup))
+        p.observer(a);
     engine::Log::Info("script line ", a.line, ": ", a.text);
 }
 
@@ -194,6 +112,9 @@ void Step() {
     for (engine::KeyCode k : p.keysToRelease)
         engine::Input::InjectKey(k, false);
     p.keysToRelease.clear();
+    for (engine::PadButton b : p.buttonsToRelease)
+        engine::Input::InjectPadButton(b, false);
+    p.buttonsToRelease.clear();
     for (Gesture& g : p.gestures) {
         const engine::Vector2 at = g.origin + g.direction * (ScriptPlayer::kSwipeStepPixels * g.step);
         if (g.step == 0)
@@ -214,53 +135,18 @@ void Step() {
 
 } // namespace
 
-bool ParseScript(const std::string& text, const std::string& file, std::vector<ScriptAction>& out,
-                 std::string& error) {
-    out.clear();
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;)
-            w.push_back(word);
-        if (w.empty() || w[0][0] == '#') continue;
-        ScriptAction a;
-        std::string why;
-        if (!ParseLine(w, a, why)) {
-            error = file + ":" + std::to_string(number) + ": " + why;
-            out.clear();
-            return false;
-        }
-        a.line = number;
-        a.text = line;
-        out.push_back(std::move(a));
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const ScriptAction& x, const ScriptAction& y) { return x.time < y.time; });
-    return true;
-}
-
-bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the script";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str(), path, out, error);
-}
-
 void ScriptPlayer::Install(std::vector<ScriptAction> actions, ScriptHooks hooks) {
     PlayerState& p = P();
+    auto observer = std::move(p.observer);
     p = PlayerState{};
-    p.actions = std::move(actions);
+    p.observer = std::move(observer);
+    for (ScriptAction& a : actions)
+        (a.kind == ScriptAction::Kind::FrameTime ? p.frameTimes : p.actions).push_back(std::move(a));
     p.hooks = std::move(hooks);
-    engine::Engine::SetSystem(engine::FramePhase::PlatformEvents, "script", [] { Step(); });
+    // Ahead of the step that reads the input (the window's, or the headless one), so what it
+    // injects is read in the same frame.
+    const char* input = engine::Engine::HasSystem("platform.events") ? "platform.events" : "input";
+    engine::Engine::SetSystemBefore(engine::FramePhase::PlatformEvents, "script", input, [] { Step(); });
 }
 
 void ScriptPlayer::Uninstall() {
@@ -270,6 +156,23 @@ void ScriptPlayer::Uninstall() {
 
 int ScriptPlayer::played() {
     return P().played;
+}
+
+bool ScriptPlayer::finished() {
+    const PlayerState& p = P();
+    return p.next >= p.actions.size() && p.gestures.empty() && p.keysToRelease.empty();
+}
+
+double ScriptPlayer::FrameSeconds(double fallback) {
+    PlayerState& p = P();
+    const double now = engine::Time::realtimeAsDouble();
+    while (p.nextFrameTime < p.frameTimes.size() && p.frameTimes[p.nextFrameTime].time <= now + 1e-9)
+        p.frameSeconds = p.frameTimes[p.nextFrameTime++].seconds;
+    return p.frameSeconds > 0.0 ? p.frameSeconds : fallback;
+}
+
+void ScriptPlayer::SetObserver(std::function<void(const ScriptAction&)> observer) {
+    P().observer = std::move(observer);
 }
 
 } // namespace app

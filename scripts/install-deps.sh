@@ -17,6 +17,8 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libhiredis-dev redis-server
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the kill test's driver
+  python3
 )
 
 missing=()

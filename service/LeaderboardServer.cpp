@@ -2,7 +2,9 @@
 
 #include "service/Protocol.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <httplib.h>
 #include <sys/socket.h>
@@ -88,6 +90,52 @@ const char* DefaultMessage(int status) {
     }
 }
 
+// httplib answers a request only from a connection's stream; reading one from memory lets the whole
+// path (request line, headers, body, routes) run without a socket.
+class MemoryStream final : public httplib::Stream {
+public:
+    MemoryStream(std::string_view in, std::string addr) : in(in), addr(std::move(addr)) {}
+    bool is_readable() const override { return at < in.size(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t size) override {
+        const size_t n = std::min(size, in.size() - at);
+        std::memcpy(ptr, in.data() + at, n);
+        at += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        out.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = addr;
+        port = 40000;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = "127.0.0.1";
+        port = 80;
+    }
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+    std::string_view in;
+    size_t at = 0;
+    std::string addr;
+    std::string out;
+};
+
+class HttpServer final : public httplib::Server {
+public:
+    std::string Serve(std::string_view request, const std::string& remoteAddr) {
+        MemoryStream stream(request, remoteAddr);
+        bool closed = false;
+        // A request that cannot be read, or one asking to close, ends the connection as it would
+        // on a socket.
+        while (stream.is_readable() && !closed)
+            if (!process_request(stream, false, closed, {})) break;
+        return std::move(stream.out);
+    }
+};
+
 } // namespace
 
 LeaderboardServer::LeaderboardServer(ScoreStore& store, const DailyWord& dailyWord, ServerOptions options_)
@@ -95,7 +143,7 @@ LeaderboardServer::LeaderboardServer(ScoreStore& store, const DailyWord& dailyWo
       deviceLimiter(options.ratePerSecond, options.rateBurst),
       // Calls without a device id are limited per address, with room for players behind one NAT.
       addressLimiter(options.ratePerSecond * 10, options.rateBurst * 10),
-      http(std::make_unique<httplib::Server>()) {
+      http(std::make_unique<HttpServer>()) {
     if (!options.now) options.now = [] { return static_cast<int64_t>(std::time(nullptr)); };
     Route();
 }
@@ -137,6 +185,10 @@ void LeaderboardServer::Stop() {
         http->stop();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+std::string LeaderboardServer::ServeBytes(std::string_view request, const std::string& remoteAddr) {
+    return static_cast<HttpServer&>(*http).Serve(request, remoteAddr);
 }
 
 // ---- Routes and limits ----

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace httplib {
 class Server;
@@ -43,6 +44,12 @@ public:
     /// Serves until Stop(); call after Bind, usually on its own thread. Once only.
     bool Listen();
     void Stop();
+
+    /// Answers the raw HTTP requests in `request` one after another, as one kept-alive connection
+    /// from `remoteAddr` would have them answered, without a socket (the fuzz target feeds the
+    /// service's whole request parsing this way). The raw responses, concatenated; a request that
+    /// cannot be answered at all, or one asking to close, ends the connection.
+    std::string ServeBytes(std::string_view request, const std::string& remoteAddr = "127.0.0.1");
 
 private:
     void Route();

@@ -31,6 +31,7 @@ struct DisplayState {
     DebugOverlay overlay;
     bool overlayOn = false;
     bool renderingPaused = false;
+    std::function<void(const SDL_Event&)> inputHeld;
     std::string screenshotPath;
     bool screenshotDone = false;
     Image lastShot;
@@ -67,7 +68,10 @@ void PumpEvents() {
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
             SyncScreenSize();
-        Input::HandleEvent(e);
+        if (d.inputHeld)
+            d.inputHeld(e);
+        else
+            Input::HandleEvent(e);
     }
     Input::BeginFrame();
     if (Input::GetKeyDown(KeyCode::F3)) d.overlayOn = !d.overlayOn;
@@ -221,6 +225,10 @@ bool Display::overlayVisible() {
 void Display::SetOverlayVisible(bool on) {
     Disp().overlayOn = on;
 }
+void Display::HoldInput(std::function<void(const SDL_Event&)> watcher) {
+    D().inputHeld = std::move(watcher);
+}
+
 void Display::SetRenderingPaused(bool paused) {
     Disp().renderingPaused = paused;
 }

@@ -2,12 +2,17 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Singletons.h"
+#include "engine/platform/Application.h"
 
+#include <SDL.h>
+#include <SDL_gamecontroller.h>
 #include <SDL_touch.h>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace engine {
 
@@ -24,6 +29,12 @@ struct Finger {
 
 constexpr int kKeys = static_cast<int>(KeyCode::Count);
 constexpr int kButtons = 5;
+constexpr int kPadButtons = static_cast<int>(PadButton::Count);
+
+struct Pad {
+    SDL_JoystickID id = -1;
+    SDL_GameController* controller = nullptr;
+};
 
 struct InputState {
     std::vector<SDL_Event> queue;
@@ -33,6 +44,10 @@ struct InputState {
     std::array<bool, kKeys> keys{}, keysDown{}, keysUp{};
     std::array<bool, kButtons> buttons{}, buttonsDown{}, buttonsUp{};
     Vector2 mouse{0.0f};
+    std::array<bool, kPadButtons> pad{}, padDown{};
+    Vector2 stick{0.0f};                   // left stick, -1..1, y down
+    PadButton stickHeld = PadButton::None; // the direction the stick is pressing; None once re-armed
+    std::vector<Pad> pads;
 };
 
 InputState& InputS() {
@@ -68,6 +83,57 @@ Finger* FindFinger(int64_t sdlId) {
     for (auto& f : InputS().fingers)
         if (f.sdlId == sdlId) return &f;
     return nullptr;
+}
+
+void PressPad(PadButton b) {
+    State& s = S();
+    const size_t i = static_cast<size_t>(b);
+    if (!s.pad[i]) s.padDown[i] = true;
+}
+
+// The stick as a d-pad: one press per push, re-armed only back near the centre.
+void UpdateStick() {
+    State& s = S();
+    const float ax = std::fabs(s.stick.x), ay = std::fabs(s.stick.y);
+    if (s.stickHeld != PadButton::None) {
+        if (ax <= Input::kStickRelease && ay <= Input::kStickRelease) s.stickHeld = PadButton::None;
+        return;
+    }
+    if (std::max(ax, ay) < Input::kStickPush) return;
+    const PadButton dir = ax >= ay ? (s.stick.x < 0.0f ? PadButton::DPadLeft : PadButton::DPadRight)
+                                   : (s.stick.y < 0.0f ? PadButton::DPadUp : PadButton::DPadDown);
+    PressPad(dir);
+    s.stickHeld = dir;
+}
+
+void OpenPad(int deviceIndex) {
+    // Tests push device events without a controller subsystem: nothing to open then.
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) || !SDL_IsGameController(deviceIndex)) return;
+    State& s = S();
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (const Pad& p : s.pads)
+        if (p.id == id) return; // SDL reports pads present at start-up once more
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) {
+        Log::Warning("cannot open gamepad ", deviceIndex, ": ", SDL_GetError());
+        return;
+    }
+    const char* name = SDL_GameControllerName(c);
+    s.pads.push_back({id, c});
+    Log::Info("gamepad connected: ", name ? name : "unnamed");
+}
+
+void ClosePad(SDL_JoystickID id) {
+    State& s = S();
+    auto it = std::find_if(s.pads.begin(), s.pads.end(), [id](const Pad& p) { return p.id == id; });
+    if (it == s.pads.end()) return;
+    SDL_GameControllerClose(it->controller);
+    s.pads.erase(it);
+    Log::Info("gamepad disconnected");
+    // A button held while the cable came out must not stay held.
+    s.pad.fill(false);
+    s.stick = Vector2(0.0f);
+    s.stickHeld = PadButton::None;
 }
 
 void Apply(const SDL_Event& e) {
@@ -131,6 +197,32 @@ void Apply(const SDL_Event& e) {
         s.keys[i] = down;
         break;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const PadButton b = Input::FromSdlButton(e.cbutton.button);
+        if (b == PadButton::None) break;
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (down) PressPad(b);
+        s.pad[static_cast<size_t>(b)] = down;
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        const float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+            s.stick.x = v;
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+            s.stick.y = v;
+        else
+            break;
+        UpdateStick();
+        break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        OpenPad(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        ClosePad(e.cdevice.which);
+        break;
     default:
         break;
     }
@@ -172,6 +264,7 @@ void Input::BeginFrame() {
     s.keysUp.fill(false);
     s.buttonsDown.fill(false);
     s.buttonsUp.fill(false);
+    s.padDown.fill(false);
     // Swap out first: applying an event never queues another, but keep the loop safe anyway.
     std::vector<SDL_Event> events;
     events.swap(s.queue);
@@ -222,8 +315,20 @@ const Touch& Input::GetRawTouch(int i) {
     return InputS().rawTouches[static_cast<size_t>(i)];
 }
 
+void Input::PollSdlEvents() {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        Application::HandleEvent(e);
+        HandleEvent(e);
+    }
+}
+
 void Input::Install() {
-    Engine::SetSystem(FramePhase::PlatformEvents, "input", [] { BeginFrame(); });
+    Engine::SetSystem(FramePhase::PlatformEvents, "input", [] {
+        PollSdlEvents();
+        BeginFrame();
+    });
 }
 
 int Input::touchCount() {
@@ -263,6 +368,17 @@ bool Input::anyKeyDown() {
     const InputState& s = InputS();
     return std::any_of(s.keysDown.begin(), s.keysDown.end(), [](bool b) { return b; }) ||
            std::any_of(s.buttonsDown.begin(), s.buttonsDown.end(), [](bool b) { return b; });
+}
+
+bool Input::GetPadButton(PadButton b) {
+    if (b <= PadButton::None || b >= PadButton::Count) return false;
+    return S().pad[static_cast<size_t>(b)] || S().stickHeld == b;
+}
+bool Input::GetPadButtonDown(PadButton b) {
+    return b > PadButton::None && b < PadButton::Count && S().padDown[static_cast<size_t>(b)];
+}
+int Input::padCount() {
+    return static_cast<int>(S().pads.size());
 }
 
 void Input::InjectTouchDown(int64_t finger, const Vector2& pos) {
@@ -313,6 +429,61 @@ void Input::InjectKey(KeyCode k, bool down) {
     e.key.keysym.sym = sym;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     HandleEvent(e);
+}
+
+void Input::InjectPadButton(PadButton b, bool down) {
+    if (b <= PadButton::None || b >= PadButton::Count) return;
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    for (int c = 0; c < SDL_CONTROLLER_BUTTON_MAX; ++c)
+        if (FromSdlButton(c) == b) e.cbutton.button = static_cast<Uint8>(c);
+    e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    HandleEvent(e);
+}
+
+void Input::InjectPadAxis(int axis, float value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<Uint8>(axis);
+    e.caxis.value = static_cast<Sint16>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+    HandleEvent(e);
+}
+
+PadButton Input::FromSdlButton(int b) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+        return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+        return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+        return PadButton::Guide;
+    case SDL_CONTROLLER_BUTTON_START:
+        return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+        return PadButton::LeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+        return PadButton::RightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return PadButton::DPadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return PadButton::DPadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return PadButton::DPadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return PadButton::DPadRight;
+    default:
+        return PadButton::None;
+    }
 }
 
 KeyCode Input::FromSdlKey(SDL_Keycode k) {
@@ -372,6 +543,11 @@ void Input::Reset() {
     s.buttonsDown.fill(false);
     s.buttonsUp.fill(false);
     s.mouse = Vector2(0.0f);
+    // Open pads stay open (they are devices, not frame state); only what they held is let go.
+    s.pad.fill(false);
+    s.padDown.fill(false);
+    s.stick = Vector2(0.0f);
+    s.stickHeld = PadButton::None;
 }
 
 } // namespace engine

@@ -9,6 +9,12 @@
 // buttons report real mice only.
 //
 // Positions are screen pixels with the origin at the bottom-left (y up), like camera screen points.
+//
+// Gamepads come through SDL's game-controller interface, so every pad reads with one layout (A is
+// the bottom face button). Pads are opened as SDL reports them plugged in and closed when pulled;
+// their buttons read as one pad. The left stick is read as a d-pad: a push past kStickPush along
+// its main axis presses that direction once, and it presses again only after the stick has come
+// back within kStickRelease of the centre, so one push is one press however long it is held.
 
 #include "engine/core/Enum.h"
 #include "engine/core/Math.h"
@@ -34,6 +40,10 @@ RW_ENUM(KeyCode, None, Escape, Return, Space, Backspace, Tab, UpArrow, DownArrow
         LeftAlt, RightAlt, Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9, A,
         B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z, Count)
 
+/// Gamepad buttons in SDL's game-controller layout.
+RW_ENUM(PadButton, None, A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+        DPadUp, DPadDown, DPadLeft, DPadRight, Count)
+
 class Input {
 public:
     // ---- Queries (valid for the whole frame) ----
@@ -55,6 +65,15 @@ public:
     static bool GetKeyDown(KeyCode k);
     static bool GetKeyUp(KeyCode k);
     static bool anyKeyDown();
+    /// Held on any pad; the d-pad directions also read the left stick.
+    static bool GetPadButton(PadButton b);
+    static bool GetPadButtonDown(PadButton b); ///< pressed this frame
+    /// Gamepads open now (hot-plugged in and out with the device events).
+    static int padCount();
+    /// Stick deflection (0..1 of full travel) that presses a direction, and the one it must come
+    /// back within before the next press.
+    static constexpr float kStickPush = 0.5f;
+    static constexpr float kStickRelease = 0.25f;
     /// Escape on the desktop, the back button on Android (SDL maps both to Escape).
     static bool backPressed() { return GetKeyDown(KeyCode::Escape); }
 
@@ -75,8 +94,15 @@ public:
     static void InjectTouchCancel(int64_t finger);
     static void InjectMouseButton(int button, bool down, const Vector2& pos);
     static void InjectKey(KeyCode k, bool down);
+    static void InjectPadButton(PadButton b, bool down);
+    /// A left-stick axis (SDL_CONTROLLER_AXIS_LEFTX / LEFTY) at -1..1, y positive downwards as SDL has it.
+    static void InjectPadAxis(int axis, float value);
 
     static KeyCode FromSdlKey(SDL_Keycode k);
+    static PadButton FromSdlButton(int sdlButton);
+    /// Reads SDL's event queue into HandleEvent when SDL's event system is running; the window's
+    /// pump does its own reading, this serves headless runs and tests that push SDL events.
+    static void PollSdlEvents();
     static void Reset();
 };
 

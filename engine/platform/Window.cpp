@@ -63,6 +63,14 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o) {
     auto w = std::unique_ptr<Window>(new Window());
     const char* driver = SDL_GetCurrentVideoDriver();
     w->offscreen_ = driver && std::strcmp(driver, "offscreen") == 0;
+    // Gamepads only where someone can hold one: an offscreen frame must not depend on a pad that
+    // happens to be plugged in. A machine without joystick support plays on without them.
+    if (!w->offscreen_) {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+            w->gamepads_ = true;
+        else
+            Log::Warning("gamepads are not available: ", SDL_GetError());
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -95,6 +103,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o) {
 }
 
 Window::~Window() {
+    if (gamepads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     if (g_videoUsers > 0 && --g_videoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

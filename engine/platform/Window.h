@@ -46,6 +46,7 @@ private:
     void* context_ = nullptr;
     bool fullscreen_ = false;
     bool offscreen_ = false;
+    bool gamepads_ = false; // the controller subsystem was started for this window
 };
 
 /// Parses "WxH" (e.g. "540x960"); false for anything else or sizes outside 16..16384.

@@ -48,7 +48,17 @@ const std::vector<std::string>& CharacterClips::All() {
                                                  "hitMid",
                                                  "stumbleDeath",
                                                  "fall",
-                                                 "hitMoving"};
+                                                 "hitMoving",
+                                                 "rollSpin",
+                                                 "stumbleTrip",
+                                                 "hover",
+                                                 "hoverDive",
+                                                 "hoverJump",
+                                                 "hoverHangtime",
+                                                 "hoverJumpSpin",
+                                                 "hoverHangtimeSpin",
+                                                 "grind_land",
+                                                 "hoverRun"};
     return all;
 }
 

@@ -74,6 +74,15 @@ bool InRange(float v, float lo, float hi) {
     return std::isfinite(v) && v >= lo && v <= hi;
 }
 
+// A bad value is reported and leaves the field as it was. The piece is dropped then, but the
+// checks that still run on it to report everything at once divide by its row length.
+bool SetFloat(const std::string& v, float& field, float lo, float hi) {
+    float parsed = 0.0f;
+    if (!ParseFloat(v, parsed) || !InRange(parsed, lo, hi)) return false;
+    field = parsed;
+    return true;
+}
+
 bool ParseInt(const std::string& v, int& out) {
     try {
         size_t used = 0;
@@ -663,8 +672,7 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
             ok = e.has_value();
             if (ok) current.envType = *e;
         } else if (key == "length") {
-            ok = ParseFloat(value, current.zSize) && current.zSize > 0.0f &&
-                 InRange(current.zSize, 0.0f, kMaxPieceLength);
+            ok = SetFloat(value, current.zSize, std::nextafter(0.0f, 1.0f), kMaxPieceLength);
         } else if (key == "native") {
             ok = ParseBool(value, current.isNative);
         } else if (key == "probability") {
@@ -680,9 +688,9 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
         } else if (key == "mirror") {
             ok = ParseBool(value, current.mirror);
         } else if (key == "setPieceDelay") {
-            ok = ParseFloat(value, current.setPieceDelay) && InRange(current.setPieceDelay, 0.0f, 10.0f);
+            ok = SetFloat(value, current.setPieceDelay, 0.0f, 10.0f);
         } else if (key == "rowLength") {
-            ok = ParseFloat(value, current.rowLength) && InRange(current.rowLength, 1.0f, kMaxPieceLength);
+            ok = SetFloat(value, current.rowLength, 1.0f, kMaxPieceLength);
         } else if (key == "checkpoint") {
             std::istringstream parts(value);
             std::string lane, z;
@@ -1271,27 +1279,6 @@ json PieceBuilder::ToPrefab(const PieceDef& def) {
              {"components", json::array({Box({0.0f, 20.0f, 0.0f}, {70.0f, 40.0f, 2.0f}, true), point})}});
     }
     return {{"name", def.name}, {"components", json::array({piece})}, {"children", children}};
-}
-
-std::vector<engine::GameObject*> PieceBuilder::Instantiate(const std::vector<PieceDef>& defs,
-                                                           engine::Transform* parent) {
-    // The track swaps the art's materials; give it them before any piece is awoken.
-    if (Track* track = Track::Instance()) PieceArt::InstallOn(*track);
-    std::vector<engine::GameObject*> out;
-    out.reserve(defs.size());
-    engine::Scene& scene = engine::Scene::Current();
-    for (const PieceDef& def : defs) {
-        // Dressed while still under construction, so the piece collects its renderers when awoken.
-        scene.BeginConstruction();
-        engine::GameObject* go = engine::InstantiateJson(ToPrefab(def), def.file, parent);
-        if (go) {
-            PieceArt::Dress(*go, def);
-            go->transform().SetPosition({0.0f, kParkedY, 0.0f});
-            out.push_back(go);
-        }
-        scene.FinishConstruction(go);
-    }
-    return out;
 }
 
 // ---- Validation ----

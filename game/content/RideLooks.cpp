@@ -68,6 +68,26 @@ engine::Transform* FindLook(const engine::GameObject& root, RideLook look) {
 }
 } // namespace
 
+engine::MeshPtr TramcarMesh() {
+    // Built once: the car under the runner and the one waiting at the stops share it.
+    static engine::MeshPtr mesh = [] {
+        std::vector<engine::MeshPtr> keep;
+        std::vector<engine::MergePart> car;
+        auto add = [&](engine::MeshPtr m, const Vector3& at) {
+            car.push_back({m.get(), At(at), 0, 0, engine::Colors::white});
+            keep.push_back(std::move(m));
+        };
+        const engine::Color body(0.8f, 0.15f, 0.15f, 1.0f), trim(0.95f, 0.85f, 0.3f, 1.0f);
+        add(engine::Primitives::Box({8.0f, 3.0f, 12.0f}, body), {0.0f, 1.5f, 0.0f});
+        add(engine::Primitives::Box({8.4f, 0.6f, 12.4f}, trim), {0.0f, 3.2f, 0.0f});
+        for (float zz : {-4.0f, 4.0f})
+            for (float xx : {-3.6f, 3.6f})
+                add(engine::Primitives::Cylinder(1.0f, 0.6f, 10, engine::Colors::black), {xx, 0.2f, zz});
+        return engine::MergeMeshes(car, "Tramcar");
+    }();
+    return mesh;
+}
+
 void BuildRideLooks(engine::GameObject& root) {
     if (FindLook(root, RideLook::board)) return;
     std::vector<engine::MeshPtr> keep;
@@ -105,13 +125,8 @@ void BuildRideLooks(engine::GameObject& root) {
     add(shoes, engine::Primitives::Box({1.0f, 0.3f, 0.6f}, engine::Colors::white), {0.72f, 0.6f, -0.6f});
     RidePart(root, LookName(RideLook::shoes), {0.0f, 0.45f, 0.0f}, shoes, keep);
 
-    std::vector<engine::MergePart> car;
-    const engine::Color body(0.8f, 0.15f, 0.15f, 1.0f), trim(0.95f, 0.85f, 0.3f, 1.0f);
-    add(car, engine::Primitives::Box({8.0f, 3.0f, 12.0f}, body), {0.0f, 1.5f, 0.0f});
-    add(car, engine::Primitives::Box({8.4f, 0.6f, 12.4f}, trim), {0.0f, 3.2f, 0.0f});
-    for (float zz : {-4.0f, 4.0f})
-        for (float xx : {-3.6f, 3.6f})
-            add(car, engine::Primitives::Cylinder(1.0f, 0.6f, 10, engine::Colors::black), {xx, 0.2f, zz});
+    std::vector<engine::MergePart> car{
+        {TramcarMesh().get(), engine::Matrix4(1.0f), 0, 0, engine::Colors::white}};
     RidePart(root, LookName(RideLook::tramcar), {0.0f, -1.0f, 0.0f}, car, keep);
 }
 

@@ -126,10 +126,7 @@ void GetFreeRewardPopup::Update() {
     // The key that opened the offer from the menu must not also take it.
     if (!isRewardShowing || engine::Time::frameCount() == shownFrame_) return;
     if (!controller() || controller()->GetCurrentPopupName() != screenName()) return;
-    using engine::Input;
-    const bool alt = Input::GetKey(engine::KeyCode::LeftAlt) || Input::GetKey(engine::KeyCode::RightAlt);
-    if (Input::GetKeyDown(engine::KeyCode::Space) || (!alt && Input::GetKeyDown(engine::KeyCode::Return)))
-        GetOnClick();
+    if (controller()->Options().Bindings().ConfirmPressed()) GetOnClick();
 }
 
 bool GetFreeRewardPopup::HandleBackKey() {
@@ -159,6 +156,7 @@ void GetFreeRewardPopup::GetOnClick() {
         switch (d.rewardType) {
         case FreeRewardType::coins:
         case FreeRewardType::viewcoins:
+            engine::Log::Info("Coins granted: ", d.num, " free reward");
             p.SetAmountOfCoins(p.amountOfCoins() + d.num);
             break;
         case FreeRewardType::keys:

@@ -142,6 +142,11 @@ void IngameScreen::UpdateHelmetButton() {
 
 void IngameScreen::Update() {
     UpdateHelmetButton();
+    // The pause binding does what the pause button does, while the button is there to press.
+    if (UIScreenController* c = controller();
+        c && pauseButton && pauseButton->gameObject()->activeInHierarchy() && c->IsPopupQueueEmpty() &&
+        c->Options().Bindings().Pressed(ControlAction::pause))
+        pauseButton->Click();
     const HudSources& s = sources();
     // Multiplier colour cycle: half a second from white to electric blue, while a bonus runs and
     // double score is off (double score has its own slot colours).

@@ -104,11 +104,7 @@ void FrontScreen::Update() {
     // Only while this is the screen in front: a popup over the menu takes the keys.
     if (!controller() || controller()->GetTopScreenName() != "FrontUI" || !controller()->IsPopupQueueEmpty())
         return;
-    using engine::Input;
-    // Alt+Enter belongs to the window (full screen), not to the game.
-    const bool alt = Input::GetKey(engine::KeyCode::LeftAlt) || Input::GetKey(engine::KeyCode::RightAlt);
-    if (Input::GetKeyDown(engine::KeyCode::Space) || (!alt && Input::GetKeyDown(engine::KeyCode::Return)))
-        StartRun();
+    if (controller()->Options().Bindings().ConfirmPressed()) StartRun();
 }
 
 void FrontScreen::StartRun() {
@@ -158,12 +154,21 @@ void PauseScreen::Init() {
 
 void PauseScreen::Show() {
     UIBaseScreen::Show();
+    shownFrame_ = engine::Time::frameCount();
     UIScreenController* c = controller();
     if (c && c->run && c->run->HasRunController()) c->run->TriggerPause(true);
     if (resume_)
         resume_->interactable = true;
     else
         engine::Log::Error("Resume button Helper not set in Pause Screen.");
+}
+
+void PauseScreen::Update() {
+    UIScreenController* c = controller();
+    if (!c || !resume_ || engine::Time::frameCount() == shownFrame_ ||
+        c->GetTopScreenName() != screenName() || !c->IsPopupQueueEmpty())
+        return;
+    if (c->Options().Bindings().Pressed(ControlAction::pause)) resume_->Click();
 }
 
 // ---- SettingsPopup ----
@@ -176,7 +181,8 @@ struct Toggle {
 const Toggle kToggles[] = {{"Panel/Sound/Toggle", PlayerSwitch::sound},
                            {"Panel/Shake/Toggle", PlayerSwitch::reducedShake},
                            {"Panel/Fov/Toggle", PlayerSwitch::reducedFovPulse},
-                           {"Panel/LeftHanded/Toggle", PlayerSwitch::leftHanded}};
+                           {"Panel/LeftHanded/Toggle", PlayerSwitch::leftHanded},
+                           {"Panel/Ghost/Toggle", PlayerSwitch::ghost}};
 struct Volume {
     const char* row;
     PlayerVolume volume;
@@ -185,6 +191,11 @@ const Volume kVolumes[] = {{"Panel/Music", PlayerVolume::music}, {"Panel/Effects
 } // namespace
 
 void SettingsPopup::Init() {
+    if (engine::UIButton* b = FindButton("Panel/Keys/Row/Open"))
+        b->onClick.Add([this] {
+            // Over the settings, which come back when the controls close.
+            if (controller()) controller()->PushPopup("ControlsPopup");
+        });
     for (const Toggle& t : kToggles)
         if (engine::UIButton* b = FindButton(t.button)) {
             const PlayerSwitch option = t.option;

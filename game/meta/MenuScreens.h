@@ -49,15 +49,18 @@ class PauseScreen : public UIBaseScreen {
 public:
     void Init() override;
     void Show() override;
+    /// The pause binding resumes.
+    void Update() override;
     const char* TypeName() const override { return "PauseScreen"; }
 
 private:
     engine::UIButton* resume_ = nullptr;
+    int64_t shownFrame_ = -1; // the press that paused must not also resume
 };
 
 /// Settings: the sound switch, music and effects volumes, reduced camera shake and field-of-view
-/// pulses, a left-handed HUD, and the key bindings. They are the controller's player options
-/// (kept in the preference store), which put every change into effect at once.
+/// pulses, a left-handed HUD, and the way to the controls ("ControlsPopup"). They are the controller's player
+/// options (kept in the preference store), which put every change into effect at once.
 class SettingsPopup : public UIBaseScreen {
 public:
     /// One step of the volume buttons.

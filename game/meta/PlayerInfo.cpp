@@ -480,8 +480,22 @@ bool PlayerInfo::SaveIfDirty() {
 // ---- Loading ----
 
 void PlayerInfo::Load() {
-    const auto payload = FileUtil::Load(GetSavePath(), SaveSalt());
-    if (!payload || !ApplyPayload(*payload)) InitNew();
+    std::string error;
+    const auto payload = FileUtil::Load(GetSavePath(), SaveSalt(), &error);
+    const bool applied = payload && ApplyPayload(*payload);
+    if (!applied) InitNew();
+    // One line a start-up: what came back from the disk, for support and the kill test's checks.
+    std::string pending;
+    for (const CelebrationReward& r : pendingRewards_)
+        pending += (pending.empty() ? "" : ",") + std::to_string(r.Uid);
+    if (applied)
+        engine::Log::Info("Profile: loaded, coins ", amountOfCoins_, ", best ", highestScore_, ", pending [",
+                          pending, "]");
+    else if (!payload && error.rfind("File not found", 0) == 0)
+        engine::Log::Info("Profile: new (no saved profile)");
+    else
+        engine::Log::Warning("Profile: new, the saved one could not be read (",
+                             payload ? "its fields do not parse" : error, ")");
 }
 
 bool PlayerInfo::ApplyPayload(const std::vector<uint8_t>& bytes) {
@@ -1026,6 +1040,7 @@ void PlayerInfo::PayOutDailyWord() {
     switch (reward.type) {
     case DailyWordRewardType::Coins:
         if (reward.Amount >= 1) {
+            engine::Log::Info("Coins granted: ", reward.Amount, " daily word");
             SetAmountOfCoins(
                 static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{amountOfCoins_} + reward.Amount)));
             paid = true;

@@ -104,6 +104,7 @@ void RewardManager::PayoutCelebrationReward(const CelebrationReward& reward) {
     PlayerInfo& p = profile();
     switch (reward.rewardType) {
     case CelebrationRewardType::coins:
+        engine::Log::Info("Coins granted: ", reward.amount, " reward ", reward.Uid);
         p.SetAmountOfCoins(p.amountOfCoins() + reward.amount);
         break;
     case CelebrationRewardType::keys:

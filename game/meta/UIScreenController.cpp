@@ -240,6 +240,7 @@ void UIScreenController::ShowTop(const std::string& name) {
     UIBaseScreen* screen = GetScreenFromCache(name);
     if (!screen) return;
     Background(!_screenNamesWithoutBackground.count(name));
+    engine::Log::Info("Screen: ", name);
     screen->Show();
     shownScreens_.push_back(name);
     OnChangedScreen.Invoke(name);
@@ -308,6 +309,7 @@ void UIScreenController::ActivateNextPopup() {
     if (auto* w = first->GetComponent<engine::UIWidget>())
         w->depth = kPopupDepth + static_cast<int>(shownPopups_.size());
     _popupActive = true;
+    engine::Log::Info("Popup: ", _popupQueue.front());
     first->Show();
     first->GainFocus();
     shownPopups_.push_back(_popupQueue.front());
@@ -412,7 +414,7 @@ void UIScreenController::EnableBackButton(const std::string& name, bool enable) 
 // ---- Back key ----
 
 void UIScreenController::Update() {
-    if (!engine::Input::backPressed()) return;
+    if (!Options().Bindings().BackPressed()) return;
     if (GetCurrentPopupName() == kCelebration) return;
     UIBaseScreen* owner = nullptr;
     if (!_popupQueue.empty())

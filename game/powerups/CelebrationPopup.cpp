@@ -342,10 +342,10 @@ void CelebrationPopup::SkipNow() {
 void CelebrationPopup::Update() {
     if (!isActive()) return;
     if (openButton && openButton->interactable && openButton->isPressed()) OnPressed();
-    using engine::Input;
-    const bool back = Input::backPressed();
-    const bool confirm =
-        Input::GetKeyDown(engine::KeyCode::Space) || Input::GetKeyDown(engine::KeyCode::Return);
+    const ControlBindings& bind =
+        controller() ? controller()->Options().Bindings() : ControlBindings::Defaults();
+    const bool back = bind.BackPressed();
+    const bool confirm = bind.ConfirmPressed();
     if (!back && !confirm) return;
     if (openButton && openButton->interactable && stage == Stage::Closed) {
         OnPressed();
@@ -523,6 +523,7 @@ engine::Sequence CelebrationPopup::CountUpCoins(CelebrationReward reward, bool m
     PlayerInfo& p = PlayerInfo::Instance();
     // The coins and the queue change in one save: a kill from here on finds the coins banked and
     // the chest gone, never both or neither.
+    engine::Log::Info("Coins granted: ", reward.amount, " reward ", reward.Uid);
     p.SetAmountOfCoins(p.amountOfCoins() + reward.amount);
     RewardManager::RewardPayedOut(reward);
     p.SaveIfDirty();

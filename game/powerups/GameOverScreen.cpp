@@ -55,6 +55,12 @@ void GameOverScreen::Init() {
     tapCatcher = FindButton("TapCatcher");
     doubleCoinsButton = FindButton("DoubleBtn");
     if (doubleCoinsButton) doubleCoinsButton->onClick.Add([this] { DoubleOnClick(); });
+    watchButton = FindButton("WatchBtn");
+    if (watchButton)
+        watchButton->onClick.Add([this] {
+            StopCoinsCountUp();
+            if (IBestRunReplay* b = bestRun(); b && b->HasBestRun()) b->WatchBestRun();
+        });
     if (playButton) playButton->onClick.Add([this] { PlayAgain(); });
     if (menuButton)
         menuButton->onClick.Add([this] {
@@ -81,10 +87,7 @@ void GameOverScreen::Update() {
     if (!controller() || controller()->GetTopScreenName() != screenName() ||
         !controller()->IsPopupQueueEmpty())
         return;
-    using engine::Input;
-    const bool alt = Input::GetKey(engine::KeyCode::LeftAlt) || Input::GetKey(engine::KeyCode::RightAlt);
-    if (!Input::GetKeyDown(engine::KeyCode::Space) && (alt || !Input::GetKeyDown(engine::KeyCode::Return)))
-        return;
+    if (!controller()->Options().Bindings().ConfirmPressed()) return;
     // The first press skips the count-up, as a tap does; the next one plays.
     if (countingUpCoins)
         StopCoinsCountUp();
@@ -115,10 +118,12 @@ void GameOverScreen::Show() {
     }
     if (newBestBadge) newBestBadge->SetActive(newBest);
     if (bestLabel) bestLabel->SetText(std::to_string(p.highestScore()));
+    if (watchButton) watchButton->gameObject()->SetActive(bestRun() && bestRun()->HasBestRun());
 
     SetupBeforeChest();
     // The run's coins are banked now, with the best, not after the celebration: a kill while the
     // rewards are shown would otherwise lose them. The count-up only shows what is already in.
+    engine::Log::Info("Coins granted: ", runCoins_, " run");
     p.SetAmountOfCoins(p.amountOfCoins() + runCoins_);
     // The run is over and counted: on disk now, so a kill during what follows loses nothing of it.
     p.SaveIfDirty();
@@ -158,6 +163,7 @@ void GameOverScreen::OnAdEvent(AdEventType type, int id) {
     if (!doubleAsked_ || doubled_) return;
     doubled_ = true;
     PlayerInfo& p = PlayerInfo::Instance();
+    engine::Log::Info("Coins granted: ", runCoins_, " doubled");
     p.SetAmountOfCoins(p.amountOfCoins() + runCoins_);
     p.SaveIfDirty();
     collectedCoinsTo = 2 * runCoins_;

@@ -87,6 +87,7 @@ void LongMagnet::CoinHit(engine::Collider& other) {
         return;
     }
     if (IPickup* pickup = go->GetComponentInChildren<IPickup>()) {
+        ++pulled;
         if (collector_) collector_->NotifyPickup(*pickup);
     }
 }
@@ -94,6 +95,7 @@ void LongMagnet::CoinHit(engine::Collider& other) {
 void LongMagnet::Update() {
     if (pulls_.size() == 0) return;
     pulls_.Step(engine::Time::deltaTime(), Target(), [this](Coin& coin) {
+        ++pulled;
         if (collector_) collector_->NotifyPickup(coin);
     });
 }

@@ -663,21 +663,22 @@ SwipeDir Game::AnalyzeSwipe(const Swipe& s) const {
 
 void Game::HandleControls() {
     using engine::Input;
-    using engine::KeyCode;
     if (_paused || _unHandlable) return;
-    // Desktop convenience: arrows and WASD give the four directions, touches are untouched.
+    // Keys and pad buttons by the player's bindings; the d-pad and the left stick always give the
+    // four directions (the stick presses once per push). Touches are untouched.
+    const ControlBindings& bind = contracts.options->Bindings();
     SwipeDir key = SwipeDir::None;
-    if (Input::GetKeyDown(KeyCode::UpArrow) || Input::GetKeyDown(KeyCode::W))
+    if (bind.Pressed(ControlAction::jump) || Input::GetPadButtonDown(engine::PadButton::DPadUp))
         key = SwipeDir::Up;
-    else if (Input::GetKeyDown(KeyCode::DownArrow) || Input::GetKeyDown(KeyCode::S))
+    else if (bind.Pressed(ControlAction::roll) || Input::GetPadButtonDown(engine::PadButton::DPadDown))
         key = SwipeDir::Down;
-    else if (Input::GetKeyDown(KeyCode::LeftArrow) || Input::GetKeyDown(KeyCode::A))
+    else if (bind.Pressed(ControlAction::left) || Input::GetPadButtonDown(engine::PadButton::DPadLeft))
         key = SwipeDir::Left;
-    else if (Input::GetKeyDown(KeyCode::RightArrow) || Input::GetKeyDown(KeyCode::D))
+    else if (bind.Pressed(ControlAction::right) || Input::GetPadButtonDown(engine::PadButton::DPadRight))
         key = SwipeDir::Right;
     if (key != SwipeDir::None) HandleSwipe(key);
-    // The desktop's helmet control, as a double tap on the glass.
-    if (Input::GetKeyDown(KeyCode::H) && characterState_) characterState_->HandleDoubleTap();
+    // The helmet control, as a double tap on the glass.
+    if (bind.Pressed(ControlAction::helmet) && characterState_) characterState_->HandleDoubleTap();
 
     // Without a lens there is no world distance to measure a swipe by.
     if (Input::touchCount() == 0 || !lens) return;

@@ -3,7 +3,11 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
+#include "engine/core/Singletons.h"
+#include "engine/platform/Preferences.h"
 #include "game/startup/GameOptions.h"
+
+#include <optional>
 
 namespace game {
 namespace {
@@ -67,6 +71,8 @@ bool PlayerOptions::Get(PlayerSwitch option) const {
         return GameOptions::reducedFovPulse();
     case PlayerSwitch::leftHanded:
         return GameOptions::leftHanded();
+    case PlayerSwitch::ghost:
+        return GameOptions::ghost();
     }
     return false;
 }
@@ -85,6 +91,9 @@ void PlayerOptions::Set(PlayerSwitch option, bool on) {
     case PlayerSwitch::leftHanded:
         GameOptions::SetLeftHanded(on);
         break;
+    case PlayerSwitch::ghost:
+        GameOptions::SetGhost(on);
+        break;
     }
 }
 
@@ -97,6 +106,41 @@ void PlayerOptions::Set(PlayerVolume volume, float value) {
         Settings::SetMusicVolume(value);
     else
         Settings::SetEffectsVolume(value);
+}
+
+namespace {
+std::optional<ControlBindings>& StoredBindings() {
+    static std::optional<ControlBindings> bindings;
+    static const bool registered = [] {
+        engine::RegisterSingletonReset([] { bindings.reset(); });
+        return true;
+    }();
+    (void)registered;
+    return bindings;
+}
+} // namespace
+
+void PlayerOptions::ReloadBindings() {
+    StoredBindings().reset();
+}
+
+const ControlBindings& PlayerOptions::Bindings() const {
+    std::optional<ControlBindings>& bindings = StoredBindings();
+    if (!bindings)
+        bindings = ControlBindings::Load([](const std::string& key) -> std::optional<std::string> {
+            if (!engine::Preferences::HasKey(key)) return std::nullopt;
+            return engine::Preferences::GetString(key);
+        });
+    return *bindings;
+}
+
+void PlayerOptions::SetBindings(const ControlBindings& b) {
+    StoredBindings() = b;
+    // Each write replaces the whole file: only what changed is written.
+    b.Save([](const std::string& key, const std::string& value) {
+        if (!engine::Preferences::HasKey(key) || engine::Preferences::GetString(key) != value)
+            engine::Preferences::SetString(key, value);
+    });
 }
 
 void Settings::Awake() {

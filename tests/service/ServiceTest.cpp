@@ -211,6 +211,30 @@ TEST_P(Service, LongRangesAreCutAndMonthAndDayBoardsWork) {
     EXPECT_EQ(Json::parse(r->body)[0]["s"], 7) << "month wins over week, as the game orders them";
 }
 
+// Requests answered from memory go through the same routes and store as those on the socket, and
+// a kept-alive stream of them is answered in order, a garbled one with a refusal.
+TEST_P(Service, RawRequestsFromMemoryAreAnsweredLikeTheSocketsOnes) {
+    Register("u7", "Memo");
+    auto post = [](const std::string& path, const std::string& body) {
+        return "POST " + path +
+               " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+               "Content-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string answers = server->ServeBytes(
+        post("/v1/PushScore", std::string("appid=") + kAppId + "&uid=u7&tag=Highscores&score=55&week=20212") +
+        post("/v1/PushScore",
+             std::string("appid=") + kAppId + "&uid=nobody&tag=Highscores&score=1&week=20212") +
+        "NOT A REQUEST\r\n" + post("/v1/PushScore", std::string("appid=") + kAppId + "&uid=u7"));
+    std::vector<int> statuses;
+    for (size_t at = answers.find("HTTP/1.1 "); at != std::string::npos;
+         at = answers.find("HTTP/1.1 ", at + 1))
+        statuses.push_back(std::atoi(answers.c_str() + at + 9));
+    EXPECT_EQ(statuses, (std::vector<int>{200, 404, 400, 400})) << answers;
+    EXPECT_NE(answers.find("unknown tag"), std::string::npos) << answers;
+    EXPECT_EQ(Pull("u7", 0, 0)[1]["s"], 55);
+}
+
 TEST_P(Service, NickWithQuotesCommasAndNonAsciiRoundTrips) {
     const std::string nick = "Zoë \"Rail\", 列车 O'Neil";
     Register("777", nick);

@@ -13,6 +13,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UISystem.h"
+#include "game/meta/ControlsPopup.h"
 #include "game/meta/DateManager.h"
 #include "game/meta/IngameScreen.h"
 #include "game/meta/KrellSdk.h"
@@ -51,7 +52,7 @@ public:
 /// Options held in memory.
 class FakeOptions final : public game::IPlayerOptions {
 public:
-    bool sound = true, reducedShake = false, reducedFov = false, leftHanded = false;
+    bool sound = true, reducedShake = false, reducedFov = false, leftHanded = false, ghost = false;
     float music = 1.0f, effects = 1.0f;
     bool Get(game::PlayerSwitch o) const override { return const_cast<FakeOptions*>(this)->Ref(o); }
     void Set(game::PlayerSwitch o, bool on) override { Ref(o) = on; }
@@ -61,6 +62,9 @@ public:
     void Set(game::PlayerVolume v, float x) override {
         (v == game::PlayerVolume::music ? music : effects) = x;
     }
+    const game::ControlBindings& Bindings() const override { return bindings; }
+    void SetBindings(const game::ControlBindings& b) override { bindings = b; }
+    game::ControlBindings bindings = game::ControlBindings::Defaults();
 
 private:
     bool& Ref(game::PlayerSwitch o) {
@@ -71,6 +75,8 @@ private:
             return reducedShake;
         case game::PlayerSwitch::reducedFovPulse:
             return reducedFov;
+        case game::PlayerSwitch::ghost:
+            return ghost;
         case game::PlayerSwitch::leftHanded:
             break;
         }
@@ -186,6 +192,31 @@ TEST_F(ScreensFixture, BackKeyActsOnTheTopmostScreenButNotOverTheCelebration) {
     PressEscape(); // and the pause screen's goes back to the run, which counts down first
     EXPECT_EQ(controller->GetTopScreenName(), "IngameUI");
     EXPECT_TRUE(run.paused);
+}
+
+TEST_F(ScreensFixture, ThePauseBindingPausesFromTheHudAndResumesFromThePauseScreen) {
+    controller->PushScreen("IngameUI");
+    Step();
+    auto tap = [&](engine::KeyCode k, engine::PadButton b) {
+        engine::Input::InjectKey(k, true);
+        engine::Input::InjectPadButton(b, true);
+        Step();
+        engine::Input::InjectKey(k, false);
+        engine::Input::InjectPadButton(b, false);
+        Step();
+    };
+    tap(engine::KeyCode::P, engine::PadButton::None);
+    EXPECT_EQ(controller->GetTopScreenName(), "PauseUI");
+    EXPECT_TRUE(run.paused);
+    tap(engine::KeyCode::None, engine::PadButton::Start);
+    EXPECT_EQ(controller->GetTopScreenName(), "IngameUI");
+    // Rebound: the old key does nothing, the new one pauses.
+    ASSERT_NE(options.bindings.BindKey(game::ControlAction::pause, engine::KeyCode::K),
+              game::RebindResult::refused);
+    tap(engine::KeyCode::P, engine::PadButton::None);
+    EXPECT_EQ(controller->GetTopScreenName(), "IngameUI");
+    tap(engine::KeyCode::K, engine::PadButton::None);
+    EXPECT_EQ(controller->GetTopScreenName(), "PauseUI");
 }
 
 TEST_F(ScreensFixture, LosingFocusSavesTheProfileAndPausesARun) {
@@ -400,11 +431,72 @@ TEST_F(ScreensFixture, SettingsChangeThePlayerOptions) {
     EXPECT_FALSE(button("Panel/Effects/Less")->interactable);
 }
 
+TEST_F(ScreensFixture, TheControlsPopupRebindsSwapsCancelsAndResets) {
+    using engine::KeyCode;
+    using game::ControlAction;
+    controller->QueuePopup("SettingsPopup");
+    Step();
+    controller->GetScreenFromCache("SettingsPopup")->FindButton("Panel/Keys/Row/Open")->Click();
+    Step();
+    ASSERT_EQ(controller->GetCurrentPopupName(), "ControlsPopup");
+    auto* popup = controller->GetScreenFromCache("ControlsPopup");
+    auto cell = [&](ControlAction a, const char* which) {
+        engine::Transform* list = popup->gameObject()->transform().Find("Panel/List");
+        return list->GetChild(static_cast<int>(a))
+            ->Find(which)
+            ->gameObject()
+            ->GetComponent<engine::UIButton>();
+    };
+    auto press = [&](KeyCode k) {
+        engine::Input::InjectKey(k, true);
+        Step();
+        engine::Input::InjectKey(k, false);
+        Step();
+    };
+    EXPECT_EQ(cell(ControlAction::jump, "Key")->caption(), "↑");
+    EXPECT_EQ(cell(ControlAction::jump, "Button")->caption(), "A");
+
+    cell(ControlAction::jump, "Key")->Click();
+    EXPECT_EQ(cell(ControlAction::jump, "Key")->caption(), "...");
+    press(KeyCode::J);
+    EXPECT_EQ(options.bindings.Key(ControlAction::jump), KeyCode::J);
+    EXPECT_EQ(cell(ControlAction::jump, "Key")->caption(), "J");
+    // Onto a key another run action holds: the two swap.
+    cell(ControlAction::roll, "Key")->Click();
+    press(KeyCode::J);
+    EXPECT_EQ(options.bindings.Key(ControlAction::roll), KeyCode::J);
+    EXPECT_EQ(options.bindings.Key(ControlAction::jump), KeyCode::DownArrow);
+    // Escape while waiting cancels and leaves the popup open; a pad button is not a key.
+    cell(ControlAction::left, "Key")->Click();
+    engine::Input::InjectPadButton(engine::PadButton::X, true);
+    Step();
+    press(KeyCode::Escape);
+    EXPECT_EQ(controller->GetCurrentPopupName(), "ControlsPopup");
+    EXPECT_EQ(options.bindings.Key(ControlAction::left), KeyCode::LeftArrow);
+    // A button cell waits for a pad button; the d-pad is refused.
+    cell(ControlAction::helmet, "Button")->Click();
+    engine::Input::InjectPadButton(engine::PadButton::DPadUp, true);
+    Step();
+    EXPECT_EQ(options.bindings.Button(ControlAction::helmet), engine::PadButton::Y);
+    cell(ControlAction::helmet, "Button")->Click();
+    engine::Input::InjectPadButton(engine::PadButton::LeftStick, true);
+    Step();
+    EXPECT_EQ(options.bindings.Button(ControlAction::helmet), engine::PadButton::LeftStick);
+    EXPECT_EQ(cell(ControlAction::helmet, "Button")->caption(), "L3");
+
+    popup->FindButton("Panel/Reset")->Click();
+    EXPECT_EQ(options.bindings, game::ControlBindings::Defaults());
+    // Not waiting, Escape closes the controls and the settings come back.
+    press(KeyCode::Escape);
+    EXPECT_EQ(controller->GetCurrentPopupName(), "SettingsPopup");
+}
+
 // ---- What each screen draws ----
 
 TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
-    for (const char* name : {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "EXITPopup",
-                             "CharacterScreen", "HelmScreen", "NotEnoughCurencyPopup", "UpgradesUI_shop"}) {
+    for (const char* name :
+         {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "ControlsPopup", "EXITPopup",
+          "CharacterScreen", "HelmScreen", "NotEnoughCurencyPopup", "UpgradesUI_shop"}) {
         SCOPED_TRACE(name);
         controller->CloseActivePopups();
         controller->ShowMainMenu();

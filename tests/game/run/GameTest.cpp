@@ -1,6 +1,8 @@
 #include "engine/core/Time.h"
+#include "engine/platform/Input.h"
 #include "tests/game/run/RunFixture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace run_test {
@@ -37,6 +39,11 @@ TEST_F(GameTest, SpeedCurveRampsOverTheBaseRamp) {
 
 TEST_F(GameTest, MenuThenIntroThenRunning) {
     EXPECT_EQ(fake.screens.mainMenus, 1);
+    // The menu stage: effects cleared, the shadow back, the runner idling until the intro.
+    EXPECT_EQ(fake.rendering.resets, 1);
+    EXPECT_EQ(fake.rendering.blobShadows, 1);
+    EXPECT_EQ(fake.counters.menuIdleStarts, 1);
+    EXPECT_EQ(fake.counters.menuIdleStops, 0);
     EXPECT_TRUE(game->IsInTopMenu.Get());
     EXPECT_FALSE(game->IsInGame.Get());
     EXPECT_EQ(game->characterState(), nullptr);
@@ -47,6 +54,7 @@ TEST_F(GameTest, MenuThenIntroThenRunning) {
     EXPECT_FALSE(game->IsInTopMenu.Get());
     EXPECT_EQ(started.count(), 1u);
     Step(1);
+    EXPECT_EQ(fake.counters.menuIdleStops, 1);
     EXPECT_EQ(game->characterState(), nullptr); // the intro has no state: touches are not read
     EXPECT_FLOAT_EQ(character->z, 0.0f);
     StepSeconds(0.5);
@@ -300,6 +308,7 @@ TEST_F(GameTest, SecondStumbleWithinTheWindowKills) {
     StartRun();
     character->HandleStumble(Character::StumbleType::Normal, Character::StumbleHorizontalHit::Center,
                              Character::StumbleVerticalHit::Lower, "barrier");
+    EXPECT_EQ(fake.rendering.stumbleEffects, 1);
     StepSeconds(1.0);
     EXPECT_FALSE(game->isDead) << "a first stumble never kills";
     EXPECT_TRUE(character->isStumbling);
@@ -443,10 +452,10 @@ TEST_F(GameTest, SwipesReachTheStateUnlessBlocked) {
         Step(1);
     };
     game->HandlePause(true);
-    press(engine::KeyCode::A);
+    press(engine::KeyCode::LeftArrow);
     EXPECT_EQ(character->trackIndexTarget, 2);
     game->HandlePause(false);
-    press(engine::KeyCode::A);
+    press(engine::KeyCode::LeftArrow);
     EXPECT_EQ(character->trackIndexTarget, 1);
     StepSeconds(0.5);
     press(engine::KeyCode::LeftArrow);
@@ -454,6 +463,76 @@ TEST_F(GameTest, SwipesReachTheStateUnlessBlocked) {
     // Escape (the back button on Android) asks before leaving.
     press(engine::KeyCode::Escape);
     EXPECT_EQ(fake.counters.exitPrompts, 1);
+}
+
+TEST_F(GameTest, AGamepadFromSdlsQueueSteersLikeTheKeysAndTheStickOncePerPush) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    StartRun();
+    auto push = [&](SDL_Event e) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        Step(1);
+    };
+    auto button = [&](SDL_GameControllerButton b) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = static_cast<Uint8>(b);
+        push(e);
+        e.type = SDL_CONTROLLERBUTTONUP;
+        push(e);
+        StepSeconds(0.5);
+    };
+    auto stickX = [&](float x) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+        e.caxis.value = static_cast<Sint16>(x * 32767.0f);
+        push(e);
+    };
+    button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER); // the left binding's button
+    EXPECT_EQ(character->trackIndexTarget, 0);
+    button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(character->trackIndexTarget, 1);
+    // Held out and pushed further: one lane.
+    stickX(0.8f);
+    stickX(1.0f);
+    StepSeconds(0.5);
+    stickX(0.9f);
+    EXPECT_EQ(character->trackIndexTarget, 2);
+    // Not yet back near the centre: a push the other way is not a new one.
+    stickX(0.4f);
+    stickX(-0.9f);
+    StepSeconds(0.5);
+    EXPECT_EQ(character->trackIndexTarget, 2);
+    stickX(0.1f);
+    stickX(-0.9f);
+    EXPECT_EQ(character->trackIndexTarget, 1);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST_F(GameTest, AReboundKeySteersAndTheOldOneNoLongerDoes) {
+    struct Bound final : game::IPlayerOptions {
+        bool Get(game::PlayerSwitch) const override { return false; }
+        void Set(game::PlayerSwitch, bool) override {}
+        float Get(game::PlayerVolume) const override { return 1.0f; }
+        void Set(game::PlayerVolume, float) override {}
+        const game::ControlBindings& Bindings() const override { return bindings; }
+        game::ControlBindings bindings = game::ControlBindings::Defaults();
+    } options;
+    ASSERT_EQ(options.bindings.BindKey(game::ControlAction::left, engine::KeyCode::J),
+              game::RebindResult::bound);
+    game->contracts.options = &options;
+    StartRun();
+    auto press = [&](engine::KeyCode k) {
+        engine::Input::InjectKey(k, true);
+        Step(1);
+        engine::Input::InjectKey(k, false);
+        Step(1);
+        StepSeconds(0.5);
+    };
+    press(engine::KeyCode::LeftArrow);
+    EXPECT_EQ(character->trackIndexTarget, 1);
+    press(engine::KeyCode::J);
+    EXPECT_EQ(character->trackIndexTarget, 0);
 }
 
 TEST_F(GameTest, OnlyTheFirstFingerSteersAndOnceAGesture) {
