@@ -14,7 +14,7 @@ namespace game {
 namespace {
 const engine::Vector3 kRestPosition{0.0f, -200.0f, 0.0f};
 
-const bool kRegistered =
+const bool kSpringBonusBoxRegistered =
     engine::ComponentRegistry::Declare<SpringBonusBox>("SpringBonusBox")
         .Field("bonusBoxTemplate", &SpringBonusBox::bonusBoxTemplate)
         .Setter<std::vector<std::vector<std::string>>>(
