@@ -172,7 +172,7 @@ void WatchBest() {
     KeepBestRun(engine::Time::frameCount() - r.startFrame);
 }
 
-void RecordStep() {
+void StepRecording() {
     RecorderState& r = R();
     const double now = engine::Time::realtimeAsDouble();
     WatchBest();
@@ -251,7 +251,7 @@ void SessionRecorder::Start(RecordingHeader header, bool windowed) {
         s.nextSample = 0.0f;
         s.path.clear();
     });
-    engine::Engine::SetSystem(engine::FramePhase::PlatformEvents, "record", [] { RecordStep(); });
+    engine::Engine::SetSystem(engine::FramePhase::PlatformEvents, "record", [] { StepRecording(); });
     ScriptPlayer::SetObserver([](const ScriptAction& a) {
         const double now = engine::Time::realtimeAsDouble();
         if (a.kind == ScriptAction::Kind::Press) Add(now, "press " + a.name);

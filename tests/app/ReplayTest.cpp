@@ -29,7 +29,7 @@ std::string ReadAll(const fs::path& p) {
 /// The report without what depends on the machine's speed.
 nlohmann::json WithoutWallClock(nlohmann::json r) {
     for (const char* k : {"wallSeconds", "framesPerSecondAfterStartup", "frameTimeMs", "logicMsPerFrame",
-                          "startupMs", "peakRssMb"})
+                          "logicMsPerFrameAtTopSpeed", "startupMs", "peakRssMb"})
         r.erase(k);
     return r;
 }
