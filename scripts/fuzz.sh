@@ -101,12 +101,13 @@ if [ "${FUZZ_MERGE:-0}" = 1 ] || [ "${FUZZ_MERGE_ONLY:-0}" = 1 ]; then
     rm -rf "$small"
     mkdir -p "$small"
     find "$corpus/$name" -maxdepth 1 -type f -size -"${FUZZ_KEEP_BYTES:-4096}"c -exec cp {} "$small/" \;
-    "$target" -merge=1 -max_len=65536 "$fresh" "$small" > "$build/fuzz-merge-$name.log" 2>&1
+    # Edges only (-use_counters=0): counting how often each edge runs keeps ten times the inputs.
+    "$target" -merge=1 -use_counters=0 -max_len=65536 "$fresh" "$small" > "$build/fuzz-merge-$name.log" 2>&1
     for f in "$seeds"/*; do [ -e "$f" ] && rm -f "$fresh/$(basename "$f")"; done
     mkdir -p "$root/fuzz/corpus/$name"
     cp -f "$fresh"/* "$root/fuzz/corpus/$name/" 2>/dev/null || true
     echo "fuzz: fuzz/corpus/$name holds $(ls "$root/fuzz/corpus/$name" | wc -l) inputs," \
-      "$(du -sk "$root/fuzz/corpus/$name" | cut -f1) KB"
+      "$(($(cat "$root/fuzz/corpus/$name"/* | wc -c) / 1024)) KB"
   done
 fi
 exit "$failed"
