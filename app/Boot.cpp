@@ -10,12 +10,16 @@
 #include "engine/platform/Report.h"
 #include "engine/platform/Settings.h"
 #include "game/content/BotPlayer.h"
+#include "game/content/CharacterRendering.h"
 #include "game/content/GameSounds.h"
+#include "game/content/MenuIdle.h"
 #include "game/content/PickupFlash.h"
+#include "game/content/PieceArt.h"
 #include "game/content/PowerupGiver.h"
 #include "game/content/ReviveEffect.h"
 #include "game/content/RideLooks.h"
 #include "game/content/SceneParts.h"
+#include "game/content/WaitingTramcar.h"
 #include "game/meta/DailyWord.h"
 #include "game/meta/DesktopAdHost.h"
 #include "game/meta/FreeRewardManager.h"
@@ -42,6 +46,7 @@
 #include "game/powerups/SaveMePopup.h"
 #include "game/powerups/Shield.h"
 #include "game/powerups/SpawnUpgradeManager.h"
+#include "game/powerups/SpringBonusBox.h"
 #include "game/powerups/SuperShoes.h"
 #include "game/powerups/TasksManager.h"
 #include "game/powerups/Tramcar.h"
@@ -347,6 +352,58 @@ private:
     engine::Handle<game::Sky> sky_;
 };
 
+/// The runner's effects and its menu idle ride on the runner of the loaded scene (the character
+/// object and its model); calls made while no runner is there are dropped.
+class CurrentCharacterRendering final : public game::ICharacterRendering {
+public:
+    void ResetEffects() override {
+        if (auto* r = Get()) r->ResetEffects();
+    }
+    void PlayStumbleEffect() override {
+        if (auto* r = Get()) r->PlayStumbleEffect();
+    }
+    void StumbleDeath() override {
+        if (auto* r = Get()) r->StumbleDeath();
+    }
+    void ShowBlobShadow() override {
+        if (auto* r = Get()) r->ShowBlobShadow();
+    }
+    void HideBlobShadow() override {
+        if (auto* r = Get()) r->HideBlobShadow();
+    }
+
+private:
+    game::CharacterRendering* Get() {
+        if (auto* r = rendering_.Get()) return r;
+        game::Character* c = game::Character::Instance();
+        game::CharacterRendering* r = c ? c->GetComponent<game::CharacterRendering>() : nullptr;
+        rendering_ = engine::Handle<game::CharacterRendering>(r);
+        return r;
+    }
+    engine::Handle<game::CharacterRendering> rendering_;
+};
+
+class CurrentMenuAnimation final : public game::IMenuAnimation {
+public:
+    void StartMenuIdle() override {
+        if (auto* m = Get()) m->StartMenuIdle();
+    }
+    void StopMenuIdle() override {
+        if (auto* m = Get()) m->StopMenuIdle();
+    }
+
+private:
+    game::MenuIdle* Get() {
+        if (auto* m = idle_.Get()) return m;
+        game::Character* c = game::Character::Instance();
+        game::MenuIdle* m =
+            c && c->characterModel ? c->characterModel->GetComponent<game::MenuIdle>() : nullptr;
+        idle_ = engine::Handle<game::MenuIdle>(m);
+        return m;
+    }
+    engine::Handle<game::MenuIdle> idle_;
+};
+
 /// What the sky reads of the run and the profile.
 class SkyRunView final : public game::SkyRun {
 public:
@@ -572,7 +629,7 @@ struct Implementations {
     game::Helmet helmet{game::GameStats::Instance(), rideContracts, helmetProfile};
     HelmetPermission helmetPermission{helmet};
     game::Shield shield{game::GameStats::Instance(), rideContracts};
-    game::NullTramcarModel tramcarModel;
+    game::WaitingTramcar tramcarModel;
     game::Tramcar tramcar{rideContracts, tramcarModel};
     game::SuperShoes superShoes{game::GameStats::Instance(), rideContracts};
     engine::ScopedConnection helmetCooldownLink;
@@ -597,6 +654,8 @@ struct Implementations {
     game::PlayerOptions options;
     CurrentSky sky;
     SkyRunView skyRun;
+    CurrentCharacterRendering characterRendering;
+    CurrentMenuAnimation menuAnimation;
     CurrentSlideIn slideIn;
 };
 
@@ -632,6 +691,7 @@ void WireRunContracts() {
     p.powerups = &Real().powerups;
     c.flight = &Real().flight;
     p.tramcar = &Real().tramcar;
+    p.dressPickups = &game::PieceArt::DressPickupGroup;
     c.helmet = &Real().helmet;
     game::IngameScreen::sources().helmetsToStart = [] {
         return Real().helmet.CanStart() ? Real().helmetProfile.HelmetsInStock() : 0;
@@ -663,6 +723,8 @@ void WireRunContracts() {
     priceReset = game::Game::OnGameStarted().Connect([] { game::SaveMeManager::ResetSaveMeForNewRun(); });
     c.options = &Real().options;
     c.sky = &Real().sky;
+    c.characterRendering = &Real().characterRendering;
+    c.menuAnimation = &Real().menuAnimation;
     c.slideIn = &Real().slideIn;
     c.helmet = &Real().helmetPermission;
 }
@@ -699,7 +761,7 @@ void WireReviveEffect() {
 /// The leaderboard and the daily word, once the main scene is in: the manager resends what the
 /// service never confirmed and asks for the server time; the word is fetched at once and again on
 /// the menu and game-over screens when it ran out. Without a service URL both stay silent.
-void InstallLeaderboard() {
+void InstallLeaderboard(bool offline) {
     // Made again at every boot (tests boot several times in one process); it lives until then.
     static game::TopRunManager* manager = nullptr;
     static engine::ScopedConnection screenLink;
@@ -708,11 +770,11 @@ void InstallLeaderboard() {
     manager = nullptr;
     screenLink = {};
     linked = false;
-    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.leaderboard", [] {
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.leaderboard", [offline] {
         if (!manager) {
             if (!game::LoadScene::finished) return;
             game::NimboCloud& cloud = game::NimboCloud::Instance();
-            cloud.SetConfig(game::NimboCloud::ConfigFromSettings());
+            cloud.SetConfig(offline ? game::NimboCloud::Config{} : game::NimboCloud::ConfigFromSettings());
             manager = new game::TopRunManager(cloud, game::PlayerInfo::Instance());
             manager->Start();
             // Offline the day's word comes from the shipped list; a checked answer replaces it.
@@ -819,7 +881,7 @@ void InstallPlayModes(bool bot, bool god) {
     });
 }
 
-bool BootGame() {
+bool BootGame(bool offline) {
     game::StartupHost::setMasterVolume = [](float v) { engine::AudioListener::SetVolume(v); };
     game::StartupHost::setTargetFrameRate = [](int fps) { engine::Display::SetFrameCap(fps); };
     // Our sounds are made in code; scene data names them, so they are in before any scene loads.
@@ -852,22 +914,35 @@ bool BootGame() {
     ConnectCharacterViews();
     WirePickupSounds();
     WireReviveEffect();
-    InstallLeaderboard();
+    InstallLeaderboard(offline);
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
     engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
-    // The helmet rides, the seconds each attachment was worn and what each took for the runner.
+    // The helmet and tramcar rides, the seconds each attachment was worn and what each took for the
+    // runner.
     engine::Report::AddSection("rides", [] {
         nlohmann::json rides = nlohmann::json::array();
         for (const game::RideLog::Ride& r : Real().rideLog.rides) {
             nlohmann::json abilities = nlohmann::json::array();
             for (game::HelmAbility a : r.abilities)
                 abilities.push_back(engine::EnumName(a));
-            rides.push_back({{"ability", abilities},
+            // A tramcar ride names what was ridden; a helmet ride lists its abilities.
+            rides.push_back({{"ability", r.kind.empty() ? abilities : nlohmann::json(r.kind)},
                              {"startTime", r.startTime},
                              {"endTime", r.endTime >= 0.0f ? nlohmann::json(r.endTime) : nlohmann::json()},
                              {"endedBy", r.endTime >= 0.0f ? nlohmann::json(r.endedBy) : nlohmann::json()}});
         }
         return rides;
+    });
+    // What the long magnet (jumper and glider helmets, super shoes) brought in from beside the lanes.
+    engine::Report::AddSection("longMagnet", [] {
+        const game::LongMagnet* m = game::LongMagnet::Instance();
+        return m ? nlohmann::json{{"pulled", m->pulled}} : nlohmann::json();
+    });
+    // What the spring jumps' bonus box showed and what of it the runner took, by pickup name.
+    engine::Report::AddSection("springBonus", [] {
+        const auto* box = engine::Scene::Current().FindObjectOfType<game::SpringBonusBox>(true);
+        if (!box) return nlohmann::json();
+        return nlohmann::json{{"laid", box->laid}, {"taken", box->Taken()}};
     });
     engine::Report::AddSection("attachmentsWorn", [] { return nlohmann::json(Real().rideLog.worn); });
     engine::Report::AddSection("absorbedBy", [] { return nlohmann::json(Real().rideLog.absorbed); });

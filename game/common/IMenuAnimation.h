@@ -10,6 +10,7 @@ public:
     virtual void StopMenuIdle() = 0;
 };
 
+/// The default of a run without the composition root's wiring (tests, tools).
 class NullMenuAnimation final : public IMenuAnimation {
 public:
     void StartMenuIdle() override {}

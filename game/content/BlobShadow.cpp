@@ -44,7 +44,7 @@ void BlobShadow::LateUpdate() {
                                  fadeHeight + 1.0f, mask, engine::QueryTriggerInteraction::Ignore);
     const float height = found ? std::max(0.0f, at.y - hit.point.y) : fadeHeight;
     const float left = 1.0f - std::min(1.0f, height / fadeHeight);
-    const bool show = found && left > 0.0f;
+    const bool show = !hidden_ && found && left > 0.0f;
     if (renderer_->enabled() != show) renderer_->SetEnabled(show);
     if (!show) return;
     go->transform().SetPosition({at.x, hit.point.y + 0.15f, at.z});
@@ -61,10 +61,10 @@ void BlobShadow::OnDestroy() {
 }
 
 namespace {
-const bool kRegistered = engine::ComponentRegistry::Declare<BlobShadow>("BlobShadow")
-                             .Field("radius", &BlobShadow::radius)
-                             .Field("fadeHeight", &BlobShadow::fadeHeight)
-                             .Field("opacity", &BlobShadow::opacity);
+const bool kBlobShadowRegistered = engine::ComponentRegistry::Declare<BlobShadow>("BlobShadow")
+                                       .Field("radius", &BlobShadow::radius)
+                                       .Field("fadeHeight", &BlobShadow::fadeHeight)
+                                       .Field("opacity", &BlobShadow::opacity);
 }
 
 } // namespace game

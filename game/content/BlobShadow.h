@@ -26,9 +26,14 @@ public:
     float fadeHeight = 40.0f;
     float opacity = 0.45f;
 
+    /// A hidden shadow draws nothing whatever the height (the spring's arc hides it).
+    void SetHidden(bool hidden) { hidden_ = hidden; }
+    bool hidden() const { return hidden_; }
+
 private:
     engine::Handle<engine::GameObject> disc_;
     engine::MeshRenderer* renderer_ = nullptr;
+    bool hidden_ = false;
 };
 
 } // namespace game

@@ -14,16 +14,17 @@
 
 namespace game {
 namespace {
-engine::KeyCode KeyFor(SwipeDir d) {
+// The keys the player has bound, so a profile with its own bindings is played the same way.
+engine::KeyCode KeyFor(SwipeDir d, const ControlBindings& bind) {
     switch (d) {
     case SwipeDir::Up:
-        return engine::KeyCode::UpArrow;
+        return bind.Key(ControlAction::jump);
     case SwipeDir::Down:
-        return engine::KeyCode::DownArrow;
+        return bind.Key(ControlAction::roll);
     case SwipeDir::Left:
-        return engine::KeyCode::LeftArrow;
+        return bind.Key(ControlAction::left);
     case SwipeDir::Right:
-        return engine::KeyCode::RightArrow;
+        return bind.Key(ControlAction::right);
     default:
         return engine::KeyCode::None;
     }
@@ -167,8 +168,8 @@ void BotPlayer::Update() {
     Game* game = Game::Instance();
     if (!game) return;
     if (game->IsInTopMenu.Get()) {
-        // Back on the menu after a run: start the next one, as a player pressing Space would.
-        Press(engine::KeyCode::Space);
+        // Back on the menu after a run: start the next one, as a player pressing the confirm key would.
+        Press(game->contracts.options->Bindings().Key(ControlAction::confirm));
         cooldown_ = 30;
         return;
     }
@@ -178,7 +179,7 @@ void BotPlayer::Update() {
     if (engine::Time::frameCount() % 2 != 0) return;
     const SwipeDir d = BotBrain::Decide(Look(), tuning);
     if (d == SwipeDir::None) return;
-    Press(KeyFor(d));
+    Press(KeyFor(d, game->contracts.options->Bindings()));
     cooldown_ = 2;
     ++swipes;
 }

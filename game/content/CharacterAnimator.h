@@ -6,7 +6,8 @@
 // has played (or was cut off), so a roll lasts exactly as long as its clip.
 //
 // It lives on the model's root, next to the Animation that BuildCharacterModel sets up, and finds
-// the Character among its parents unless one is given.
+// the Character among its parents unless one is given. The menu stage's idle is MenuIdle's, which
+// plays it through PlayIdle.
 //
 // Sections: Animation set / Animator
 
@@ -36,7 +37,8 @@ struct CharacterAnimationSet {
     std::vector<std::string> jump{"jump"};
     std::vector<std::string> hangtime{"hangtime"};
     std::vector<std::string> land{"land"};
-    std::vector<std::string> roll{"roll"};
+    /// A forward somersault or a sideways corkscrew; both last as long, so a roll's length is fixed.
+    std::vector<std::string> roll{"roll", "rollSpin"};
     std::vector<std::string> dodgeLeft{"dodgeLeft"};
     std::vector<std::string> dodgeRight{"dodgeRight"};
     std::vector<std::string> stumbleMix{"stumbleMix"};
@@ -46,16 +48,21 @@ struct CharacterAnimationSet {
     std::vector<std::string> stumbleCornerRight{"stumbleCornerRight"};
     std::vector<std::string> hitUpper{"hitUpper"};
     std::vector<std::string> hitMid{"hitMid"};
-    std::vector<std::string> stumble{"stumble"};
+    std::vector<std::string> stumble{"stumble", "stumbleTrip"};
     std::vector<std::string> stumbleDeath{"stumbleDeath"};
     std::vector<std::string> fall{"fall"};
     std::vector<std::string> hitMoving{"hitMoving"};
     std::vector<std::string> idle{"idle", "idleLook"};
     std::vector<std::string> introRun{"introRun"};
     /// Riding a helmet: (jump clip, hangtime clip) pairs.
-    std::vector<std::pair<std::string, std::string>> hoverJump{{"jump", "hangtime"}};
+    std::vector<std::pair<std::string, std::string>> hoverJump{{"hoverJump", "hoverHangtime"},
+                                                               {"hoverJumpSpin", "hoverHangtimeSpin"}};
     /// Riding a helmet: grind clips; landing high up plays "<grind>_land".
-    std::vector<std::string> grind;
+    std::vector<std::string> grind{"grind"};
+    /// Riding a helmet: the board's stance in place of the run.
+    std::vector<std::string> hoverRun{"hoverRun"};
+    /// Flying (the flypack and the headstart): upright on the straps or flat out.
+    std::vector<std::string> hover{"hover", "hoverDive"};
 };
 
 // ---- Animator ----
@@ -75,6 +82,9 @@ public:
     static constexpr float kStumbleRunFade = 0.2f;
     static constexpr float kStumbleDeathFade = 0.1f, kFallFade = 0.2f, kHitMovingFade = 0.05f;
     static constexpr float kIntroFade = 0.1f, kIdleFade = 0.2f;
+    static constexpr float kHoverFade = 0.3f, kFlightEndFade = 0.3f;
+    /// Stepping onto the board and off it again, while running.
+    static constexpr float kRideFade = 0.2f;
     /// Landing above this height with the helmet is a landing on a train roof: a grind landing.
     static constexpr float kGrindHeight = 20.0f;
 
@@ -98,10 +108,14 @@ public:
                        Character::StumbleVerticalHit v, const std::string& colliderName);
     void HandleFallIntoCliff();
     void HandleHitByTrain();
+    /// A flight began: a hover clip for the whole flight; at its end the fall back to the track.
+    void HandleFlightStart();
+    void HandleFlightEnd();
     /// Straight back into the run clip at the game's speed.
     void BackToRunning();
     void PlayIntroRun();
-    void PlayIdle();
+    /// The menu stage's idle (`clip`, or one of the idle list at random), from the rest pose.
+    void PlayIdle(const std::string& clip = {});
 
     /// The clip the last reaction cross-faded to ("" before any).
     const std::string& currentClip() const { return current_; }
@@ -111,17 +125,18 @@ public:
 
     void Awake() override;
     void Start() override;
-    /// Looks for the run controller until it is there (the main scene brings it in a few frames
-    /// after the runner).
-    void Update() override {
-        if (!game_) ConnectGame();
-    }
+    /// Looks for the run controller (and its flight state) until it is there: the main scene
+    /// brings them in a few frames after the runner.
+    void Update() override;
     void OnEnable() override;
     void OnDisable() override;
     const char* TypeName() const override { return "CharacterAnimator"; }
 
 private:
     const std::string& Pick(const std::vector<std::string>& list) const;
+    /// The run clips for now: the board's stance while a helmet is ridden.
+    const std::vector<std::string>& RunList() const;
+    bool IsRunClip(const std::string& clip) const;
     bool Fade(const std::string& clip, float fade);
     void QueueRun(float fade);
     bool Helmet() const;
@@ -129,12 +144,15 @@ private:
     void SetRunSpeed();
     engine::Sequence EndRollWithClip(std::string clip);
     void ConnectGame();
+    void LinkFlypack();
 
     std::string current_;
     std::string rollClip_;
     std::string hoverHangtime_;
     engine::SequenceId rollWait_{};
     Game* game_ = nullptr;
+    bool flypackLinked_ = false;
+    bool riding_ = false;
     std::vector<engine::ScopedConnection> links_;
     /// Every part's local pose as built. A clip only moves what it keys, so a part a death clip
     /// knocked off (the cap) stays off unless the menu and the intro put the pose back.

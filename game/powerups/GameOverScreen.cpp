@@ -55,6 +55,12 @@ void GameOverScreen::Init() {
     tapCatcher = FindButton("TapCatcher");
     doubleCoinsButton = FindButton("DoubleBtn");
     if (doubleCoinsButton) doubleCoinsButton->onClick.Add([this] { DoubleOnClick(); });
+    watchButton = FindButton("WatchBtn");
+    if (watchButton)
+        watchButton->onClick.Add([this] {
+            StopCoinsCountUp();
+            if (IBestRunReplay* b = bestRun(); b && b->HasBestRun()) b->WatchBestRun();
+        });
     if (playButton) playButton->onClick.Add([this] { PlayAgain(); });
     if (menuButton)
         menuButton->onClick.Add([this] {
@@ -112,6 +118,7 @@ void GameOverScreen::Show() {
     }
     if (newBestBadge) newBestBadge->SetActive(newBest);
     if (bestLabel) bestLabel->SetText(std::to_string(p.highestScore()));
+    if (watchButton) watchButton->gameObject()->SetActive(bestRun() && bestRun()->HasBestRun());
 
     SetupBeforeChest();
     // The run's coins are banked now, with the best, not after the celebration: a kill while the
@@ -271,7 +278,7 @@ void GameOverScreen::StopCoinsCountUp() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kGameOverScreenRegistered = [] {
     engine::ComponentRegistry::Declare<GameOverScreen>("GameOverScreen");
     return true;
 }();

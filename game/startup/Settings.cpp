@@ -3,12 +3,15 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
+#include "engine/core/Singletons.h"
 #include "engine/platform/Preferences.h"
 #include "game/startup/GameOptions.h"
 
+#include <optional>
+
 namespace game {
 namespace {
-const bool kDeclared = engine::ComponentRegistry::Declare<Settings>("Settings");
+const bool kSettingsDeclared = engine::ComponentRegistry::Declare<Settings>("Settings");
 
 constexpr const char* PlatformName() {
 #if defined(__ANDROID__)
@@ -68,6 +71,8 @@ bool PlayerOptions::Get(PlayerSwitch option) const {
         return GameOptions::reducedFovPulse();
     case PlayerSwitch::leftHanded:
         return GameOptions::leftHanded();
+    case PlayerSwitch::ghost:
+        return GameOptions::ghost();
     }
     return false;
 }
@@ -86,6 +91,9 @@ void PlayerOptions::Set(PlayerSwitch option, bool on) {
     case PlayerSwitch::leftHanded:
         GameOptions::SetLeftHanded(on);
         break;
+    case PlayerSwitch::ghost:
+        GameOptions::SetGhost(on);
+        break;
     }
 }
 
@@ -100,17 +108,34 @@ void PlayerOptions::Set(PlayerVolume volume, float value) {
         Settings::SetEffectsVolume(value);
 }
 
+namespace {
+std::optional<ControlBindings>& StoredBindings() {
+    static std::optional<ControlBindings> bindings;
+    static const bool registered = [] {
+        engine::RegisterSingletonReset([] { bindings.reset(); });
+        return true;
+    }();
+    (void)registered;
+    return bindings;
+}
+} // namespace
+
+void PlayerOptions::ReloadBindings() {
+    StoredBindings().reset();
+}
+
 const ControlBindings& PlayerOptions::Bindings() const {
-    if (!bindings_)
-        bindings_ = ControlBindings::Load([](const std::string& key) -> std::optional<std::string> {
+    std::optional<ControlBindings>& bindings = StoredBindings();
+    if (!bindings)
+        bindings = ControlBindings::Load([](const std::string& key) -> std::optional<std::string> {
             if (!engine::Preferences::HasKey(key)) return std::nullopt;
             return engine::Preferences::GetString(key);
         });
-    return *bindings_;
+    return *bindings;
 }
 
 void PlayerOptions::SetBindings(const ControlBindings& b) {
-    bindings_ = b;
+    StoredBindings() = b;
     // Each write replaces the whole file: only what changed is written.
     b.Save([](const std::string& key, const std::string& value) {
         if (!engine::Preferences::HasKey(key) || engine::Preferences::GetString(key) != value)

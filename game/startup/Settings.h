@@ -7,8 +7,6 @@
 #include "engine/core/Component.h"
 #include "game/common/IPlayerOptions.h"
 
-#include <optional>
-
 namespace game {
 
 class Settings : public engine::Behaviour {
@@ -38,12 +36,12 @@ public:
     void Set(PlayerSwitch option, bool on) override;
     float Get(PlayerVolume volume) const override;
     void Set(PlayerVolume volume, float value) override;
-    /// Read from the preference store on first use.
+    /// Read from the preference store on first use, once for the process: every PlayerOptions
+    /// (the run's, the screens') sees the same bindings.
     const ControlBindings& Bindings() const override;
     void SetBindings(const ControlBindings& b) override;
-
-private:
-    mutable std::optional<ControlBindings> bindings_;
+    /// Forgets what was read; the next Bindings() reads the store again (tests, save-dir changes).
+    static void ReloadBindings();
 };
 
 } // namespace game

@@ -39,6 +39,7 @@ TEST(ScriptParseTest, BadLinesAreReportedWithTheirNumber) {
         {"0.1 start\nsoon swipe left\n", "s.txt:2: expected a time"},
         {"1 swipe sideways\n", "s.txt:1: swipe needs left, right, up or down"},
         {"1 key Hyper\n", "s.txt:1: unknown key \"Hyper\""},
+        {"1 button DPadUp9\n", "s.txt:1: unknown gamepad button \"DPadUp9\""},
         {"1 tap 10\n", "s.txt:1: \"tap\" takes 2 arguments"},
         {"1 jump\n", "s.txt:1: unknown action \"jump\""},
         {"-1 start\n", "s.txt:1: expected a time"},
@@ -63,12 +64,12 @@ protected:
 TEST_F(ScriptPlayerTest, SwipeBecomesATouchGestureAndKeysArePressedOnce) {
     std::vector<app::ScriptAction> a;
     std::string error;
-    ASSERT_TRUE(app::ParseScript("0.05 swipe right\n0.05 key Space\n", "s", a, error));
+    ASSERT_TRUE(app::ParseScript("0.05 swipe right\n0.05 key Space\n0.05 button A\n", "s", a, error));
     app::ScriptPlayer::Install(std::move(a));
     engine::Input::Install();
     std::vector<engine::TouchPhase> phases;
     std::vector<float> xs;
-    int spaceDowns = 0;
+    int spaceDowns = 0, buttonDowns = 0;
     for (int i = 0; i < 10; ++i) {
         Step();
         if (engine::Input::touchCount() > 0) {
@@ -76,9 +77,12 @@ TEST_F(ScriptPlayerTest, SwipeBecomesATouchGestureAndKeysArePressedOnce) {
             xs.push_back(engine::Input::GetTouch(0).position.x);
         }
         spaceDowns += engine::Input::GetKeyDown(engine::KeyCode::Space) ? 1 : 0;
+        buttonDowns += engine::Input::GetPadButtonDown(engine::PadButton::A) ? 1 : 0;
     }
-    EXPECT_EQ(app::ScriptPlayer::played(), 2);
+    EXPECT_EQ(app::ScriptPlayer::played(), 3);
     EXPECT_EQ(spaceDowns, 1);
+    EXPECT_EQ(buttonDowns, 1);
+    EXPECT_FALSE(engine::Input::GetPadButton(engine::PadButton::A)) << "let go the frame after";
     ASSERT_EQ(phases.size(), 4u);
     EXPECT_EQ(phases.front(), engine::TouchPhase::Began);
     EXPECT_EQ(phases.back(), engine::TouchPhase::Ended);

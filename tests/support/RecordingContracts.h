@@ -170,11 +170,12 @@ public:
     };
 
     struct Rendering final : game::ICharacterRendering {
-        int resets = 0, stumbleEffects = 0, stumbleDeaths = 0, blobShadows = 0;
+        int resets = 0, stumbleEffects = 0, stumbleDeaths = 0, blobShadows = 0, blobShadowHides = 0;
         void ResetEffects() override { ++resets; }
         void PlayStumbleEffect() override { ++stumbleEffects; }
         void StumbleDeath() override { ++stumbleDeaths; }
         void ShowBlobShadow() override { ++blobShadows; }
+        void HideBlobShadow() override { ++blobShadowHides; }
     };
 
     struct Coins final : game::ICoinPool {

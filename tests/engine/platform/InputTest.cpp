@@ -4,6 +4,7 @@
 #include "engine/platform/Window.h"
 #include "support/SceneFixture.h"
 
+#include <SDL_gamecontroller.h>
 #include <SDL_touch.h>
 #include <gtest/gtest.h>
 
@@ -140,6 +141,32 @@ TEST_F(InputTest, PauseAndFocusReachBehavioursOncePerChange) {
     e.type = SDL_QUIT;
     Application::HandleEvent(e);
     EXPECT_TRUE(Application::quitRequested());
+}
+
+TEST_F(InputTest, TheStickPressesTheDirectionOfItsMainAxisOncePerPush) {
+    struct Move {
+        float x, y;
+        PadButton pressed; // None: no press this frame
+    };
+    // SDL's y grows downwards.
+    const Move moves[] = {
+        {0.0f, -0.6f, PadButton::DPadUp},   {0.0f, -1.0f, PadButton::None},     // further out: held
+        {0.0f, -0.3f, PadButton::None},     {0.7f, 0.0f, PadButton::None},      // not back near the centre
+        {0.2f, 0.1f, PadButton::None},      {0.7f, 0.5f, PadButton::DPadRight}, // re-armed; x leads
+        {0.1f, 0.0f, PadButton::None},      {-0.4f, 0.55f, PadButton::DPadDown},
+        {0.0f, 0.0f, PadButton::None},      {-0.45f, 0.2f, PadButton::None}, // under the push threshold
+        {-0.5f, 0.2f, PadButton::DPadLeft},
+    };
+    for (const Move& m : moves) {
+        Input::InjectPadAxis(SDL_CONTROLLER_AXIS_LEFTX, m.x);
+        Input::InjectPadAxis(SDL_CONTROLLER_AXIS_LEFTY, m.y);
+        Step();
+        SCOPED_TRACE(std::to_string(m.x) + ", " + std::to_string(m.y));
+        for (PadButton d :
+             {PadButton::DPadUp, PadButton::DPadDown, PadButton::DPadLeft, PadButton::DPadRight})
+            EXPECT_EQ(Input::GetPadButtonDown(d), d == m.pressed) << EnumName(d);
+    }
+    EXPECT_TRUE(Input::GetPadButton(PadButton::DPadLeft)) << "held while the stick stays out";
 }
 
 TEST(WindowSizeTest, ParsesWidthByHeight) {

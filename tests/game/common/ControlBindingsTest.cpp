@@ -141,6 +141,7 @@ TEST_F(StoredBindings, ChangedBindingsSurviveARestartAndABadFileEntryFallsBack) 
     }
     // A new process: the store is read from the file again.
     engine::Preferences::Reload();
+    game::PlayerOptions::ReloadBindings();
     {
         game::PlayerOptions options;
         EXPECT_EQ(options.Bindings().Key(ControlAction::left), KeyCode::J);
@@ -149,9 +150,11 @@ TEST_F(StoredBindings, ChangedBindingsSurviveARestartAndABadFileEntryFallsBack) 
     }
     engine::Preferences::SetString(ControlBindings::KeyEntry(ControlAction::left), "NotAKey");
     engine::Preferences::Reload();
-    game::PlayerOptions options;
+    game::PlayerOptions::ReloadBindings();
+    game::PlayerOptions options, screens;
     EXPECT_EQ(options.Bindings().Key(ControlAction::left), KeyCode::LeftArrow);
     EXPECT_EQ(options.Bindings().Button(ControlAction::jump), PadButton::X);
+    EXPECT_EQ(screens.Bindings(), options.Bindings()) << "one set for the process";
     options.Bindings(); // read once: asking again logs nothing more
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
     EXPECT_TRUE(log.Contains("CONTROL_KEY_left"));

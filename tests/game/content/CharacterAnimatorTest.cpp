@@ -30,6 +30,9 @@ protected:
         anim = game::BuildCharacterModel(*model, game::CharacterType::zeno);
         animator = model->AddComponent<CharacterAnimator>();
         animator->helmetActive = [this] { return helmet; };
+        // One clip per action, so the cases name it; picking among variants has its own test.
+        animator->set.roll = {"roll"};
+        animator->set.stumble = {"stumble"};
         character->IsGrounded = true;
         animator->BackToRunning();
         Step(3, kDt);
@@ -201,16 +204,15 @@ TEST_F(CharacterAnimatorTest, APartKnockedOffAtDeathIsBackForTheMenuAndTheNextRu
     Transform* cap = anim->transform().Find("Hips/Torso/Head/Cap");
     ASSERT_NE(cap, nullptr);
     const Vector3 onHead = cap->localPosition();
-    // Called through a local: GCC 12 with ASan and UBSan miscompiles `member->*pointer` on a
-    // fixture member (a false misaligned-this report in `make sanitize`).
-    CharacterAnimator* const animatorHere = animator;
-    for (void (CharacterAnimator::*next)() :
-         {&CharacterAnimator::PlayIdle, &CharacterAnimator::PlayIntroRun}) {
+    for (const bool menu : {true, false}) {
         // The upper hit throws the cap off the head; the clips after it do not key its position.
         anim->Play("hitUpper");
         StepSeconds(1.0, kDt);
         ASSERT_GT(glm::distance(cap->localPosition(), onHead), 2.0f);
-        (animatorHere->*next)();
+        if (menu)
+            animator->PlayIdle();
+        else
+            animator->PlayIntroRun();
         StepSeconds(0.5, kDt);
         EXPECT_LT(glm::distance(cap->localPosition(), onHead), 1e-3f);
     }
@@ -235,6 +237,26 @@ TEST_F(CharacterAnimatorTest, RunSpeedFollowsTheGameAndListsPickAtRandom) {
     EXPECT_EQ(seen, (std::set<std::string>{"jump", "hangtime"}));
 }
 
+TEST_F(CharacterAnimatorTest, ARideStartingOrEndingMidRunSwapsTheStrideForTheBoardStance) {
+    helmet = true;
+    Step(1, kDt);
+    EXPECT_EQ(animator->currentClip(), "hoverRun");
+    EXPECT_NEAR(FadeIn("hoverRun"), CharacterAnimator::kRideFade, kDt * 1.5);
+    character->OnLanding.Invoke(nullptr);
+    ASSERT_EQ(anim->queuedCount(), 1u);
+    EXPECT_NEAR(QueuedFadeIn("hoverRun"), CharacterAnimator::kHelmetLandRunFade, kDt * 1.5)
+        << "a landing on the board goes back to the board's stance";
+
+    // The ride ends in the air: the jump plays on, and its landing queues the stride.
+    character->OnJump.Invoke();
+    const std::string jump = animator->currentClip();
+    helmet = false;
+    Step(1, kDt);
+    EXPECT_EQ(animator->currentClip(), jump);
+    character->OnLanding.Invoke(nullptr);
+    EXPECT_NEAR(QueuedFadeIn("run"), CharacterAnimator::kLandRunFade, kDt * 1.5);
+}
+
 TEST_F(CharacterAnimatorTest, WithTheHelmetJumpsUseAHoverPairAndRollsFadeBackSlower) {
     helmet = true;
     animator->set.hoverJump = {{"jump", "idleLook"}};
@@ -248,7 +270,7 @@ TEST_F(CharacterAnimatorTest, WithTheHelmetJumpsUseAHoverPairAndRollsFadeBackSlo
 
     character->isRolling = true;
     character->OnRoll.Invoke();
-    EXPECT_NEAR(QueuedFadeIn("run"), 0.2, kDt * 1.5);
+    EXPECT_NEAR(QueuedFadeIn("hoverRun"), 0.2, kDt * 1.5) << "back onto the board";
 }
 
 TEST_F(CharacterAnimatorTest, DisablingHandsRollsBackToTheRunCoreAndStopsListening) {

@@ -13,6 +13,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "game/content/CharacterAnimator.h"
 #include "support/SceneFixture.h"
 
 #include <cmath>
@@ -156,6 +157,112 @@ TEST_F(CharacterModelTest, ClipsKeepTheFeetNearTheGroundWhereTheyShould) {
     // Mid-roll the tucked body is a ball low enough to pass under a roll barrier.
     Pose(*anim, "roll", 0.36f);
     EXPECT_LT(VerticalExtent(*root).second, 6.5f);
+}
+
+// Every clip name the animator can ask for, with its default lists.
+std::vector<std::string> AnimatorClipNames() {
+    const game::CharacterAnimationSet set;
+    std::vector<std::string> names;
+    for (const auto* list : {&set.run,
+                             &set.jump,
+                             &set.hangtime,
+                             &set.land,
+                             &set.roll,
+                             &set.dodgeLeft,
+                             &set.dodgeRight,
+                             &set.stumbleMix,
+                             &set.stumbleSideLeft,
+                             &set.stumbleSideRight,
+                             &set.stumbleCornerLeft,
+                             &set.stumbleCornerRight,
+                             &set.hitUpper,
+                             &set.hitMid,
+                             &set.stumble,
+                             &set.stumbleDeath,
+                             &set.fall,
+                             &set.hitMoving,
+                             &set.idle,
+                             &set.introRun,
+                             &set.hover,
+                             &set.hoverRun})
+        names.insert(names.end(), list->begin(), list->end());
+    for (const auto& [jump, hang] : set.hoverJump) {
+        names.push_back(jump);
+        names.push_back(hang);
+    }
+    for (const std::string& g : set.grind)
+        names.push_back(g + "_land"); // only the landing is ever played
+    return names;
+}
+
+TEST_F(CharacterModelTest, EveryClipTheAnimatorNamesIsOnEveryCharacterAndKeysEveryPart) {
+    const std::vector<std::string> names = AnimatorClipNames();
+    for (int i = 0; i <= static_cast<int>(CharacterType::alvera); ++i) {
+        const auto type = static_cast<CharacterType>(i);
+        GameObject* root = Create("Model");
+        Animation* anim = game::BuildCharacterModel(*root, type);
+        for (const std::string& name : names) {
+            const AnimationState* s = anim->State(name);
+            ASSERT_NE(s, nullptr) << engine::EnumName(type) << " lacks " << name;
+            // Keys on every part: a cross-fade from any clip blends the whole pose.
+            std::set<std::string> keyed;
+            for (const AnimationCurveBinding& c : s->clip().curves())
+                if (c.property == AnimProperty::localEulerAngles) keyed.insert(c.path);
+            for (const std::string& part : game::CharacterParts::All())
+                EXPECT_TRUE(keyed.count(part)) << name << " leaves " << part << " unkeyed";
+        }
+        scene().Destroy(root);
+        Step(1);
+    }
+}
+
+// World positions of the extremities that read from afar: head, hands, feet and hips.
+std::vector<Vector3> Extremities(GameObject& root) {
+    std::vector<Vector3> out;
+    for (const char* path :
+         {game::CharacterParts::Head, game::CharacterParts::LowerArmL, game::CharacterParts::LowerArmR,
+          game::CharacterParts::FootL, game::CharacterParts::FootR, game::CharacterParts::Hips}) {
+        const Transform* t = root.transform().Find(path);
+        // The far end of the part (hands below the forearm's pivot, the head's top).
+        out.push_back(t->TransformPoint(std::string_view(path) == game::CharacterParts::Head
+                                            ? Vector3(0, 1.5f, 0)
+                                            : Vector3(0, -1.5f, 0)));
+    }
+    return out;
+}
+
+TEST_F(CharacterModelTest, VariantsPickedAtRandomDifferVisibly) {
+    // Where one action picks among clips, a player must see a different move: somewhere in the
+    // clip a hand, foot or the head is well apart between the two variants.
+    const game::CharacterAnimationSet set;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto* list : {&set.roll, &set.stumble, &set.hover, &set.idle})
+        for (size_t i = 1; i < list->size(); ++i)
+            pairs.push_back({list->front(), (*list)[i]});
+    for (size_t i = 1; i < set.hoverJump.size(); ++i) {
+        pairs.push_back({set.hoverJump.front().first, set.hoverJump[i].first});
+        pairs.push_back({set.hoverJump.front().second, set.hoverJump[i].second});
+    }
+    ASSERT_GE(pairs.size(), 5u) << "rolls, stumbles, flights, idles and ride jumps have variants";
+    GameObject* a = Create("A");
+    GameObject* b = Create("B");
+    Animation* animA = game::BuildCharacterModel(*a, CharacterType::zeno);
+    Animation* animB = game::BuildCharacterModel(*b, CharacterType::zeno);
+    for (const auto& [first, other] : pairs) {
+        float widest = 0.0f;
+        for (int k = 1; k < 8; ++k) {
+            const float f = static_cast<float>(k) / 8.0f;
+            Pose(*animA, first, f * animA->State(first)->length());
+            Pose(*animB, other, f * animB->State(other)->length());
+            const std::vector<Vector3> pa = Extremities(*a), pb = Extremities(*b);
+            for (size_t j = 0; j < pa.size(); ++j)
+                widest = std::max(widest, glm::distance(pa[j], pb[j]));
+        }
+        EXPECT_GT(widest, 2.5f) << first << " and " << other << " look alike";
+    }
+    // A roll lasts as long as its clip, whichever was picked.
+    for (const std::string& roll : set.roll)
+        EXPECT_FLOAT_EQ(animA->State(roll)->length(), animA->State(set.roll.front())->length()) << roll;
 }
 
 // ---- Contact sheets (offscreen GL) ----

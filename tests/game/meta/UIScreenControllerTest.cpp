@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 using game::UIScreenController;
 
 /// Records what the screens ask of the run.
-class FakeRun final : public game::UIRunControl {
+class UIScreenControllerFakeRun final : public game::UIRunControl {
 public:
     bool inGame = true;
     bool paused = false;
@@ -52,7 +52,7 @@ public:
 /// Options held in memory.
 class FakeOptions final : public game::IPlayerOptions {
 public:
-    bool sound = true, reducedShake = false, reducedFov = false, leftHanded = false;
+    bool sound = true, reducedShake = false, reducedFov = false, leftHanded = false, ghost = false;
     float music = 1.0f, effects = 1.0f;
     bool Get(game::PlayerSwitch o) const override { return const_cast<FakeOptions*>(this)->Ref(o); }
     void Set(game::PlayerSwitch o, bool on) override { Ref(o) = on; }
@@ -75,6 +75,8 @@ private:
             return reducedShake;
         case game::PlayerSwitch::reducedFovPulse:
             return reducedFov;
+        case game::PlayerSwitch::ghost:
+            return ghost;
         case game::PlayerSwitch::leftHanded:
             break;
         }
@@ -116,7 +118,7 @@ protected:
         engine::Input::InjectKey(engine::KeyCode::Escape, false);
         Step();
     }
-    FakeRun run;
+    UIScreenControllerFakeRun run;
     FakeOptions options;
     UIScreenController* controller = nullptr;
 
@@ -190,6 +192,31 @@ TEST_F(ScreensFixture, BackKeyActsOnTheTopmostScreenButNotOverTheCelebration) {
     PressEscape(); // and the pause screen's goes back to the run, which counts down first
     EXPECT_EQ(controller->GetTopScreenName(), "IngameUI");
     EXPECT_TRUE(run.paused);
+}
+
+TEST_F(ScreensFixture, ThePauseBindingPausesFromTheHudAndResumesFromThePauseScreen) {
+    controller->PushScreen("IngameUI");
+    Step();
+    auto tap = [&](engine::KeyCode k, engine::PadButton b) {
+        engine::Input::InjectKey(k, true);
+        engine::Input::InjectPadButton(b, true);
+        Step();
+        engine::Input::InjectKey(k, false);
+        engine::Input::InjectPadButton(b, false);
+        Step();
+    };
+    tap(engine::KeyCode::P, engine::PadButton::None);
+    EXPECT_EQ(controller->GetTopScreenName(), "PauseUI");
+    EXPECT_TRUE(run.paused);
+    tap(engine::KeyCode::None, engine::PadButton::Start);
+    EXPECT_EQ(controller->GetTopScreenName(), "IngameUI");
+    // Rebound: the old key does nothing, the new one pauses.
+    ASSERT_NE(options.bindings.BindKey(game::ControlAction::pause, engine::KeyCode::K),
+              game::RebindResult::refused);
+    tap(engine::KeyCode::P, engine::PadButton::None);
+    EXPECT_EQ(controller->GetTopScreenName(), "IngameUI");
+    tap(engine::KeyCode::K, engine::PadButton::None);
+    EXPECT_EQ(controller->GetTopScreenName(), "PauseUI");
 }
 
 TEST_F(ScreensFixture, LosingFocusSavesTheProfileAndPausesARun) {
@@ -467,8 +494,9 @@ TEST_F(ScreensFixture, TheControlsPopupRebindsSwapsCancelsAndResets) {
 // ---- What each screen draws ----
 
 TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
-    for (const char* name : {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "EXITPopup",
-                             "CharacterScreen", "HelmScreen", "NotEnoughCurencyPopup", "UpgradesUI_shop"}) {
+    for (const char* name :
+         {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "ControlsPopup", "EXITPopup",
+          "CharacterScreen", "HelmScreen", "NotEnoughCurencyPopup", "UpgradesUI_shop"}) {
         SCOPED_TRACE(name);
         controller->CloseActivePopups();
         controller->ShowMainMenu();

@@ -39,6 +39,11 @@ TEST_F(GameTest, SpeedCurveRampsOverTheBaseRamp) {
 
 TEST_F(GameTest, MenuThenIntroThenRunning) {
     EXPECT_EQ(fake.screens.mainMenus, 1);
+    // The menu stage: effects cleared, the shadow back, the runner idling until the intro.
+    EXPECT_EQ(fake.rendering.resets, 1);
+    EXPECT_EQ(fake.rendering.blobShadows, 1);
+    EXPECT_EQ(fake.counters.menuIdleStarts, 1);
+    EXPECT_EQ(fake.counters.menuIdleStops, 0);
     EXPECT_TRUE(game->IsInTopMenu.Get());
     EXPECT_FALSE(game->IsInGame.Get());
     EXPECT_EQ(game->characterState(), nullptr);
@@ -49,6 +54,7 @@ TEST_F(GameTest, MenuThenIntroThenRunning) {
     EXPECT_FALSE(game->IsInTopMenu.Get());
     EXPECT_EQ(started.count(), 1u);
     Step(1);
+    EXPECT_EQ(fake.counters.menuIdleStops, 1);
     EXPECT_EQ(game->characterState(), nullptr); // the intro has no state: touches are not read
     EXPECT_FLOAT_EQ(character->z, 0.0f);
     StepSeconds(0.5);
@@ -302,6 +308,7 @@ TEST_F(GameTest, SecondStumbleWithinTheWindowKills) {
     StartRun();
     character->HandleStumble(Character::StumbleType::Normal, Character::StumbleHorizontalHit::Center,
                              Character::StumbleVerticalHit::Lower, "barrier");
+    EXPECT_EQ(fake.rendering.stumbleEffects, 1);
     StepSeconds(1.0);
     EXPECT_FALSE(game->isDead) << "a first stumble never kills";
     EXPECT_TRUE(character->isStumbling);
