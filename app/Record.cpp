@@ -16,10 +16,10 @@
 #include "game/run/Game.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,7 +39,8 @@ struct RecorderState {
     RecordingHeader header;
     std::vector<Line> lines;
     /// Starts of the last few frames: a line is timed a frame or two before what it caused.
-    std::deque<double> frameStarts;
+    std::array<double, 4> frameStarts{}; ///< newest last; a ring kept in place, so no frame allocates
+    size_t framesSeen = 0;
     double lastFrameSeconds = -1.0;
     /// Fingers down, by id: whether the run read a swipe from it, and where it went down.
     struct Finger {
@@ -80,9 +81,10 @@ RecorderState& R() {
 }
 
 double FramesAgo(size_t n) {
-    const auto& f = R().frameStarts;
-    if (f.empty()) return 0.0;
-    return f[f.size() - 1 - std::min(n, f.size() - 1)];
+    const RecorderState& r = R();
+    if (r.framesSeen == 0) return 0.0;
+    n = std::min({n, r.framesSeen - 1, r.frameStarts.size() - 1});
+    return r.frameStarts[r.frameStarts.size() - 1 - n];
 }
 
 void Add(double time, std::string text) {
@@ -176,8 +178,9 @@ void Step() {
     RecorderState& r = R();
     const double now = engine::Time::realtimeAsDouble();
     WatchBest();
-    r.frameStarts.push_back(now);
-    if (r.frameStarts.size() > 4) r.frameStarts.pop_front();
+    std::rotate(r.frameStarts.begin(), r.frameStarts.begin() + 1, r.frameStarts.end());
+    r.frameStarts.back() = now;
+    ++r.framesSeen;
     // The run controller comes with the main scene; follow whichever one is loaded.
     game::Game* g = game::Game::Instance();
     if (g != r.game.Get()) {
