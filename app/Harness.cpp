@@ -22,6 +22,7 @@
 #include "engine/platform/Window.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/powerups/GameOverScreen.h"
+#include "game/run/Game.h"
 #include "game/startup/LoadScene.h"
 
 #include <algorithm>
@@ -343,6 +344,17 @@ void ApplyOptions(const HarnessOptions& opts) {
     engine::Engine::SetFixedFrameTime(opts.dt);
 }
 
+namespace {
+// Start-up is timed from here: static initialisation runs just before main, so this is as close to
+// the process's start as the game itself can see.
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+bool AtTopSpeed() {
+    const game::Game* g = game::Game::Instance();
+    return g && !g->IsRunningOnTutorialTrack() && g->currentLevelSpeed >= g->currentSpeedInfo.max;
+}
+} // namespace
+
 engine::FrameStats RunFrames(const HarnessOptions& opts) {
     int64_t frames = 600;
     if (opts.frames) frames = *opts.frames;
@@ -356,6 +368,7 @@ engine::FrameStats RunFrames(const HarnessOptions& opts) {
         if (stats.loadedFrames < 0 && MainSceneLoadFrames() >= 0) {
             stats.loadedFrames = 0;
             loadedAt = Clock::now();
+            stats.startupWallSeconds = std::chrono::duration<double>(loadedAt - kProcessStart).count();
         }
         if (stats.loadedFrames >= 0) ++stats.loadedFrames;
         if (i == frames - 1 && !opts.screenshotPath.empty() && engine::Display::isOpen())
@@ -370,6 +383,7 @@ engine::FrameStats RunFrames(const HarnessOptions& opts) {
         const double renderMs = engine::Engine::lastRenderSeconds() * 1000.0;
         stats.frameMs.Add(ms);
         stats.logicMs.Add(std::max(0.0, ms - renderMs));
+        if (AtTopSpeed()) stats.topSpeedLogicMs.Add(std::max(0.0, ms - renderMs));
         if (engine::Display::isOpen()) stats.renderMs.Add(renderMs);
     }
     stats.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();

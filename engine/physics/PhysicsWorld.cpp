@@ -149,6 +149,10 @@ PhysicsWorld::PhysicsWorld() : dispatcher_(&config_) {
     broadphase_ = std::make_unique<btDbvtBroadphase>(nullPairs_.get());
     // Pairs are never kept, so the broadphase need not look for them when proxies move.
     broadphase_->m_deferedcollide = true;
+    // A moving box's leaf reaches half its size ahead in the direction it moves (Bullet's own
+    // prediction; its default 0 pads by 0.05 only): the runner and the trains, which move every
+    // frame, are re-inserted every few frames instead of on each one.
+    broadphase_->m_prediction = 1.0f;
     world_ = std::make_unique<btCollisionWorld>(&dispatcher_, broadphase_.get(), &config_);
     world_->setForceUpdateAllAabbs(false);
     active_.reserve(4096);
@@ -320,7 +324,11 @@ void PhysicsWorld::Forget(Collider& c) {
 }
 
 void PhysicsWorld::ShapeChanged(Collider& c) {
-    if (c.body_ && c.body_->enabled) Sync(c);
+    if (!c.body_ || !c.body_->enabled) return;
+    const bool added = c.body_->added;
+    Sync(c);
+    // A reshaped box is placed anew like a laid one, which is what deepens the tree.
+    if (added) ++treeMoves_;
 }
 
 // ---- Sync ----
@@ -374,12 +382,17 @@ void PhysicsWorld::Sync(Collider& c) {
         b.added = true;
         ++treeMoves_;
     } else {
-        // Only a box that left its leaf's fattened bounds is re-inserted; a spinning coin, or a
-        // collider synced without moving, leaves the tree's shape as it was and must not bring
-        // the rebuild nearer.
+        // Only a box that left its leaf's fattened bounds is re-inserted, and only a jump (a piece
+        // laid or parked, a coin lent) brings the rebuild nearer: a box that moved a little is
+        // re-inserted from the root next to where it was, which leaves the tree's shape as it was.
+        // Counting those too rebuilt the tree every few dozen frames for the runner and the trains.
+        auto* proxy = static_cast<btDbvtProxy*>(b.object.getBroadphaseHandle());
+        const btDbvtVolume fat = proxy->leaf->volume;
         const unsigned before = broadphase_->m_updates_done;
         world_->updateSingleAabb(&b.object);
-        treeMoves_ += broadphase_->m_updates_done - before;
+        if (broadphase_->m_updates_done != before &&
+            !Intersect(fat, btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax)))
+            ++treeMoves_;
     }
     b.valid = true;
     b.synced = true;

@@ -6,6 +6,8 @@
 #include "game/run/Flypack.h"
 #include "game/run/Game.h"
 
+#include <algorithm>
+
 // Sections: Set-up / Movement / Stumbles and deaths / Lifecycle / Helpers
 
 namespace game {
@@ -94,6 +96,23 @@ void CharacterAnimator::LinkFlypack() {
     links_.push_back(game_->flypack->OnStop.Connect([this] { HandleFlightEnd(); }));
 }
 
+void CharacterAnimator::Update() {
+    // Both arrive a few frames after the runner in the main scene.
+    if (!game_)
+        ConnectGame();
+    else if (!flypackLinked_)
+        LinkFlypack();
+    // The ride starts and ends outside the runner's events (a pickup, the helmet's timer): step
+    // onto the board, or off it, where the runner is just running; anything else hands back to
+    // the right run clip when it ends.
+    const bool riding = Helmet();
+    if (riding == riding_) return;
+    riding_ = riding;
+    if (!IsRunClip(current_)) return;
+    SetRunSpeed();
+    Fade(Pick(RunList()), kRideFade);
+}
+
 void CharacterAnimator::OnDisable() {
     links_.clear();
     // Without the animator the run core's own roll timer takes over again.
@@ -170,7 +189,7 @@ void CharacterAnimator::HandleChangeTrack(Dir dir) {
 
 void CharacterAnimator::BackToRunning() {
     SetRunSpeed();
-    Fade(Pick(set.run), kBackToRunFade);
+    Fade(Pick(RunList()), kBackToRunFade);
 }
 
 // ---- Stumbles and deaths ----
@@ -260,6 +279,16 @@ const std::string& CharacterAnimator::Pick(const std::vector<std::string>& list)
     return list[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];
 }
 
+const std::vector<std::string>& CharacterAnimator::RunList() const {
+    return Helmet() && !set.hoverRun.empty() ? set.hoverRun : set.run;
+}
+
+bool CharacterAnimator::IsRunClip(const std::string& clip) const {
+    for (const auto* list : {&set.run, &set.hoverRun})
+        if (std::find(list->begin(), list->end(), clip) != list->end()) return true;
+    return false;
+}
+
 bool CharacterAnimator::Fade(const std::string& clip, float fade) {
     if (!animation || clip.empty()) return false;
     // Unknown names are logged once by the Animation and ignored.
@@ -271,7 +300,7 @@ bool CharacterAnimator::Fade(const std::string& clip, float fade) {
 void CharacterAnimator::QueueRun(float fade) {
     if (!animation) return;
     SetRunSpeed();
-    animation->CrossFadeQueued(Pick(set.run), fade);
+    animation->CrossFadeQueued(Pick(RunList()), fade);
 }
 
 bool CharacterAnimator::Helmet() const {
@@ -288,8 +317,9 @@ float CharacterAnimator::RunSpeed() const {
 void CharacterAnimator::SetRunSpeed() {
     if (!animation) return;
     const float s = RunSpeed();
-    for (const std::string& name : set.run)
-        if (engine::AnimationState* st = animation->State(name)) st->speed = s;
+    for (const auto* list : {&set.run, &set.hoverRun})
+        for (const std::string& name : *list)
+            if (engine::AnimationState* st = animation->State(name)) st->speed = s;
 }
 
 } // namespace game

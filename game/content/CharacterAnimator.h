@@ -59,6 +59,8 @@ struct CharacterAnimationSet {
                                                                {"hoverJumpSpin", "hoverHangtimeSpin"}};
     /// Riding a helmet: grind clips; landing high up plays "<grind>_land".
     std::vector<std::string> grind{"grind"};
+    /// Riding a helmet: the board's stance in place of the run.
+    std::vector<std::string> hoverRun{"hoverRun"};
     /// Flying (the flypack and the headstart): upright on the straps or flat out.
     std::vector<std::string> hover{"hover", "hoverDive"};
 };
@@ -81,6 +83,8 @@ public:
     static constexpr float kStumbleDeathFade = 0.1f, kFallFade = 0.2f, kHitMovingFade = 0.05f;
     static constexpr float kIntroFade = 0.1f, kIdleFade = 0.2f;
     static constexpr float kHoverFade = 0.3f, kFlightEndFade = 0.3f;
+    /// Stepping onto the board and off it again, while running.
+    static constexpr float kRideFade = 0.2f;
     /// Landing above this height with the helmet is a landing on a train roof: a grind landing.
     static constexpr float kGrindHeight = 20.0f;
 
@@ -123,18 +127,16 @@ public:
     void Start() override;
     /// Looks for the run controller (and its flight state) until it is there: the main scene
     /// brings them in a few frames after the runner.
-    void Update() override {
-        if (!game_)
-            ConnectGame();
-        else if (!flypackLinked_)
-            LinkFlypack();
-    }
+    void Update() override;
     void OnEnable() override;
     void OnDisable() override;
     const char* TypeName() const override { return "CharacterAnimator"; }
 
 private:
     const std::string& Pick(const std::vector<std::string>& list) const;
+    /// The run clips for now: the board's stance while a helmet is ridden.
+    const std::vector<std::string>& RunList() const;
+    bool IsRunClip(const std::string& clip) const;
     bool Fade(const std::string& clip, float fade);
     void QueueRun(float fade);
     bool Helmet() const;
@@ -150,6 +152,7 @@ private:
     engine::SequenceId rollWait_{};
     Game* game_ = nullptr;
     bool flypackLinked_ = false;
+    bool riding_ = false;
     std::vector<engine::ScopedConnection> links_;
     /// Every part's local pose as built. A clip only moves what it keys, so a part a death clip
     /// knocked off (the cap) stays off unless the menu and the intro put the pose back.

@@ -54,11 +54,11 @@ engine::ParticleSystem* Dust(engine::Transform& parent) {
     ps->shapeRadius = 2.0f;
     ps->startSpeed = {6.0f, 16.0f};
     ps->startLifetime = {0.35f, 0.6f};
-    ps->startSize = {2.5f, 4.5f};
-    ps->startColor = Color(0.62f, 0.55f, 0.45f, 0.8f);
-    ps->startColorMax = Color(0.8f, 0.74f, 0.64f, 0.9f);
+    ps->startSize = {3.5f, 6.5f};
+    ps->startColor = Color(0.78f, 0.72f, 0.62f, 0.85f);
+    ps->startColorMax = Color(0.92f, 0.88f, 0.8f, 0.95f);
     ps->colorOverLifetimeEnd = Color(1.0f, 1.0f, 1.0f, 0.0f);
-    ps->sizeOverLifetimeEnd = 1.8f;
+    ps->sizeOverLifetimeEnd = 2.0f;
     // Local space: the runner keeps running through its own puff otherwise, and the puff is left
     // behind out of the camera's view before it has been seen.
     ps->simulateInWorldSpace = false;
@@ -100,16 +100,16 @@ engine::GameObject* DizzyStars(engine::Transform& parent) {
     for (int s = 0; s < 4; ++s) {
         const float around = glm::radians(90.0f * static_cast<float>(s));
         const engine::Matrix4 at =
-            glm::translate(engine::Matrix4(1.0f), {2.4f * std::cos(around), 0.0f, 2.4f * std::sin(around)});
+            glm::translate(engine::Matrix4(1.0f), {3.0f * std::cos(around), 0.0f, 3.0f * std::sin(around)});
         for (int ray = 0; ray < 5; ++ray) {
-            keep.push_back(engine::Primitives::Box({0.32f, 0.75f, 0.32f}, yellow));
+            keep.push_back(engine::Primitives::Box({0.55f, 1.3f, 0.4f}, yellow));
             // Each star faces the ring's outside, so one is always seen face on.
             const engine::Matrix4 face =
                 glm::rotate(engine::Matrix4(1.0f), -around + glm::half_pi<float>(), {0.0f, 1.0f, 0.0f});
             const engine::Matrix4 turn = glm::rotate(
                 engine::Matrix4(1.0f), glm::radians(72.0f * static_cast<float>(ray)), {0.0f, 0.0f, 1.0f});
             parts.push_back({keep.back().get(),
-                             at * face * turn * glm::translate(engine::Matrix4(1.0f), {0.0f, 0.4f, 0.0f}), 0,
+                             at * face * turn * glm::translate(engine::Matrix4(1.0f), {0.0f, 0.65f, 0.0f}), 0,
                              0, engine::Colors::white});
         }
     }
@@ -220,7 +220,7 @@ void CharacterRendering::LateUpdate() {
     Vector3 head = transform().position() + Vector3(0.0f, 11.5f, 0.0f);
     if (character_ && character_->characterModel)
         if (engine::Transform* h = character_->characterModel->transform().Find(CharacterParts::Head))
-            head = h->position() + Vector3(0.0f, 2.8f, 0.0f);
+            head = h->position() + Vector3(0.0f, 3.2f, 0.0f);
     spin_ = std::fmod(spin_ + 360.0f * dizzySpin * engine::Time::deltaTime(), 360.0f);
     s->transform().SetPosition(head);
     s->transform().SetRotation(engine::Euler(0.0f, spin_, 0.0f));

@@ -343,7 +343,7 @@ void EXITPopup::Show() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kMenuScreensRegistered = [] {
     engine::ComponentRegistry::Declare<FrontScreen>("FrontScreen");
     engine::ComponentRegistry::Declare<PauseScreen>("PauseScreen");
     engine::ComponentRegistry::Declare<SettingsPopup>("SettingsPopup");

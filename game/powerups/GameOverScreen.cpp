@@ -278,7 +278,7 @@ void GameOverScreen::StopCoinsCountUp() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kGameOverScreenRegistered = [] {
     engine::ComponentRegistry::Declare<GameOverScreen>("GameOverScreen");
     return true;
 }();

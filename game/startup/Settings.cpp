@@ -11,7 +11,7 @@
 
 namespace game {
 namespace {
-const bool kDeclared = engine::ComponentRegistry::Declare<Settings>("Settings");
+const bool kSettingsDeclared = engine::ComponentRegistry::Declare<Settings>("Settings");
 
 constexpr const char* PlatformName() {
 #if defined(__ANDROID__)

@@ -237,6 +237,26 @@ TEST_F(CharacterAnimatorTest, RunSpeedFollowsTheGameAndListsPickAtRandom) {
     EXPECT_EQ(seen, (std::set<std::string>{"jump", "hangtime"}));
 }
 
+TEST_F(CharacterAnimatorTest, ARideStartingOrEndingMidRunSwapsTheStrideForTheBoardStance) {
+    helmet = true;
+    Step(1, kDt);
+    EXPECT_EQ(animator->currentClip(), "hoverRun");
+    EXPECT_NEAR(FadeIn("hoverRun"), CharacterAnimator::kRideFade, kDt * 1.5);
+    character->OnLanding.Invoke(nullptr);
+    ASSERT_EQ(anim->queuedCount(), 1u);
+    EXPECT_NEAR(QueuedFadeIn("hoverRun"), CharacterAnimator::kHelmetLandRunFade, kDt * 1.5)
+        << "a landing on the board goes back to the board's stance";
+
+    // The ride ends in the air: the jump plays on, and its landing queues the stride.
+    character->OnJump.Invoke();
+    const std::string jump = animator->currentClip();
+    helmet = false;
+    Step(1, kDt);
+    EXPECT_EQ(animator->currentClip(), jump);
+    character->OnLanding.Invoke(nullptr);
+    EXPECT_NEAR(QueuedFadeIn("run"), CharacterAnimator::kLandRunFade, kDt * 1.5);
+}
+
 TEST_F(CharacterAnimatorTest, WithTheHelmetJumpsUseAHoverPairAndRollsFadeBackSlower) {
     helmet = true;
     animator->set.hoverJump = {{"jump", "idleLook"}};
@@ -250,7 +270,7 @@ TEST_F(CharacterAnimatorTest, WithTheHelmetJumpsUseAHoverPairAndRollsFadeBackSlo
 
     character->isRolling = true;
     character->OnRoll.Invoke();
-    EXPECT_NEAR(QueuedFadeIn("run"), 0.2, kDt * 1.5);
+    EXPECT_NEAR(QueuedFadeIn("hoverRun"), 0.2, kDt * 1.5) << "back onto the board";
 }
 
 TEST_F(CharacterAnimatorTest, DisablingHandsRollsBackToTheRunCoreAndStopsListening) {

@@ -183,7 +183,8 @@ std::vector<std::string> AnimatorClipNames() {
                              &set.hitMoving,
                              &set.idle,
                              &set.introRun,
-                             &set.hover})
+                             &set.hover,
+                             &set.hoverRun})
         names.insert(names.end(), list->begin(), list->end());
     for (const auto& [jump, hang] : set.hoverJump) {
         names.push_back(jump);

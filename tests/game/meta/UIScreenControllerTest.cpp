@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 using game::UIScreenController;
 
 /// Records what the screens ask of the run.
-class FakeRun final : public game::UIRunControl {
+class UIScreenControllerFakeRun final : public game::UIRunControl {
 public:
     bool inGame = true;
     bool paused = false;
@@ -118,7 +118,7 @@ protected:
         engine::Input::InjectKey(engine::KeyCode::Escape, false);
         Step();
     }
-    FakeRun run;
+    UIScreenControllerFakeRun run;
     FakeOptions options;
     UIScreenController* controller = nullptr;
 
