@@ -226,7 +226,7 @@ void Display::SetOverlayVisible(bool on) {
     Disp().overlayOn = on;
 }
 void Display::HoldInput(std::function<void(const SDL_Event&)> watcher) {
-    D().inputHeld = std::move(watcher);
+    Disp().inputHeld = std::move(watcher);
 }
 
 void Display::SetRenderingPaused(bool paused) {

@@ -86,14 +86,14 @@ Finger* FindFinger(int64_t sdlId) {
 }
 
 void PressPad(PadButton b) {
-    State& s = S();
+    InputState& s = InputS();
     const size_t i = static_cast<size_t>(b);
     if (!s.pad[i]) s.padDown[i] = true;
 }
 
 // The stick as a d-pad: one press per push, re-armed only back near the centre.
 void UpdateStick() {
-    State& s = S();
+    InputState& s = InputS();
     const float ax = std::fabs(s.stick.x), ay = std::fabs(s.stick.y);
     if (s.stickHeld != PadButton::None) {
         if (ax <= Input::kStickRelease && ay <= Input::kStickRelease) s.stickHeld = PadButton::None;
@@ -109,7 +109,7 @@ void UpdateStick() {
 void OpenPad(int deviceIndex) {
     // Tests push device events without a controller subsystem: nothing to open then.
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) || !SDL_IsGameController(deviceIndex)) return;
-    State& s = S();
+    InputState& s = InputS();
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     for (const Pad& p : s.pads)
         if (p.id == id) return; // SDL reports pads present at start-up once more
@@ -124,7 +124,7 @@ void OpenPad(int deviceIndex) {
 }
 
 void ClosePad(SDL_JoystickID id) {
-    State& s = S();
+    InputState& s = InputS();
     auto it = std::find_if(s.pads.begin(), s.pads.end(), [id](const Pad& p) { return p.id == id; });
     if (it == s.pads.end()) return;
     SDL_GameControllerClose(it->controller);
@@ -372,13 +372,13 @@ bool Input::anyKeyDown() {
 
 bool Input::GetPadButton(PadButton b) {
     if (b <= PadButton::None || b >= PadButton::Count) return false;
-    return S().pad[static_cast<size_t>(b)] || S().stickHeld == b;
+    return InputS().pad[static_cast<size_t>(b)] || InputS().stickHeld == b;
 }
 bool Input::GetPadButtonDown(PadButton b) {
-    return b > PadButton::None && b < PadButton::Count && S().padDown[static_cast<size_t>(b)];
+    return b > PadButton::None && b < PadButton::Count && InputS().padDown[static_cast<size_t>(b)];
 }
 int Input::padCount() {
-    return static_cast<int>(S().pads.size());
+    return static_cast<int>(InputS().pads.size());
 }
 
 void Input::InjectTouchDown(int64_t finger, const Vector2& pos) {

@@ -54,7 +54,7 @@ void MenuIdle::Update() {
 }
 
 namespace {
-const bool kRegistered = engine::ComponentRegistry::Declare<MenuIdle>("MenuIdle")
+const bool kMenuIdleRegistered = engine::ComponentRegistry::Declare<MenuIdle>("MenuIdle")
                              .Field("idleRounds", &MenuIdle::idleRounds)
                              .Field("fade", &MenuIdle::fade);
 }
