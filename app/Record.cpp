@@ -119,9 +119,9 @@ void RecordSwipe(game::SwipeDir dir) {
     if (it != r.fingers.end()) it->second.swiped = true;
     // A script swipe goes down the frame after its line and is read on its first move.
     AddLine(FramesAgo(2), std::string("swipe ") + (dir == game::SwipeDir::Left    ? "left"
-                                               : dir == game::SwipeDir::Right ? "right"
-                                               : dir == game::SwipeDir::Up    ? "up"
-                                                                              : "down"));
+                                                   : dir == game::SwipeDir::Right ? "right"
+                                                   : dir == game::SwipeDir::Up    ? "up"
+                                                                                  : "down"));
 }
 
 void SamplePath() {
@@ -219,11 +219,11 @@ void RecordStep() {
                 const engine::Vector2 d = t.position - it->second.down;
                 if (std::max(std::fabs(d.x), std::fabs(d.y)) >= kUnreadSwipePixels)
                     AddLine(it->second.lineTime, std::string("swipe ") + (std::fabs(d.x) >= std::fabs(d.y)
-                                                                          ? (d.x < 0 ? "left" : "right")
-                                                                          : (d.y < 0 ? "down" : "up")));
+                                                                              ? (d.x < 0 ? "left" : "right")
+                                                                              : (d.y < 0 ? "down" : "up")));
                 else
-                    AddLine(FramesAgo(1),
-                        "tap " + PixelText(it->second.down.x) + " " + PixelText(height - it->second.down.y));
+                    AddLine(FramesAgo(1), "tap " + PixelText(it->second.down.x) + " " +
+                                              PixelText(height - it->second.down.y));
             }
             if (it != r.fingers.end()) r.fingers.erase(it);
         } else if (t.phase == engine::TouchPhase::Canceled) {

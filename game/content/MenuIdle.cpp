@@ -55,8 +55,8 @@ void MenuIdle::Update() {
 
 namespace {
 const bool kMenuIdleRegistered = engine::ComponentRegistry::Declare<MenuIdle>("MenuIdle")
-                             .Field("idleRounds", &MenuIdle::idleRounds)
-                             .Field("fade", &MenuIdle::fade);
+                                     .Field("idleRounds", &MenuIdle::idleRounds)
+                                     .Field("fade", &MenuIdle::fade);
 }
 
 } // namespace game

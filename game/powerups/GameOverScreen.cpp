@@ -70,7 +70,8 @@ void GameOverScreen::Init() {
     if (tapCatcher) tapCatcher->onClick.Add([this] { StopCoinsCountUp(); });
     if (controller())
         popupLink_ = controller()->OnPopupClosed.Connect([this](const std::string& name) {
-            if (name == kGameOverCelebration && controller()->GetTopScreenName() == screenName()) SetupAfterChest();
+            if (name == kGameOverCelebration && controller()->GetTopScreenName() == screenName())
+                SetupAfterChest();
         });
 }
 
