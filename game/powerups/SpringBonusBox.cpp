@@ -12,9 +12,9 @@
 namespace game {
 
 namespace {
-const engine::Vector3 kRestPosition{0.0f, -200.0f, 0.0f};
+const engine::Vector3 kBoxRestPosition{0.0f, -200.0f, 0.0f};
 
-const bool kRegistered =
+const bool kSpringBonusBoxRegistered =
     engine::ComponentRegistry::Declare<SpringBonusBox>("SpringBonusBox")
         .Field("bonusBoxTemplate", &SpringBonusBox::bonusBoxTemplate)
         .Setter<std::vector<std::vector<std::string>>>(
@@ -72,7 +72,7 @@ void SpringBonusBox::CreateBox() {
     }
     box = made;
     boxHandle_ = engine::Handle<engine::GameObject>(made);
-    box->transform().SetPosition(kRestPosition);
+    box->transform().SetPosition(kBoxRestPosition);
     list = box->GetComponentsInChildren<PowerupPickup>(true);
     std::vector<std::string> names;
     for (const PowerupPickup* p : list)
@@ -108,7 +108,7 @@ void SpringBonusBox::Clear() {
     if (!boxHandle_.IsValid()) return;
     for (PowerupPickup* p : list)
         p->Activate();
-    box->transform().SetPosition(kRestPosition);
+    box->transform().SetPosition(kBoxRestPosition);
     box->SetActive(false);
 }
 
