@@ -124,16 +124,19 @@ Library& Lib() {
 void Scenery(Parts& p, EnvType env, float length, const std::string& seed, bool roofed) {
     Jitter j(seed);
     switch (env) {
-    case EnvType::Forest:
+    case EnvType::Forest: {
         p.Add(Primitives::Box({240.0f, 1.0f, length}, kColors.forestGround), {0.0f, -1.1f, length / 2});
+        // Trunks are all alike; only the crowns vary.
+        const MeshPtr trunk = Primitives::Cylinder(1.2f, 6.0f, 6, kColors.trunk);
         for (float side : {-1.0f, 1.0f})
             for (float z = j.Next(0.0f, 20.0f); z < length; z += j.Next(22.0f, 40.0f)) {
                 const float x = side * j.Next(36.0f, 70.0f), h = j.Next(14.0f, 24.0f);
-                p.Add(Primitives::Cylinder(1.2f, 6.0f, 6, kColors.trunk), {x, 2.4f, z});
+                p.Add(trunk, {x, 2.4f, z});
                 const Color crown = j.Next(0.0f, 1.0f) < 0.5f ? kColors.crown : kColors.crownLight;
                 p.Add(Primitives::Cone(j.Next(5.0f, 7.5f), h, 7, crown), {x, 5.0f + h / 2, z});
             }
         break;
+    }
     case EnvType::Rock:
         p.Add(Primitives::Box({240.0f, 1.0f, length}, kColors.rockGround), {0.0f, -1.1f, length / 2});
         for (float side : {-1.0f, 1.0f})
@@ -158,12 +161,12 @@ void Scenery(Parts& p, EnvType env, float length, const std::string& seed, bool 
             p.Add(Primitives::Box({80.0f, 2.0f, length}, Shade(kColors.mineWall, 0.7f)),
                   {0.0f, kRoof + 1.0f, length / 2});
         // Timber frames hold the roof; the camera looks through between them.
+        const MeshPtr post = Primitives::Box({2.5f, kRoof - 4.0f, 2.5f}, kColors.timber);
+        const MeshPtr beam = Primitives::Box({68.0f, 3.0f, 3.0f}, Shade(kColors.timber, 0.85f));
         for (float z = 10.0f; z < length; z += 50.0f) {
             for (float side : {-1.0f, 1.0f})
-                p.Add(Primitives::Box({2.5f, kRoof - 4.0f, 2.5f}, kColors.timber),
-                      {side * 32.5f, kRoof / 2 - 2.6f, z});
-            p.Add(Primitives::Box({68.0f, 3.0f, 3.0f}, Shade(kColors.timber, 0.85f)),
-                  {0.0f, kRoof - 4.5f, z});
+                p.Add(post, {side * 32.5f, kRoof / 2 - 2.6f, z});
+            p.Add(beam, {0.0f, kRoof - 4.5f, z});
         }
         break;
     }
@@ -617,13 +620,16 @@ engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef&
 
     const float length = def.zSize;
     Parts ground, rails, scenery;
+    // Every bed, sleeper and rail of a piece is the same model in another place: built once each.
+    const MeshPtr bed = Primitives::Box({kBedWidth, 1.0f, length}, kColors.bed);
+    const MeshPtr sleeper = Primitives::Plane({kRailGauge + 4.0f, 1.4f}, kColors.sleeper);
+    const MeshPtr rail = Primitives::Box({0.5f, 0.7f, length}, kColors.rail);
     for (float x : PieceBuilder::kLaneX) {
-        ground.Add(Primitives::Box({kBedWidth, 1.0f, length}, kColors.bed), {x, -0.5f, length / 2});
+        ground.Add(bed, {x, -0.5f, length / 2});
         for (float z = kSleeperSpacing / 2; z < length; z += kSleeperSpacing)
-            ground.Add(Primitives::Plane({kRailGauge + 4.0f, 1.4f}, kColors.sleeper), {x, 0.05f, z});
+            ground.Add(sleeper, {x, 0.05f, z});
         for (float side : {-1.0f, 1.0f})
-            rails.Add(Primitives::Box({0.5f, 0.7f, length}, kColors.rail),
-                      {x + side * kRailGauge / 2, 0.35f, length / 2});
+            rails.Add(rail, {x + side * kRailGauge / 2, 0.35f, length / 2});
     }
     const bool flight = def.pieceType == PieceType::Jetpack || def.pieceType == PieceType::JetpackLanding;
     Scenery(scenery, def.envType, length, def.name, !flight);
