@@ -4,7 +4,6 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Primitives.h"
-#include "engine/render/StaticBatching.h"
 #include "game/content/PieceBuilder.h"
 #include "game/powerups/Pickups.h"
 #include "game/track/Track.h"
@@ -636,20 +635,23 @@ engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef&
 
     // Merged in this order, the sub-meshes draw bottom layer first: while a piece is still on its
     // fading (blended) materials, the lane beds and rails are drawn over the land around them.
+    // Laid out as the static batcher would (a sub-mesh per layer), without making an object per
+    // layer only to take them apart again.
+    const MeshPtr layers[] = {scenery.Build("Scenery"), ground.Build("Ground"), rails.Build("Rails")};
     engine::GameObject* holder = piece.scene().CreateGameObject("Static", &piece.transform());
-    AddPart(*holder, "Scenery", scenery.Build("Scenery"), SceneryKind(def.envType));
-    AddPart(*holder, "Ground", ground.Build("Ground"), ArtKind::Ground);
-    AddPart(*holder, "Rails", rails.Build("Rails"), ArtKind::Rails);
-    engine::MeshRenderer* merged = engine::StaticBatching::Combine(holder);
-    // The parts live on in the merged mesh; their objects would only sit in the piece's lists.
-    std::vector<engine::GameObject*> parts;
-    for (engine::Transform* child : holder->transform().children())
-        if (child->gameObject()->name != "Combined") parts.push_back(child->gameObject());
-    for (engine::GameObject* go : parts)
-        piece.scene().DestroyImmediate(go);
+    engine::GameObject* combined = piece.scene().CreateGameObject("Combined", &holder->transform());
+    combined->SetLayer(holder->layer());
+    auto* merged = combined->AddComponent<engine::MeshRenderer>();
+    merged->mesh = engine::MergeMeshes({{layers[0].get(), Matrix4(1.0f), 0, 0},
+                                        {layers[1].get(), Matrix4(1.0f), 0, 1},
+                                        {layers[2].get(), Matrix4(1.0f), 0, 2}},
+                                       holder->name + " (combined)");
+    merged->SetSharedMaterials({PieceArt::MaterialFor(SceneryKind(def.envType)),
+                                PieceArt::MaterialFor(ArtKind::Ground),
+                                PieceArt::MaterialFor(ArtKind::Rails)});
     // Parked pieces wait 1000 below the course and are not drawn: every renderer is on only while
     // its piece is laid (the static model first, being nearest).
-    if (merged) merged->gameObject()->AddComponent<RendererActivator>();
+    merged->gameObject()->AddComponent<RendererActivator>();
     return merged;
 }
 
