@@ -6,7 +6,7 @@ GEN := -G Ninja
 # two-core machines CI may get.
 LINES_ONLY := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
-.PHONY: run test build deps bench clean sanitize fuzz soak killtest test-arm64
+.PHONY: run test build deps bench perf clean sanitize fuzz soak killtest test-arm64
 FUZZ_SECONDS ?= 60
 # FUZZ_RUNS=N stops each target after N executions instead; FUZZ_JOBS targets run at a time.
 FUZZ_RUNS ?=
@@ -31,6 +31,10 @@ test: deps
 
 bench: build
 	@$(BUILD_DIR)/release/bench/railwild_bench
+
+# The budgets of docs/performance.md in one table (release build, headless and offscreen runs).
+perf: build
+	@bash scripts/perf.sh $(BUILD_DIR)/release
 
 # Frame-pointer unwinding on malloc: the slow unwinder deadlocks inside libgcc when the software GL
 # driver registers its JIT code's unwind tables, and the driver stays loaded (engine/platform/Window)

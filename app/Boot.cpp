@@ -14,10 +14,12 @@
 #include "game/content/GameSounds.h"
 #include "game/content/MenuIdle.h"
 #include "game/content/PickupFlash.h"
+#include "game/content/PieceArt.h"
 #include "game/content/PowerupGiver.h"
 #include "game/content/ReviveEffect.h"
 #include "game/content/RideLooks.h"
 #include "game/content/SceneParts.h"
+#include "game/content/WaitingTramcar.h"
 #include "game/meta/DailyWord.h"
 #include "game/meta/DesktopAdHost.h"
 #include "game/meta/FreeRewardManager.h"
@@ -44,6 +46,7 @@
 #include "game/powerups/SaveMePopup.h"
 #include "game/powerups/Shield.h"
 #include "game/powerups/SpawnUpgradeManager.h"
+#include "game/powerups/SpringBonusBox.h"
 #include "game/powerups/SuperShoes.h"
 #include "game/powerups/TasksManager.h"
 #include "game/powerups/Tramcar.h"
@@ -626,7 +629,7 @@ struct Implementations {
     game::Helmet helmet{game::GameStats::Instance(), rideContracts, helmetProfile};
     HelmetPermission helmetPermission{helmet};
     game::Shield shield{game::GameStats::Instance(), rideContracts};
-    game::NullTramcarModel tramcarModel;
+    game::WaitingTramcar tramcarModel;
     game::Tramcar tramcar{rideContracts, tramcarModel};
     game::SuperShoes superShoes{game::GameStats::Instance(), rideContracts};
     engine::ScopedConnection helmetCooldownLink;
@@ -688,6 +691,7 @@ void WireRunContracts() {
     p.powerups = &Real().powerups;
     c.flight = &Real().flight;
     p.tramcar = &Real().tramcar;
+    p.dressPickups = &game::PieceArt::DressPickupGroup;
     c.helmet = &Real().helmet;
     game::IngameScreen::sources().helmetsToStart = [] {
         return Real().helmet.CanStart() ? Real().helmetProfile.HelmetsInStock() : 0;
@@ -757,7 +761,7 @@ void WireReviveEffect() {
 /// The leaderboard and the daily word, once the main scene is in: the manager resends what the
 /// service never confirmed and asks for the server time; the word is fetched at once and again on
 /// the menu and game-over screens when it ran out. Without a service URL both stay silent.
-void InstallLeaderboard() {
+void InstallLeaderboard(bool offline) {
     // Made again at every boot (tests boot several times in one process); it lives until then.
     static game::TopRunManager* manager = nullptr;
     static engine::ScopedConnection screenLink;
@@ -766,11 +770,11 @@ void InstallLeaderboard() {
     manager = nullptr;
     screenLink = {};
     linked = false;
-    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.leaderboard", [] {
+    engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.leaderboard", [offline] {
         if (!manager) {
             if (!game::LoadScene::finished) return;
             game::NimboCloud& cloud = game::NimboCloud::Instance();
-            cloud.SetConfig(game::NimboCloud::ConfigFromSettings());
+            cloud.SetConfig(offline ? game::NimboCloud::Config{} : game::NimboCloud::ConfigFromSettings());
             manager = new game::TopRunManager(cloud, game::PlayerInfo::Instance());
             manager->Start();
             // Offline the day's word comes from the shipped list; a checked answer replaces it.
@@ -877,7 +881,7 @@ void InstallPlayModes(bool bot, bool god) {
     });
 }
 
-bool BootGame() {
+bool BootGame(bool offline) {
     game::StartupHost::setMasterVolume = [](float v) { engine::AudioListener::SetVolume(v); };
     game::StartupHost::setTargetFrameRate = [](int fps) { engine::Display::SetFrameCap(fps); };
     // Our sounds are made in code; scene data names them, so they are in before any scene loads.
@@ -910,22 +914,35 @@ bool BootGame() {
     ConnectCharacterViews();
     WirePickupSounds();
     WireReviveEffect();
-    InstallLeaderboard();
+    InstallLeaderboard(offline);
     engine::Report::AddSection("score", [] { return game::GameStats::Instance().ProcessScore(); });
     engine::Report::AddSection("multiplier", [] { return game::GameStats::Instance().highestMultiplier; });
-    // The helmet rides, the seconds each attachment was worn and what each took for the runner.
+    // The helmet and tramcar rides, the seconds each attachment was worn and what each took for the
+    // runner.
     engine::Report::AddSection("rides", [] {
         nlohmann::json rides = nlohmann::json::array();
         for (const game::RideLog::Ride& r : Real().rideLog.rides) {
             nlohmann::json abilities = nlohmann::json::array();
             for (game::HelmAbility a : r.abilities)
                 abilities.push_back(engine::EnumName(a));
-            rides.push_back({{"ability", abilities},
+            // A tramcar ride names what was ridden; a helmet ride lists its abilities.
+            rides.push_back({{"ability", r.kind.empty() ? abilities : nlohmann::json(r.kind)},
                              {"startTime", r.startTime},
                              {"endTime", r.endTime >= 0.0f ? nlohmann::json(r.endTime) : nlohmann::json()},
                              {"endedBy", r.endTime >= 0.0f ? nlohmann::json(r.endedBy) : nlohmann::json()}});
         }
         return rides;
+    });
+    // What the long magnet (jumper and glider helmets, super shoes) brought in from beside the lanes.
+    engine::Report::AddSection("longMagnet", [] {
+        const game::LongMagnet* m = game::LongMagnet::Instance();
+        return m ? nlohmann::json{{"pulled", m->pulled}} : nlohmann::json();
+    });
+    // What the spring jumps' bonus box showed and what of it the runner took, by pickup name.
+    engine::Report::AddSection("springBonus", [] {
+        const auto* box = engine::Scene::Current().FindObjectOfType<game::SpringBonusBox>(true);
+        if (!box) return nlohmann::json();
+        return nlohmann::json{{"laid", box->laid}, {"taken", box->Taken()}};
     });
     engine::Report::AddSection("attachmentsWorn", [] { return nlohmann::json(Real().rideLog.worn); });
     engine::Report::AddSection("absorbedBy", [] { return nlohmann::json(Real().rideLog.absorbed); });

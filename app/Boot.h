@@ -14,8 +14,9 @@ namespace app {
 /// setting "ads" (RAILWILD_ADS), "fill" when unset. False, with `error` set, for any other name.
 bool ConfigureAds(const std::string& mode, std::string& error);
 
-/// Returns false (logged) when the first scene cannot be read.
-bool BootGame();
+/// Returns false (logged) when the first scene cannot be read. With `offline` the game reaches no
+/// service (a replay must not register or post as the player).
+bool BootGame(bool offline = false);
 
 /// Once the run controller exists: with `bot` the autopilot plays, with `god` crashes never end a run.
 void InstallPlayModes(bool bot, bool god);

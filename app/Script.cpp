@@ -28,6 +28,11 @@ struct PlayerState {
     std::vector<engine::KeyCode> keysToRelease;
     std::vector<engine::PadButton> buttonsToRelease;
     int64_t nextFinger = 1000;
+    /// The `dt` lines, in time order, apart from the actions.
+    std::vector<ScriptAction> frameTimes;
+    size_t nextFrameTime = 0;
+    double frameSeconds = 0.0;
+    std::function<void(const ScriptAction&)> observer;
 };
 
 PlayerState& P() {
@@ -77,6 +82,8 @@ void Carry(const ScriptAction& a) {
             engine::Log::Warning("script line ", a.line, ": the power-up ", engine::EnumName(a.powerup),
                                  " was not given");
         break;
+    case ScriptAction::Kind::FrameTime:
+        return; // read by FrameSeconds before the frame, never carried
     case ScriptAction::Kind::Tap: {
         const engine::Vector2 pos(a.position.x, static_cast<float>(engine::Screen::height()) - a.position.y);
         const int64_t f = p.nextFinger++;
@@ -94,6 +101,8 @@ void Carry(const ScriptAction& a) {
     }
     }
     ++p.played;
+    if (p.observer && (a.kind == ScriptAction::Kind::Press || a.kind == ScriptAction::Kind::Powerup))
+        p.observer(a);
     engine::Log::Info("script line ", a.line, ": ", a.text);
 }
 
@@ -128,10 +137,16 @@ void Step() {
 
 void ScriptPlayer::Install(std::vector<ScriptAction> actions, ScriptHooks hooks) {
     PlayerState& p = P();
+    auto observer = std::move(p.observer);
     p = PlayerState{};
-    p.actions = std::move(actions);
+    p.observer = std::move(observer);
+    for (ScriptAction& a : actions)
+        (a.kind == ScriptAction::Kind::FrameTime ? p.frameTimes : p.actions).push_back(std::move(a));
     p.hooks = std::move(hooks);
-    engine::Engine::SetSystem(engine::FramePhase::PlatformEvents, "script", [] { Step(); });
+    // Ahead of the step that reads the input (the window's, or the headless one), so what it
+    // injects is read in the same frame.
+    const char* input = engine::Engine::HasSystem("platform.events") ? "platform.events" : "input";
+    engine::Engine::SetSystemBefore(engine::FramePhase::PlatformEvents, "script", input, [] { Step(); });
 }
 
 void ScriptPlayer::Uninstall() {
@@ -141,6 +156,23 @@ void ScriptPlayer::Uninstall() {
 
 int ScriptPlayer::played() {
     return P().played;
+}
+
+bool ScriptPlayer::finished() {
+    const PlayerState& p = P();
+    return p.next >= p.actions.size() && p.gestures.empty() && p.keysToRelease.empty();
+}
+
+double ScriptPlayer::FrameSeconds(double fallback) {
+    PlayerState& p = P();
+    const double now = engine::Time::realtimeAsDouble();
+    while (p.nextFrameTime < p.frameTimes.size() && p.frameTimes[p.nextFrameTime].time <= now + 1e-9)
+        p.frameSeconds = p.frameTimes[p.nextFrameTime++].seconds;
+    return p.frameSeconds > 0.0 ? p.frameSeconds : fallback;
+}
+
+void ScriptPlayer::SetObserver(std::function<void(const ScriptAction&)> observer) {
+    P().observer = std::move(observer);
 }
 
 } // namespace app

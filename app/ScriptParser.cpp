@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -111,15 +112,100 @@ bool ParseLine(const std::vector<std::string>& w, ScriptAction& a, std::string& 
         a.powerup = *k;
         return true;
     }
+    if (verb == "dt") {
+        if (!arity(1)) return false;
+        a.kind = ScriptAction::Kind::FrameTime;
+        if (!ToNumber(w[2], a.seconds) || a.seconds <= 0.0 || a.seconds > 1.0) {
+            why = "dt needs a frame time in seconds above 0 and at most 1, got \"" + w[2] + "\"";
+            return false;
+        }
+        return true;
+    }
     why = "unknown action \"" + verb + "\"";
     return false;
 }
 
+bool ParseHeaderField(const std::string& word, RecordingHeader& h, std::string& why) {
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos) {
+        why = "expected key=value in the recording header, got \"" + word + "\"";
+        return false;
+    }
+    const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+    double n = 0.0;
+    auto bad = [&](const char* what) {
+        why = "the recording header's " + key + " needs " + what + ", got \"" + value + "\"";
+        return false;
+    };
+    if (key == "seed") {
+        if (!ToNumber(value, n) || n < 0 || n > 4294967295.0 || n != std::floor(n))
+            return bad("a whole number");
+        h.seed = static_cast<uint32_t>(n);
+    } else if (key == "dt") {
+        if (!ToNumber(value, n) || n <= 0.0 || n > 1.0) return bad("a frame time in seconds");
+        h.dt = n;
+    } else if (key == "frames") {
+        if (!ToNumber(value, n) || n < 0 || n != std::floor(n) || n > 1e15) return bad("a whole number");
+        h.frames = static_cast<int64_t>(n);
+    } else if (key == "size") {
+        int wpx = 0, hpx = 0;
+        char x = 0, rest = 0;
+        if (std::sscanf(value.c_str(), "%d%c%d%c", &wpx, &x, &hpx, &rest) != 3 || x != 'x' || wpx <= 0 ||
+            hpx <= 0)
+            return bad("WIDTHxHEIGHT");
+        h.width = wpx;
+        h.height = hpx;
+    } else if (key == "ads") {
+        if (value != "none" && value != "fill" && value != "nofill" && value != "offline")
+            return bad("none, fill, nofill or offline");
+        h.ads = value;
+    } else if (key == "god") {
+        if (value != "0" && value != "1") return bad("0 or 1");
+        h.god = value == "1";
+    } else if (key == "screen") {
+        h.screen = value;
+    } else if (key == "clock" || key == "utcOffset") {
+        if (!ToNumber(value, n) || n != std::floor(n) || std::fabs(n) > 1e12)
+            return bad("a whole number of seconds");
+        (key == "clock" ? h.clock : h.utcOffset) = static_cast<int64_t>(n);
+    } else if (key == "profile") {
+        if (value.empty()) return bad("a digest or \"new\"");
+        h.profile = value;
+    } else {
+        why = "unknown field \"" + key + "\" in the recording header";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
+std::string FormatScriptTime(double seconds) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", seconds);
+    return buf;
+}
+
+std::string FormatRecordingHeader(const RecordingHeader& h) {
+    std::string out = kRecordingMagic;
+    if (h.seed) out += " seed=" + std::to_string(*h.seed);
+    if (h.dt) out += " dt=" + FormatScriptTime(*h.dt);
+    if (h.frames) out += " frames=" + std::to_string(*h.frames);
+    if (h.width && h.height) out += " size=" + std::to_string(*h.width) + "x" + std::to_string(*h.height);
+    if (h.ads) out += " ads=" + *h.ads;
+    if (h.god) out += std::string(" god=") + (*h.god ? "1" : "0");
+    if (h.screen && !h.screen->empty()) out += " screen=" + *h.screen;
+    if (h.profile) out += " profile=" + *h.profile;
+    if (h.clock) out += " clock=" + std::to_string(*h.clock);
+    if (h.utcOffset) out += " utcOffset=" + std::to_string(*h.utcOffset);
+    return out;
+}
+
 bool ParseScript(const std::string& text, const std::string& file, std::vector<ScriptAction>& out,
-                 std::string& error) {
+                 std::string& error, RecordingHeader* header) {
     out.clear();
+    if (header) *header = RecordingHeader{};
+    const std::string magic = kRecordingMagic;
     std::istringstream in(text);
     std::string line;
     int number = 0;
@@ -130,6 +216,20 @@ bool ParseScript(const std::string& text, const std::string& file, std::vector<S
         std::vector<std::string> w;
         for (std::string word; words >> word;)
             w.push_back(word);
+        if (line.rfind(magic, 0) == 0 && (line.size() == magic.size() || line[magic.size()] == ' ')) {
+            // Older players read it as a comment; ours holds the session to the recorded options.
+            RecordingHeader h;
+            h.present = true;
+            std::string why;
+            for (size_t i = 3; i < w.size(); ++i)
+                if (!ParseHeaderField(w[i], h, why)) {
+                    error = file + ":" + std::to_string(number) + ": " + why;
+                    out.clear();
+                    return false;
+                }
+            if (header) *header = h;
+            continue;
+        }
         if (w.empty() || w[0][0] == '#') continue;
         ScriptAction a;
         std::string why;
@@ -147,7 +247,8 @@ bool ParseScript(const std::string& text, const std::string& file, std::vector<S
     return true;
 }
 
-bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::string& error) {
+bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::string& error,
+                RecordingHeader* header) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot read the script";
@@ -155,7 +256,7 @@ bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::st
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return ParseScript(text.str(), path, out, error);
+    return ParseScript(text.str(), path, out, error, header);
 }
 
 } // namespace app

@@ -24,6 +24,11 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
+    // A recording brings the options it was played with; a bad script line stops here too.
+    if (!app::AdoptRecording(opts, error)) {
+        std::fprintf(stderr, "railwild: %s\n", error.c_str());
+        return 2;
+    }
     app::ApplyOptions(opts);
     // A screenshot run renders offscreen through the same frames as a headless run.
     const bool offscreen = opts.headless || !opts.screenshotPath.empty();

@@ -1,7 +1,8 @@
 // A run's frame with 400 lent coins: 40 coin lines of 10 coins in three lanes, the runner's trigger
 // capsule running through the middle lane at 300 units per second, and each line that falls 100
 // units behind handed back and laid again ahead, as the track recycles its pieces. The frame is the
-// whole engine frame (the pool's spin and fade-in pass, the physics step and its trigger reports).
+// whole engine frame of a drawn frame (the pool's spin and fade-in pass, the physics step and its
+// trigger reports), without the drawing.
 // Reports time and heap allocations per frame; with a warm pool a frame must allocate nothing.
 
 #include "AllocCounter.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-struct Runner : game::CoinRunLink {
+struct CoinBenchRunner : game::CoinRunLink {
     float z = 0;
     engine::Event<float> speedChanged;
     float CharacterZ() const override { return z; }
@@ -52,8 +53,10 @@ void BM_FrameWith400LentCoins(benchmark::State& state) {
     auto* pool = poolGo->AddComponent<game::CoinPool>(); // the shipped coin prefab
     poolGo->AddComponent<game::CoinLineManager>();
     scene.FinishConstruction(poolGo);
-    Runner runner;
+    CoinBenchRunner runner;
     pool->SetRun(&runner);
+    // A drawn frame: the pool spins its coins only when frames are drawn.
+    engine::Engine::SetSystem(engine::FramePhase::Render, "render", [] {});
 
     engine::GameObject* player = scene.CreateGameObject("Player");
     player->AddComponent<engine::Rigidbody>()->isKinematic = true;

@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Runner : game::TrackCharacterLink {
+struct TrackBenchRunner : game::TrackCharacterLink {
     bool HasCharacterAndCamera() const override { return true; }
     float CharacterZ() const override { return z; }
     float CharacterY() const override { return 0; }
@@ -39,7 +39,7 @@ void BM_TrackLayingTopSpeed(benchmark::State& state) {
     engine::GameObject* go = scene.CreateGameObject("Track");
     auto* track = go->AddComponent<game::Track>();
     scene.FinishConstruction(go);
-    Runner runner;
+    TrackBenchRunner runner;
     track->character = &runner;
     engine::Random::InitState(11);
     track->Restart();

@@ -11,14 +11,22 @@ set(CMAKE_C_COMPILER ${RAILWILD_CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${RAILWILD_CROSS_TRIPLE}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${RAILWILD_CROSS_TRIPLE})
 
+# GCC fuses a * b + c into one fused multiply-add wherever the CPU has it, and every ARM64 CPU does
+# (amd64's baseline does not). The single rounding changes results in the last bits, which grow
+# through the run's physics and smoothing: a seed must play the same run on the phone as on the
+# desktop, and the tests' hand-computed expectations assume separate roundings.
+set(CMAKE_C_FLAGS_INIT "-ffp-contract=off")
+set(CMAKE_CXX_FLAGS_INIT "-ffp-contract=off")
+
 # pkg-config's cross wrapper reads only the arm64 .pc files (and the architecture-independent ones).
 find_program(PKG_CONFIG_EXECUTABLE NAMES ${RAILWILD_CROSS_TRIPLE}-pkg-config REQUIRED)
 
 # Tools (the tests' discovery, ctest) run the arm64 programs through qemu-user. The dynamic loader and
-# libraries come from the multiarch packages at their usual paths, and the cross toolchain's own
-# runtime from its prefix.
+# libraries are the multiarch packages' at their usual paths. No -L /usr/aarch64-linux-gnu: the
+# cross toolchain's own C library there is older than the multiarch one the libraries were built
+# against, and the audio tests spin in it.
 find_program(RAILWILD_QEMU NAMES qemu-aarch64-static qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${RAILWILD_QEMU} -L /usr/${RAILWILD_CROSS_TRIPLE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${RAILWILD_QEMU})
 
 # Headers and libraries of the target only; programs (code generators, redis-server for the
 # service's tests) are the build machine's.

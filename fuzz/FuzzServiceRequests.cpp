@@ -59,9 +59,9 @@ public:
 };
 
 // Checks the first answer in the raw responses (later ones cannot be told apart without knowing
-// which were answers to HEAD, which carry a length but no body): a status line, and a status
-// object for a refusal.
-void CheckAnswer(const std::string& raw) {
+// which answer a HEAD, whose length comes without a body): a status line, and a status object for
+// a refusal.
+void CheckAnswer(std::string_view request, const std::string& raw) {
     if (raw.empty()) return; // nothing that reads as a request line
     if (raw.compare(0, 9, "HTTP/1.1 ") != 0) std::abort();
     const int status = std::atoi(raw.c_str() + 9);
@@ -70,7 +70,7 @@ void CheckAnswer(const std::string& raw) {
     const size_t cl = raw.find("Content-Length: ");
     if (status == 200 || cl == std::string::npos || cl > head) return;
     const size_t length = std::strtoul(raw.c_str() + cl + 16, nullptr, 10);
-    if (raw.size() < head + 4 + length) return; // a HEAD request: the length without the body
+    if (request.rfind("HEAD", 0) == 0) return; // the length of a body it does not carry
     const auto json = nlohmann::json::parse(raw.substr(head + 4, length), nullptr, false);
     if (!json.is_object() || json.value("status", -1) != 0 || !json["msg"].is_string()) std::abort();
 }
@@ -90,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }());
     store.players.clear();
     store.boards.clear();
-    CheckAnswer(server.ServeBytes(std::string_view(reinterpret_cast<const char*>(data), size)));
+    const std::string_view request(reinterpret_cast<const char*>(data), size);
+    CheckAnswer(request, server.ServeBytes(request));
     return 0;
 }

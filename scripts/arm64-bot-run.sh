@@ -10,7 +10,7 @@ qemu=$(command -v qemu-aarch64-static || command -v qemu-aarch64)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 start=$(date +%s)
-ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen "$qemu" -L /usr/aarch64-linux-gnu "$build/railwild" \
+ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen "$qemu" "$build/railwild" \
   --headless --bot --seed 1 --seconds "$seconds" --save-dir "$out/save" --report "$out/r.json" \
   >"$out/log" 2>&1 || { tail -n 40 "$out/log"; echo "arm64 bot run: the game failed"; exit 1; }
 wall=$(($(date +%s) - start))

@@ -15,7 +15,7 @@
 namespace engine {
 namespace {
 
-constexpr const char* kSystemName = "animation";
+constexpr const char* kAnimationSystemName = "animation";
 // A clip counts as ended this close to its end, so rounding in the frame times cannot push the
 // end one frame late.
 constexpr double kEndSlack = 1e-6;
@@ -42,7 +42,8 @@ void StepAll() {
 // ---- Registry and frame step ----
 
 void Animation::EnsureSystem() {
-    if (!Engine::HasSystem(kSystemName)) Engine::SetSystem(FramePhase::Animation, kSystemName, StepAll);
+    if (!Engine::HasSystem(kAnimationSystemName))
+        Engine::SetSystem(FramePhase::Animation, kAnimationSystemName, StepAll);
 }
 
 void Animation::Awake() {

@@ -9,16 +9,16 @@
 
 namespace engine {
 namespace {
-struct Table {
+struct LayerNameTable {
     std::array<std::string, 32> names;
     bool loaded = false;
 };
-Table& T() {
-    static Table t;
+LayerNameTable& LayerTable() {
+    static LayerNameTable t;
     return t;
 }
-void Load() {
-    Table& t = T();
+void LoadLayerNames() {
+    LayerNameTable& t = LayerTable();
     t.loaded = true;
     t.names = {};
     t.names[0] = "Default";
@@ -43,21 +43,21 @@ void Load() {
 } // namespace
 
 int LayerNames::NameToLayer(std::string_view name) {
-    if (!T().loaded) Load();
+    if (!LayerTable().loaded) LoadLayerNames();
     if (name.empty()) return -1;
     for (size_t i = 0; i < 32; ++i)
-        if (T().names[i] == name) return static_cast<int>(i);
+        if (LayerTable().names[i] == name) return static_cast<int>(i);
     return -1;
 }
 
 std::string LayerNames::LayerToName(int layer) {
-    if (!T().loaded) Load();
+    if (!LayerTable().loaded) LoadLayerNames();
     if (layer < 0 || layer > 31) return "";
-    return T().names[static_cast<size_t>(layer)];
+    return LayerTable().names[static_cast<size_t>(layer)];
 }
 
 void LayerNames::Reload() {
-    Load();
+    LoadLayerNames();
 }
 
 } // namespace engine

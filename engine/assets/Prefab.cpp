@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 
-std::map<std::string, std::shared_ptr<const nlohmann::json>>& Cache() {
+std::map<std::string, std::shared_ptr<const nlohmann::json>>& PrefabCache() {
     static std::map<std::string, std::shared_ptr<const nlohmann::json>> cache;
     return cache;
 }
@@ -194,7 +194,7 @@ struct Builder {
 } // namespace
 
 std::shared_ptr<const nlohmann::json> Prefab::Load(const std::string& resourcePath) {
-    auto& cache = Cache();
+    auto& cache = PrefabCache();
     if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
     const auto text = Resources::LoadText(resourcePath);
     if (!text) {
@@ -212,7 +212,7 @@ std::shared_ptr<const nlohmann::json> Prefab::Load(const std::string& resourcePa
 }
 
 void Prefab::ClearCache() {
-    Cache().clear();
+    PrefabCache().clear();
 }
 
 GameObject* InstantiateJson(const nlohmann::json& object, const std::string& file, Transform* parent) {

@@ -20,7 +20,7 @@ struct Dirs {
     std::string save;
     bool saveMade = false;
 };
-Dirs& D() {
+Dirs& TheDirs() {
     static Dirs d;
     return d;
 }
@@ -31,7 +31,7 @@ std::string FromEnv(const char* name) {
 } // namespace
 
 const std::string& Resources::DataDir() {
-    Dirs& d = D();
+    Dirs& d = TheDirs();
     if (d.data.empty()) {
         d.data = FromEnv("RAILWILD_DATA_DIR");
         if (d.data.empty()) d.data = RAILWILD_DEFAULT_DATA_DIR;
@@ -40,11 +40,11 @@ const std::string& Resources::DataDir() {
 }
 
 void Resources::SetDataDir(std::string dir) {
-    D().data = std::move(dir);
+    TheDirs().data = std::move(dir);
 }
 
 const std::string& Resources::SaveDir() {
-    Dirs& d = D();
+    Dirs& d = TheDirs();
     if (d.save.empty()) {
         d.save = FromEnv("RAILWILD_SAVE_DIR");
         if (d.save.empty()) {
@@ -66,8 +66,8 @@ const std::string& Resources::SaveDir() {
 }
 
 void Resources::SetSaveDir(std::string dir) {
-    D().save = std::move(dir);
-    D().saveMade = false;
+    TheDirs().save = std::move(dir);
+    TheDirs().saveMade = false;
 }
 
 std::string Resources::ResolvePath(const std::string& path) {

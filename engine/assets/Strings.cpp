@@ -9,18 +9,18 @@
 
 namespace engine {
 namespace {
-struct Table {
+struct StringsTable {
     std::string language = "english";
     std::map<std::string, std::string, std::less<>> texts;
     std::set<std::string, std::less<>> missing;
     bool loaded = false;
 };
-Table& T() {
-    static Table t;
+StringsTable& StringTable() {
+    static StringsTable t;
     return t;
 }
-void Load() {
-    Table& t = T();
+void LoadStrings() {
+    StringsTable& t = StringTable();
     t.loaded = true;
     t.texts.clear();
     t.missing.clear();
@@ -45,8 +45,8 @@ void Load() {
 } // namespace
 
 const std::string& Strings::Get(std::string_view key) {
-    Table& t = T();
-    if (!t.loaded) Load();
+    StringsTable& t = StringTable();
+    if (!t.loaded) LoadStrings();
     if (auto it = t.texts.find(key); it != t.texts.end()) return it->second;
     auto [it, inserted] = t.missing.emplace(key);
     if (inserted) Log::Warning("Missing text for language key ", key);
@@ -54,17 +54,17 @@ const std::string& Strings::Get(std::string_view key) {
 }
 
 bool Strings::Has(std::string_view key) {
-    if (!T().loaded) Load();
-    return T().texts.find(key) != T().texts.end();
+    if (!StringTable().loaded) LoadStrings();
+    return StringTable().texts.find(key) != StringTable().texts.end();
 }
 
 void Strings::SetLanguage(const std::string& language) {
-    T().language = language;
-    T().loaded = false;
+    StringTable().language = language;
+    StringTable().loaded = false;
 }
 
 const std::string& Strings::language() {
-    return T().language;
+    return StringTable().language;
 }
 
 } // namespace engine

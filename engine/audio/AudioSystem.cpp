@@ -20,7 +20,7 @@
 namespace engine {
 namespace {
 
-constexpr const char* kSystemName = "audio";
+constexpr const char* kAudioSystemName = "audio";
 constexpr double kCaptureSeconds = 120.0;
 // OpenAL Soft's low-pass is a shelf whose high-frequency gain is given at 5 kHz.
 constexpr float kLowPassReference = 5000.0f;
@@ -66,8 +66,8 @@ std::vector<AudioSource*>& AudioSystem::Sources() {
 }
 
 void AudioSystem::EnsureSystem() {
-    if (!Engine::HasSystem(kSystemName))
-        Engine::SetSystem(FramePhase::Audio, kSystemName,
+    if (!Engine::HasSystem(kAudioSystemName))
+        Engine::SetSystem(FramePhase::Audio, kAudioSystemName,
                           [] { Instance().Update(Time::unscaledDeltaTime()); });
 }
 

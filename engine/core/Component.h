@@ -64,8 +64,10 @@ public:
     ~Behaviour() override;
 
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    /// The base versions note that the behaviour has no hook of its own, so the scene stops
+    /// walking over it once neither hook does anything.
+    virtual void Update();
+    virtual void LateUpdate();
 
     /// Runs the sequence at once to its first wait, then once per frame after all updates.
     SequenceId StartCoroutine(Sequence seq);
@@ -84,6 +86,8 @@ private:
     bool started_ = false;
     bool inUpdateList_ = false;
     bool inRunnerList_ = false;
+    bool noUpdate_ = false;     // the base Update ran: nothing to call each frame
+    bool noLateUpdate_ = false; // the base LateUpdate ran
 };
 
 } // namespace engine

@@ -22,12 +22,12 @@ struct EngineState {
     int phase = -1;
     int depth = 0;
 };
-EngineState& S() {
+EngineState& EngineS() {
     static EngineState s;
     return s;
 }
 void RunPhase(FramePhase p) {
-    EngineState& s = S();
+    EngineState& s = EngineS();
     s.phase = static_cast<int>(p);
     auto& list = s.systems[static_cast<size_t>(p)];
     ++s.depth;
@@ -43,25 +43,25 @@ void RunPhase(FramePhase p) {
 
 void Engine::SetSystem(FramePhase phase, const std::string& name, std::function<void()> step) {
     RemoveSystem(name);
-    S().systems[static_cast<size_t>(phase)].push_back(
+    EngineS().systems[static_cast<size_t>(phase)].push_back(
         std::make_unique<System>(System{name, std::move(step)}));
 }
 
 void Engine::SetSystemBefore(FramePhase phase, const std::string& name, const std::string& before,
                              std::function<void()> step) {
     RemoveSystem(name);
-    auto& list = S().systems[static_cast<size_t>(phase)];
+    auto& list = EngineS().systems[static_cast<size_t>(phase)];
     auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<System>& s) {
         return s->name == before && !s->removed;
     });
     // Inserting moves the pointers, never the systems, so a phase walk by index stays valid only
     // between frames: refuse to reorder a phase that is running.
-    if (S().depth > 0) it = list.end();
+    if (EngineS().depth > 0) it = list.end();
     list.insert(it, std::make_unique<System>(System{name, std::move(step)}));
 }
 
 void Engine::RemoveSystem(const std::string& name) {
-    EngineState& st = S();
+    EngineState& st = EngineS();
     for (auto& list : st.systems) {
         if (st.depth > 0) {
             for (auto& sys : list)
@@ -73,14 +73,14 @@ void Engine::RemoveSystem(const std::string& name) {
 }
 
 bool Engine::HasSystem(const std::string& name) {
-    for (auto& list : S().systems)
+    for (auto& list : EngineS().systems)
         for (auto& s : list)
             if (s->name == name && !s->removed) return true;
     return false;
 }
 
 bool Engine::InPhase(FramePhase phase) {
-    return S().phase == static_cast<int>(phase);
+    return EngineS().phase == static_cast<int>(phase);
 }
 
 void Engine::Frame(double frameSeconds) {
@@ -88,25 +88,25 @@ void Engine::Frame(double frameSeconds) {
     RunPhase(FramePhase::PlatformEvents);
     Time::BeginFrame(frameSeconds);
     RunPhase(FramePhase::Physics);
-    S().phase = -1;
+    EngineS().phase = -1;
     scene.RunUpdates();
     scene.RunSequences();
     RunPhase(FramePhase::Animation);
-    S().phase = -1;
+    EngineS().phase = -1;
     scene.RunLateUpdates();
     const auto renderStart = std::chrono::steady_clock::now();
     RunPhase(FramePhase::Render);
     lastRenderSeconds_ =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
     RunPhase(FramePhase::Audio);
-    S().phase = -1;
+    EngineS().phase = -1;
     scene.ProcessDestroys();
     RunPhase(FramePhase::EndOfFrame);
-    S().phase = -1;
+    EngineS().phase = -1;
 }
 
 void Engine::ResetForTests() {
-    for (auto& list : S().systems)
+    for (auto& list : EngineS().systems)
         list.clear();
     Time::Reset();
     fixedFrameTime_ = 1.0 / 60.0;

@@ -23,7 +23,7 @@ struct LogState {
     }
 };
 
-LogState& State() {
+LogState& TheLog() {
     static LogState state;
     return state;
 }
@@ -43,7 +43,7 @@ const char* LogLevelName(LogLevel level) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
-    LogState& s = State();
+    LogState& s = TheLog();
     if (s.echo && level >= s.echoLevel) {
         std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
     }
@@ -62,30 +62,30 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 void Log::SetEchoLevel(LogLevel level) {
-    State().echoLevel = level;
+    TheLog().echoLevel = level;
 }
 void Log::SetEcho(bool on) {
-    State().echo = on;
+    TheLog().echo = on;
 }
 const std::vector<LogEntry>& Log::Recorded() {
-    return State().recorded;
+    return TheLog().recorded;
 }
 size_t Log::DroppedRecords() {
-    return State().dropped;
+    return TheLog().dropped;
 }
 void Log::ClearRecorded() {
-    State().recorded.clear();
-    State().dropped = 0;
+    TheLog().recorded.clear();
+    TheLog().dropped = 0;
 }
 
 int Log::AddSink(Sink sink) {
-    LogState& s = State();
+    LogState& s = TheLog();
     s.sinks.emplace_back(s.nextSink, std::move(sink));
     return s.nextSink++;
 }
 
 void Log::RemoveSink(int id) {
-    auto& sinks = State().sinks;
+    auto& sinks = TheLog().sinks;
     for (auto it = sinks.begin(); it != sinks.end(); ++it) {
         if (it->first == id) {
             sinks.erase(it);

@@ -12,14 +12,14 @@ struct Table {
     size_t live = 0;
 };
 // Never destroyed: objects owned by other static holders may die after this file's statics at exit.
-Table& T() {
+Table& ObjectTable() {
     static Table* t = new Table;
     return *t;
 }
 } // namespace
 
 uint32_t HandleTable::Acquire(Object* obj, uint32_t& generationOut) {
-    Table& t = T();
+    Table& t = ObjectTable();
     uint32_t index;
     if (!t.free.empty()) {
         index = t.free.back();
@@ -35,7 +35,7 @@ uint32_t HandleTable::Acquire(Object* obj, uint32_t& generationOut) {
 }
 
 void HandleTable::Release(uint32_t index) {
-    Table& t = T();
+    Table& t = ObjectTable();
     if (index == 0 || index >= t.slots.size()) return;
     t.slots[index].obj = nullptr;
     ++t.slots[index].generation;
@@ -44,14 +44,14 @@ void HandleTable::Release(uint32_t index) {
 }
 
 Object* HandleTable::Resolve(uint32_t index, uint32_t generation) {
-    Table& t = T();
+    Table& t = ObjectTable();
     if (index == 0 || index >= t.slots.size()) return nullptr;
     const Slot& s = t.slots[index];
     return s.generation == generation ? s.obj : nullptr;
 }
 
 size_t HandleTable::liveCount() {
-    return T().live;
+    return ObjectTable().live;
 }
 
 Object::Object() {

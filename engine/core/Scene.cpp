@@ -44,6 +44,13 @@ void Component::SetEnabled(bool on) {
 
 Behaviour::~Behaviour() = default;
 
+void Behaviour::Update() {
+    noUpdate_ = true;
+}
+void Behaviour::LateUpdate() {
+    noLateUpdate_ = true;
+}
+
 SequenceId Behaviour::StartCoroutine(Sequence seq) {
     if (!isActiveAndEnabled()) {
         Log::Warning("Coroutine couldn't be started because the behaviour '",
@@ -308,7 +315,16 @@ void Scene::RunLateUpdates() {
     const size_t n = updateList_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = updateList_[i];
-        if (b && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
+        if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
+        b->LateUpdate();
+        // Most behaviours of a laid course only react to events: once both base hooks have run,
+        // leave the list (its order stays) and stop costing two visits per frame while parked.
+        // Start has run, and the destroy path only clears entries it finds.
+        if (updateList_[i] == b && b->noUpdate_ && b->noLateUpdate_) {
+            updateList_[i] = nullptr;
+            b->inUpdateList_ = false;
+            listsHaveHoles_ = true;
+        }
     }
 }
 

@@ -26,19 +26,19 @@ struct ClockState {
     std::function<WallClock::TimePoint()> source;
     int64_t offset = 0;
 };
-ClockState& Clock() {
+ClockState& TheClock() {
     static ClockState s;
     return s;
 }
 } // namespace
 
 WallClock::TimePoint WallClock::UtcNow() {
-    auto& c = Clock();
+    auto& c = TheClock();
     return c.source ? c.source() : std::chrono::system_clock::now();
 }
 
 int64_t WallClock::LocalOffsetSeconds(TimePoint utc) {
-    auto& c = Clock();
+    auto& c = TheClock();
     if (c.source) return c.offset;
     const std::time_t t = std::chrono::system_clock::to_time_t(utc);
     std::tm local{};
@@ -47,13 +47,13 @@ int64_t WallClock::LocalOffsetSeconds(TimePoint utc) {
 }
 
 void WallClock::SetSource(std::function<TimePoint()> source, int64_t localOffsetSeconds) {
-    Clock().source = std::move(source);
-    Clock().offset = localOffsetSeconds;
+    TheClock().source = std::move(source);
+    TheClock().offset = localOffsetSeconds;
 }
 
 void WallClock::ResetSource() {
-    Clock().source = nullptr;
-    Clock().offset = 0;
+    TheClock().source = nullptr;
+    TheClock().offset = 0;
 }
 
 } // namespace engine

@@ -31,6 +31,7 @@ struct DisplayState {
     DebugOverlay overlay;
     bool overlayOn = false;
     bool renderingPaused = false;
+    std::function<void(const SDL_Event&)> inputHeld;
     std::string screenshotPath;
     bool screenshotDone = false;
     Image lastShot;
@@ -47,27 +48,30 @@ struct DisplayState {
 // only this often: nobody sees them, and a software rasteriser would keep cores busy for nothing.
 constexpr auto kHiddenRenderInterval = std::chrono::milliseconds(250);
 
-DisplayState& D() {
+DisplayState& Disp() {
     static DisplayState d;
     return d;
 }
 
 void SyncScreenSize() {
     int w = 0, h = 0;
-    D().window->DrawableSize(w, h);
+    Disp().window->DrawableSize(w, h);
     if (w != Screen::width() || h != Screen::height()) Log::Info("drawable size ", w, "x", h);
     Screen::SetSize(w, h);
 }
 
 void PumpEvents() {
-    DisplayState& d = D();
+    DisplayState& d = Disp();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         Application::HandleEvent(e);
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
             SyncScreenSize();
-        Input::HandleEvent(e);
+        if (d.inputHeld)
+            d.inputHeld(e);
+        else
+            Input::HandleEvent(e);
     }
     Input::BeginFrame();
     if (Input::GetKeyDown(KeyCode::F3)) d.overlayOn = !d.overlayOn;
@@ -80,7 +84,7 @@ void PumpEvents() {
 }
 
 void RenderStep() {
-    DisplayState& d = D();
+    DisplayState& d = Disp();
     if (d.renderingPaused) return;
     const Clock::time_point now = Clock::now();
     if (!d.window->offscreen() && d.rendered && d.window->hidden() &&
@@ -125,7 +129,7 @@ int Median(std::vector<int> v) {
 } // namespace
 
 bool Display::Open(const DisplayOptions& options) {
-    DisplayState& d = D();
+    DisplayState& d = Disp();
     if (d.window) return true;
     d.options = options;
     d.window = Window::Create(options.window);
@@ -159,7 +163,7 @@ bool Display::Open(const DisplayOptions& options) {
 }
 
 void Display::Close() {
-    DisplayState& d = D();
+    DisplayState& d = Disp();
     Engine::RemoveSystem("platform.events");
     Engine::RemoveSystem("render");
     d.renderer.reset(); // needs the context: before the window goes
@@ -170,28 +174,28 @@ void Display::Close() {
 }
 
 bool Display::isOpen() {
-    return D().window != nullptr;
+    return Disp().window != nullptr;
 }
 Window* Display::window() {
-    return D().window.get();
+    return Disp().window.get();
 }
 GlRenderer* Display::renderer() {
-    return D().renderer.get();
+    return Disp().renderer.get();
 }
 
 void Display::RequestScreenshot(std::string path) {
-    D().screenshotPath = std::move(path);
-    D().screenshotDone = false;
+    Disp().screenshotPath = std::move(path);
+    Disp().screenshotDone = false;
 }
 bool Display::screenshotDone() {
-    return D().screenshotDone;
+    return Disp().screenshotDone;
 }
 const Image& Display::lastScreenshot() {
-    return D().lastShot;
+    return Disp().lastShot;
 }
 
 double Display::PaceFrame() {
-    DisplayState& d = D();
+    DisplayState& d = Disp();
     Clock::time_point now = Clock::now();
     if (!d.paced) {
         d.paced = true;
@@ -212,24 +216,28 @@ double Display::PaceFrame() {
 }
 
 void Display::SetFrameCap(int fps) {
-    D().options.frameCap = fps < 0 ? 0 : fps;
+    Disp().options.frameCap = fps < 0 ? 0 : fps;
 }
 
 bool Display::overlayVisible() {
-    return D().overlayOn;
+    return Disp().overlayOn;
 }
 void Display::SetOverlayVisible(bool on) {
-    D().overlayOn = on;
+    Disp().overlayOn = on;
 }
+void Display::HoldInput(std::function<void(const SDL_Event&)> watcher) {
+    Disp().inputHeld = std::move(watcher);
+}
+
 void Display::SetRenderingPaused(bool paused) {
-    D().renderingPaused = paused;
+    Disp().renderingPaused = paused;
 }
 const RenderStats& Display::lastFrameStats() {
-    return D().last;
+    return Disp().last;
 }
 
 RenderStatsSummary Display::Summary() {
-    const DisplayState& d = D();
+    const DisplayState& d = Disp();
     RenderStatsSummary s;
     s.frames = static_cast<int>(std::min<uint64_t>(d.drawCalls.count(), INT32_MAX));
     s.drawCallsMedian = Median(d.drawCalls.values());

@@ -8,6 +8,8 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
 
+#include <SDL_events.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +60,9 @@ public:
     /// While paused, frames run but nothing is drawn or counted: a test or a tool can run the game
     /// forward to the moment it wants to look at without a software rasteriser drawing every frame.
     static void SetRenderingPaused(bool paused);
+    /// While set, the window's input events go to `watcher` instead of Input (a replay holds the
+    /// player's input and only listens for a way out); unset with an empty function.
+    static void HoldInput(std::function<void(const SDL_Event&)> watcher);
 
     /// Statistics of the last rendered frame and over all frames since Open.
     static const RenderStats& lastFrameStats();

@@ -29,7 +29,7 @@ struct MoverBody {
 
 namespace {
 
-bool Finite(const Vector3& v) {
+bool FiniteMove(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
@@ -141,7 +141,7 @@ bool CharacterController::WorldCapsule(Capsule& out) const {
     out.radius = radius * std::max(s.x, s.z);
     const float half = height * s.y * 0.5f;
     out.halfHeight = std::max(0.0f, half - out.radius);
-    return Finite(out.centre) && std::isfinite(out.radius) && out.radius > 0.0f &&
+    return FiniteMove(out.centre) && std::isfinite(out.radius) && out.radius > 0.0f &&
            std::isfinite(out.halfHeight);
 }
 
@@ -166,7 +166,7 @@ void CharacterController::OnDisable() {
 
 uint32_t CharacterController::Move(const Vector3& delta) {
     if (!isActiveAndEnabled()) return CollisionFlagsNone;
-    if (!Finite(delta)) {
+    if (!FiniteMove(delta)) {
         Log::Warning("CharacterController on '", gameObject_->FullName(),
                      "': Move with a delta that is not a number is ignored");
         return flags_ = CollisionFlagsNone;
@@ -235,14 +235,15 @@ uint32_t CharacterController::Move(const Vector3& delta) {
 }
 
 namespace {
-const bool kRegistered = ComponentRegistry::Declare<CharacterController>("CharacterController")
-                             .Field("center", &CharacterController::center)
-                             .Field("height", &CharacterController::height)
-                             .Field("radius", &CharacterController::radius)
-                             .Field("skinWidth", &CharacterController::skinWidth)
-                             .Field("stepOffset", &CharacterController::stepOffset)
-                             .Field("slopeLimit", &CharacterController::slopeLimit)
-                             .Field("detectCollisions", &CharacterController::detectCollisions);
+const bool kCharacterControllerRegistered =
+    ComponentRegistry::Declare<CharacterController>("CharacterController")
+        .Field("center", &CharacterController::center)
+        .Field("height", &CharacterController::height)
+        .Field("radius", &CharacterController::radius)
+        .Field("skinWidth", &CharacterController::skinWidth)
+        .Field("stepOffset", &CharacterController::stepOffset)
+        .Field("slopeLimit", &CharacterController::slopeLimit)
+        .Field("detectCollisions", &CharacterController::detectCollisions);
 } // namespace
 
 } // namespace engine

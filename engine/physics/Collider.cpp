@@ -13,7 +13,7 @@
 namespace engine {
 
 namespace {
-bool Finite(const Vector3& v) {
+bool FiniteVector(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 bool Positive(float f) {
@@ -60,10 +60,10 @@ const char* Collider::ComputeWorldShape(ColliderShape& out) const {
     if (!gameObject_) return "has no object";
     const Transform& t = gameObject_->transform();
     const Vector3 s = glm::abs(t.lossyScale());
-    if (!Finite(s) || s.x <= 0.0f || s.y <= 0.0f || s.z <= 0.0f) return "has a zero or invalid scale";
+    if (!FiniteVector(s) || s.x <= 0.0f || s.y <= 0.0f || s.z <= 0.0f) return "has a zero or invalid scale";
     const Vector3 pos = t.TransformPoint(local.position);
     const Quaternion rot = t.rotation();
-    if (!Finite(pos) || !std::isfinite(rot.x) || !std::isfinite(rot.y) || !std::isfinite(rot.z) ||
+    if (!FiniteVector(pos) || !std::isfinite(rot.x) || !std::isfinite(rot.y) || !std::isfinite(rot.z) ||
         !std::isfinite(rot.w))
         return "has a position or rotation that is not a number";
     out = local;
@@ -127,7 +127,8 @@ ColliderBounds Collider::bounds() const {
 // ---- Shapes ----
 
 bool BoxCollider::LocalShape(ColliderShape& out) const {
-    if (!Finite(center_) || !Positive(size_.x) || !Positive(size_.y) || !Positive(size_.z)) return false;
+    if (!FiniteVector(center_) || !Positive(size_.x) || !Positive(size_.y) || !Positive(size_.z))
+        return false;
     out.kind = ColliderShape::Kind::Box;
     out.position = center_;
     out.halfExtents = size_ * 0.5f;
@@ -135,7 +136,7 @@ bool BoxCollider::LocalShape(ColliderShape& out) const {
 }
 
 bool SphereCollider::LocalShape(ColliderShape& out) const {
-    if (!Finite(center_) || !Positive(radius_)) return false;
+    if (!FiniteVector(center_) || !Positive(radius_)) return false;
     out.kind = ColliderShape::Kind::Sphere;
     out.position = center_;
     out.radius = radius_;
@@ -143,7 +144,7 @@ bool SphereCollider::LocalShape(ColliderShape& out) const {
 }
 
 bool CapsuleCollider::LocalShape(ColliderShape& out) const {
-    if (!Finite(center_) || !Positive(radius_) || !std::isfinite(height_) || height_ < 0.0f ||
+    if (!FiniteVector(center_) || !Positive(radius_) || !std::isfinite(height_) || height_ < 0.0f ||
         direction_ < 0 || direction_ > 2)
         return false;
     out.kind = ColliderShape::Kind::Capsule;
@@ -167,7 +168,7 @@ template <class T> void DeclareColliderBase(ComponentDecl<T>& d) {
     d.template Setter<bool>("isTrigger", [](T& c, const bool& v) { c.SetIsTrigger(v); });
 }
 
-const bool kRegistered = [] {
+const bool kColliderRegistered = [] {
     auto box = ComponentRegistry::Declare<BoxCollider>("BoxCollider");
     DeclareColliderBase(box);
     box.Setter<Vector3>("center", [](BoxCollider& c, const Vector3& v) { c.SetCenter(v); })

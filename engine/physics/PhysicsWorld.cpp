@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <typeinfo>
 
 namespace engine {
 
@@ -149,6 +150,11 @@ PhysicsWorld::PhysicsWorld() : dispatcher_(&config_) {
     broadphase_ = std::make_unique<btDbvtBroadphase>(nullPairs_.get());
     // Pairs are never kept, so the broadphase need not look for them when proxies move.
     broadphase_->m_deferedcollide = true;
+    // A moving box's leaf reaches half its size ahead in the direction it moves (Bullet's own
+    // prediction; its default 0 pads by 0.05 only): the runner and the trains, which move every
+    // frame, are re-inserted every few frames instead of on each one, and so bring the tree's
+    // rebuild less often.
+    broadphase_->m_prediction = 1.0f;
     world_ = std::make_unique<btCollisionWorld>(&dispatcher_, broadphase_.get(), &config_);
     world_->setForceUpdateAllAabbs(false);
     active_.reserve(4096);
@@ -160,6 +166,7 @@ PhysicsWorld::PhysicsWorld() : dispatcher_(&config_) {
     candidates_.reserve(256);
     pairs_.reserve(64);
     reports_.reserve(64);
+    colliderTypes_.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -376,7 +383,9 @@ void PhysicsWorld::Sync(Collider& c) {
     } else {
         // Only a box that left its leaf's fattened bounds is re-inserted; a spinning coin, or a
         // collider synced without moving, leaves the tree's shape as it was and must not bring
-        // the rebuild nearer.
+        // the rebuild nearer. Re-insertions of boxes that moved only a little count too: each
+        // goes in from the root, and without rebuilds the tree's overlap grows until the mover's
+        // sweeps cost more than the rebuilds saved.
         const unsigned before = broadphase_->m_updates_done;
         world_->updateSingleAabb(&b.object);
         treeMoves_ += broadphase_->m_updates_done - before;
@@ -451,12 +460,26 @@ void PhysicsWorld::RebalanceTree() {
     tree.m_root = BuildBalanced(0, treeLeaves_.size(), nullptr);
 }
 
+bool PhysicsWorld::IsCollider(const Component& comp) {
+    // dynamic_cast walks the class chain comparing type names by strcmp; a moved object's few
+    // component types are asked every step, so each type's answer is kept.
+    const std::type_info* type = &typeid(comp);
+    for (const auto& [known, collider] : colliderTypes_)
+        if (known == type) return collider;
+    const bool collider = dynamic_cast<const Collider*>(&comp) != nullptr;
+    colliderTypes_.emplace_back(type, collider);
+    return collider;
+}
+
 void PhysicsWorld::SyncTransforms() {
     // Syncing reads poses and never moves anything, so the list does not grow under the loop.
     for (Transform* t : changed_) {
         t->ClearChangeQueued();
-        for (const auto& comp : t->gameObject()->components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->body_ && c->body_->enabled) Sync(*c);
+        for (const auto& comp : t->gameObject()->components()) {
+            if (!IsCollider(*comp)) continue;
+            auto* c = static_cast<Collider*>(comp.get());
+            if (c->body_ && c->body_->enabled) Sync(*c);
+        }
     }
     changed_.clear();
 }

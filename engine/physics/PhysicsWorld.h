@@ -23,6 +23,8 @@
 #include <btBulletCollisionCommon.h>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -133,6 +135,7 @@ private:
     void Touch(Collider& w, Collider& other);
     void Deliver(const Report& r);
     btDbvtNode* BuildBalanced(size_t begin, size_t end, btDbvtNode* parent);
+    bool IsCollider(const Component& comp);
     static void Notify(Collider& self, Collider& other, bool enter);
 
     btDefaultCollisionConfiguration config_;
@@ -153,6 +156,8 @@ private:
     size_t treeMoves_ = 0;
     std::vector<btDbvtNode*> treeLeaves_;
     std::vector<btDbvtNode*> treeInner_;
+    // Component types met by the sync, and whether each is a collider.
+    std::vector<std::pair<const std::type_info*, bool>> colliderTypes_;
     // While Step tells its reports: [nextReport_, reportsEnd_) are those not told yet.
     size_t nextReport_ = 0;
     size_t reportsEnd_ = 0;

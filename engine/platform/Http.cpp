@@ -19,16 +19,16 @@ struct Transfer {
     bool overflow = false;
 };
 
-struct State {
+struct HttpState {
     CURLM* multi = nullptr;
     uint64_t nextId = 1;
     std::map<uint64_t, std::unique_ptr<Transfer>> running;
 
-    State() {
+    HttpState() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi = curl_multi_init();
     }
-    ~State() {
+    ~HttpState() {
         for (auto& [id, t] : running) {
             curl_multi_remove_handle(multi, t->easy);
             curl_easy_cleanup(t->easy);
@@ -37,8 +37,8 @@ struct State {
     }
 };
 
-State& S() {
-    static State state;
+HttpState& HttpS() {
+    static HttpState state;
     return state;
 }
 
@@ -60,7 +60,7 @@ void EnsurePolled() {
 }
 
 uint64_t Start(const std::string& url, const HttpForm* form, HttpCallback callback, double timeoutSeconds) {
-    State& s = S();
+    HttpState& s = HttpS();
     auto t = std::make_unique<Transfer>();
     t->callback = std::move(callback);
     t->easy = curl_easy_init();
@@ -102,7 +102,7 @@ uint64_t Http::Get(const std::string& url, HttpCallback callback, double timeout
 }
 
 void Http::Cancel(uint64_t id) {
-    State& s = S();
+    HttpState& s = HttpS();
     auto it = s.running.find(id);
     if (it == s.running.end()) return;
     curl_multi_remove_handle(s.multi, it->second->easy);
@@ -111,15 +111,15 @@ void Http::Cancel(uint64_t id) {
 }
 
 bool Http::IsRunning(uint64_t id) {
-    return S().running.count(id) != 0;
+    return HttpS().running.count(id) != 0;
 }
 
 size_t Http::RunningCount() {
-    return S().running.size();
+    return HttpS().running.size();
 }
 
 void Http::Poll() {
-    State& s = S();
+    HttpState& s = HttpS();
     if (s.running.empty()) return;
     int still = 0;
     curl_multi_perform(s.multi, &still);
@@ -153,12 +153,12 @@ void Http::Poll() {
 
 bool Http::PollUntilIdle(double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!S().running.empty() && std::chrono::steady_clock::now() < end) {
+    while (!HttpS().running.empty() && std::chrono::steady_clock::now() < end) {
         int fds = 0;
-        curl_multi_poll(S().multi, nullptr, 0, 10, &fds);
+        curl_multi_poll(HttpS().multi, nullptr, 0, 10, &fds);
         Poll();
     }
-    return S().running.empty();
+    return HttpS().running.empty();
 }
 
 std::string Http::FormEncode(std::string_view text) {
@@ -179,7 +179,7 @@ std::string Http::FormEncode(std::string_view text) {
 }
 
 void Http::Reset() {
-    State& s = S();
+    HttpState& s = HttpS();
     while (!s.running.empty())
         Cancel(s.running.begin()->first);
     // A fresh multi handle also closes the kept-alive connections, so a server can stop at once.

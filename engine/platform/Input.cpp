@@ -36,7 +36,7 @@ struct Pad {
     SDL_GameController* controller = nullptr;
 };
 
-struct State {
+struct InputState {
     std::vector<SDL_Event> queue;
     std::vector<Finger> fingers;
     std::vector<Touch> touches;    // this frame's view, in finger order, without claimed fingers
@@ -50,8 +50,8 @@ struct State {
     std::vector<Pad> pads;
 };
 
-State& S() {
-    static State s;
+InputState& InputS() {
+    static InputState s;
     static const bool registered = [] {
         RegisterSingletonReset([] { Input::Reset(); });
         return true;
@@ -80,20 +80,20 @@ int FreeFingerId(const std::vector<Finger>& fingers) {
 }
 
 Finger* FindFinger(int64_t sdlId) {
-    for (auto& f : S().fingers)
+    for (auto& f : InputS().fingers)
         if (f.sdlId == sdlId) return &f;
     return nullptr;
 }
 
 void PressPad(PadButton b) {
-    State& s = S();
+    InputState& s = InputS();
     const size_t i = static_cast<size_t>(b);
     if (!s.pad[i]) s.padDown[i] = true;
 }
 
 // The stick as a d-pad: one press per push, re-armed only back near the centre.
 void UpdateStick() {
-    State& s = S();
+    InputState& s = InputS();
     const float ax = std::fabs(s.stick.x), ay = std::fabs(s.stick.y);
     if (s.stickHeld != PadButton::None) {
         if (ax <= Input::kStickRelease && ay <= Input::kStickRelease) s.stickHeld = PadButton::None;
@@ -109,7 +109,7 @@ void UpdateStick() {
 void OpenPad(int deviceIndex) {
     // Tests push device events without a controller subsystem: nothing to open then.
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) || !SDL_IsGameController(deviceIndex)) return;
-    State& s = S();
+    InputState& s = InputS();
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     for (const Pad& p : s.pads)
         if (p.id == id) return; // SDL reports pads present at start-up once more
@@ -124,7 +124,7 @@ void OpenPad(int deviceIndex) {
 }
 
 void ClosePad(SDL_JoystickID id) {
-    State& s = S();
+    InputState& s = InputS();
     auto it = std::find_if(s.pads.begin(), s.pads.end(), [id](const Pad& p) { return p.id == id; });
     if (it == s.pads.end()) return;
     SDL_GameControllerClose(it->controller);
@@ -137,7 +137,7 @@ void ClosePad(SDL_JoystickID id) {
 }
 
 void Apply(const SDL_Event& e) {
-    State& s = S();
+    InputState& s = InputS();
     switch (e.type) {
     case SDL_FINGERDOWN: {
         if (FindFinger(e.tfinger.fingerId)) break; // a repeated down: ignore
@@ -242,11 +242,11 @@ SDL_Event FingerEvent(Uint32 type, int64_t finger, const Vector2& pos) {
 } // namespace
 
 void Input::HandleEvent(const SDL_Event& e) {
-    S().queue.push_back(e);
+    InputS().queue.push_back(e);
 }
 
 void Input::BeginFrame() {
-    State& s = S();
+    InputState& s = InputS();
     // Last frame's ended touches leave; the rest become Stationary until they move.
     std::erase_if(s.fingers, [](const Finger& f) {
         return f.touch.phase == TouchPhase::Ended || f.touch.phase == TouchPhase::Canceled;
@@ -294,25 +294,25 @@ void Input::BeginFrame() {
 }
 
 void Input::ClaimTouch(int fingerId) {
-    State& s = S();
+    InputState& s = InputS();
     for (auto& f : s.fingers)
         if (f.touch.fingerId == fingerId) f.claimed = true;
     std::erase_if(s.touches, [fingerId](const Touch& t) { return t.fingerId == fingerId; });
 }
 
 bool Input::IsTouchClaimed(int fingerId) {
-    for (const auto& f : S().fingers)
+    for (const auto& f : InputS().fingers)
         if (f.touch.fingerId == fingerId) return f.claimed;
     return false;
 }
 
 int Input::rawTouchCount() {
-    return static_cast<int>(S().rawTouches.size());
+    return static_cast<int>(InputS().rawTouches.size());
 }
 
 const Touch& Input::GetRawTouch(int i) {
     assert(i >= 0 && i < rawTouchCount() && "GetRawTouch index out of range");
-    return S().rawTouches[static_cast<size_t>(i)];
+    return InputS().rawTouches[static_cast<size_t>(i)];
 }
 
 void Input::PollSdlEvents() {
@@ -332,53 +332,53 @@ void Input::Install() {
 }
 
 int Input::touchCount() {
-    return static_cast<int>(S().touches.size());
+    return static_cast<int>(InputS().touches.size());
 }
 
 const Touch& Input::GetTouch(int i) {
     RW_ASSERT(i >= 0 && i < touchCount(), "GetTouch index out of range");
     // Release builds carry no check: a stray index reads a default touch, not past the end.
     static const Touch none{};
-    return i >= 0 && i < touchCount() ? S().touches[static_cast<size_t>(i)] : none;
+    return i >= 0 && i < touchCount() ? InputS().touches[static_cast<size_t>(i)] : none;
 }
 
 bool Input::GetMouseButton(int b) {
-    return b >= 0 && b < kButtons && S().buttons[static_cast<size_t>(b)];
+    return b >= 0 && b < kButtons && InputS().buttons[static_cast<size_t>(b)];
 }
 bool Input::GetMouseButtonDown(int b) {
-    return b >= 0 && b < kButtons && S().buttonsDown[static_cast<size_t>(b)];
+    return b >= 0 && b < kButtons && InputS().buttonsDown[static_cast<size_t>(b)];
 }
 bool Input::GetMouseButtonUp(int b) {
-    return b >= 0 && b < kButtons && S().buttonsUp[static_cast<size_t>(b)];
+    return b >= 0 && b < kButtons && InputS().buttonsUp[static_cast<size_t>(b)];
 }
 Vector2 Input::mousePosition() {
-    return S().mouse;
+    return InputS().mouse;
 }
 
 bool Input::GetKey(KeyCode k) {
-    return k > KeyCode::None && k < KeyCode::Count && S().keys[static_cast<size_t>(k)];
+    return k > KeyCode::None && k < KeyCode::Count && InputS().keys[static_cast<size_t>(k)];
 }
 bool Input::GetKeyDown(KeyCode k) {
-    return k > KeyCode::None && k < KeyCode::Count && S().keysDown[static_cast<size_t>(k)];
+    return k > KeyCode::None && k < KeyCode::Count && InputS().keysDown[static_cast<size_t>(k)];
 }
 bool Input::GetKeyUp(KeyCode k) {
-    return k > KeyCode::None && k < KeyCode::Count && S().keysUp[static_cast<size_t>(k)];
+    return k > KeyCode::None && k < KeyCode::Count && InputS().keysUp[static_cast<size_t>(k)];
 }
 bool Input::anyKeyDown() {
-    const State& s = S();
+    const InputState& s = InputS();
     return std::any_of(s.keysDown.begin(), s.keysDown.end(), [](bool b) { return b; }) ||
            std::any_of(s.buttonsDown.begin(), s.buttonsDown.end(), [](bool b) { return b; });
 }
 
 bool Input::GetPadButton(PadButton b) {
     if (b <= PadButton::None || b >= PadButton::Count) return false;
-    return S().pad[static_cast<size_t>(b)] || S().stickHeld == b;
+    return InputS().pad[static_cast<size_t>(b)] || InputS().stickHeld == b;
 }
 bool Input::GetPadButtonDown(PadButton b) {
-    return b > PadButton::None && b < PadButton::Count && S().padDown[static_cast<size_t>(b)];
+    return b > PadButton::None && b < PadButton::Count && InputS().padDown[static_cast<size_t>(b)];
 }
 int Input::padCount() {
-    return static_cast<int>(S().pads.size());
+    return static_cast<int>(InputS().pads.size());
 }
 
 void Input::InjectTouchDown(int64_t finger, const Vector2& pos) {
@@ -531,7 +531,7 @@ KeyCode Input::FromSdlKey(SDL_Keycode k) {
 }
 
 void Input::Reset() {
-    State& s = S();
+    InputState& s = InputS();
     s.queue.clear();
     s.fingers.clear();
     s.touches.clear();

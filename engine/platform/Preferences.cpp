@@ -20,13 +20,13 @@ struct Store {
     std::string path;
 };
 
-Store& S() {
+Store& PrefStore() {
     static Store s;
     return s;
 }
 
 Store& Loaded() {
-    Store& s = S();
+    Store& s = PrefStore();
     if (s.loaded) return s;
     s.loaded = true;
     s.dirty = false;
@@ -52,7 +52,7 @@ Store& Loaded() {
 }
 
 void Write() {
-    Store& s = S();
+    Store& s = PrefStore();
     if (WriteFileAtomic(s.path, s.doc.dump(2)))
         s.dirty = false;
     else
@@ -142,7 +142,7 @@ std::string Preferences::FilePath() {
 }
 
 void Preferences::Reload() {
-    S().loaded = false;
+    PrefStore().loaded = false;
 }
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 
 namespace engine {
 namespace {
@@ -60,6 +61,12 @@ nlohmann::json Report::Build(const FrameStats& stats) {
     r["frameTimeMs"] = Summary(stats.frameMs);
     r["logicMsPerFrame"] = Summary(stats.logicMs);
     if (!stats.renderMs.empty()) r["renderMsPerFrame"] = Summary(stats.renderMs);
+    if (!stats.topSpeedLogicMs.empty()) r["logicMsPerFrameAtTopSpeed"] = Summary(stats.topSpeedLogicMs);
+    if (stats.startupWallSeconds >= 0.0) r["startupMs"] = Round3(stats.startupWallSeconds * 1000.0);
+    // The memory budget is of the whole process, its peak so far (Linux and Android give KiB).
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        r["peakRssMb"] = Round3(static_cast<double>(usage.ru_maxrss) / 1024.0);
     for (const auto& [name, fill] : Sections())
         r[name] = fill();
     nlohmann::json log = nlohmann::json::array();

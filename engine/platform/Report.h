@@ -22,6 +22,10 @@ struct FrameStats {
     StridedSamples<double> frameMs;  ///< wall time of each frame
     StridedSamples<double> logicMs;  ///< the same without rendering
     StridedSamples<double> renderMs; ///< rendering alone (frames that rendered)
+    /// Logic time of the frames run at the speed curve's top (what the logic budget is about).
+    StridedSamples<double> topSpeedLogicMs;
+    /// Wall time from the process's start to the main scene being in (negative: never loaded).
+    double startupWallSeconds = -1.0;
 };
 
 class Report {
@@ -30,7 +34,8 @@ public:
     static void AddSection(const std::string& name, std::function<nlohmann::json()> fill);
     static void RemoveSection(const std::string& name);
     /// Builds the whole report: frames, simulatedSeconds, wallSeconds, frameTimeMs and logicMsPerFrame
-    /// {median, p99, max} (and renderMsPerFrame when frames were rendered),
+    /// {median, p99, max} (and renderMsPerFrame when frames were rendered, logicMsPerFrameAtTopSpeed
+    /// when frames ran at top speed), startupMs once the main scene is in, peakRssMb,
     /// every section, and log (each recorded warning and error as {level, text}).
     static nlohmann::json Build(const FrameStats& stats);
     /// Writes the report; false (after logging) when the file cannot be written.

@@ -9,16 +9,16 @@
 
 namespace engine {
 namespace {
-struct Cache {
+struct SettingsCache {
     nlohmann::json doc = nlohmann::json::object();
     bool loaded = false;
 };
-Cache& C() {
-    static Cache c;
+SettingsCache& C() {
+    static SettingsCache c;
     return c;
 }
 const nlohmann::json& Doc() {
-    Cache& c = C();
+    SettingsCache& c = C();
     if (!c.loaded) {
         c.loaded = true;
         c.doc = nlohmann::json::object();

@@ -23,7 +23,7 @@ void UIBadge::Draw(const UIDrawContext& ctx) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kUIBadgeRegistered = [] {
     auto d = ComponentRegistry::Declare<UIBadge>("UIBadge");
     DeclareWidgetFields<UIBadge>(d).Field("count", &UIBadge::count).Field("dotOnly", &UIBadge::dotOnly);
     return true;

@@ -104,7 +104,7 @@ void UIButton::Draw(const UIDrawContext& ctx) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kUIButtonRegistered = [] {
     auto d = ComponentRegistry::Declare<UIButton>("UIButton");
     DeclareWidgetFields<UIButton>(d)
         .Field("radius", &UIButton::radius)

@@ -111,7 +111,7 @@ void UILabel::Draw(const UIDrawContext& ctx) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kUILabelRegistered = [] {
     auto d = ComponentRegistry::Declare<UILabel>("UILabel");
     DeclareWidgetFields<UILabel>(d)
         .Field("key", &UILabel::key)

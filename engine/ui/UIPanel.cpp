@@ -41,7 +41,7 @@ void UIPanel::Draw(const UIDrawContext& ctx) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kUIPanelRegistered = [] {
     auto d = ComponentRegistry::Declare<UIPanel>("UIPanel");
     DeclareWidgetFields<UIPanel>(d)
         .Field("radius", &UIPanel::radius)

@@ -26,7 +26,7 @@ void UIProgressBar::Draw(const UIDrawContext& ctx) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kUIProgressBarRegistered = [] {
     auto d = ComponentRegistry::Declare<UIProgressBar>("UIProgressBar");
     DeclareWidgetFields<UIProgressBar>(d)
         .Field("value", &UIProgressBar::value)

@@ -46,7 +46,7 @@ void UIScrollList::LateUpdate() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kUIScrollListRegistered = [] {
     auto d = ComponentRegistry::Declare<UIScrollList>("UIScrollList");
     DeclareWidgetFields<UIScrollList>(d)
         .Field("radius", &UIScrollList::radius)

@@ -38,7 +38,7 @@ void UITexture::Draw(const UIDrawContext& ctx) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kUISpriteRegistered = [] {
     auto d = ComponentRegistry::Declare<UISprite>("UISprite");
     DeclareWidgetFields<UISprite>(d)
         .Field("sprite", &UISprite::sprite)

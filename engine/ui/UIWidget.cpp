@@ -36,7 +36,7 @@ bool ReadUIColor(const std::string& text, Color& out, const char* widgetType) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kUIWidgetRegistered = [] {
     auto d = ComponentRegistry::Declare<UIWidget>("UIWidget");
     DeclareWidgetFields<UIWidget>(d);
     return true;

@@ -8,7 +8,7 @@
 
 namespace game {
 
-enum class PlayerSwitch { sound, reducedShake, reducedFovPulse, leftHanded };
+enum class PlayerSwitch { sound, reducedShake, reducedFovPulse, leftHanded, ghost };
 enum class PlayerVolume { music, effects };
 
 class IPlayerOptions {

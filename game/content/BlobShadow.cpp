@@ -61,10 +61,10 @@ void BlobShadow::OnDestroy() {
 }
 
 namespace {
-const bool kRegistered = engine::ComponentRegistry::Declare<BlobShadow>("BlobShadow")
-                             .Field("radius", &BlobShadow::radius)
-                             .Field("fadeHeight", &BlobShadow::fadeHeight)
-                             .Field("opacity", &BlobShadow::opacity);
+const bool kBlobShadowRegistered = engine::ComponentRegistry::Declare<BlobShadow>("BlobShadow")
+                                       .Field("radius", &BlobShadow::radius)
+                                       .Field("fadeHeight", &BlobShadow::fadeHeight)
+                                       .Field("opacity", &BlobShadow::opacity);
 }
 
 } // namespace game

@@ -98,7 +98,7 @@ void HintArrowLook::Awake() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kEnvironmentLooksRegistered = [] {
     engine::ComponentRegistry::Declare<SkyLook>("SkyLook").Field("size", &SkyLook::size);
     engine::ComponentRegistry::Declare<WeatherLook>("WeatherLook").Field("streaks", &WeatherLook::streaks);
     engine::ComponentRegistry::Declare<HintArrowLook>("HintArrowLook");

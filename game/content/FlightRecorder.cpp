@@ -77,7 +77,8 @@ void FlightRecorder::OnDestroy() {
 }
 
 namespace {
-const bool kRegistered = (engine::ComponentRegistry::Declare<FlightRecorder>("FlightRecorder"), true);
+const bool kFlightRecorderRegistered =
+    (engine::ComponentRegistry::Declare<FlightRecorder>("FlightRecorder"), true);
 }
 
 } // namespace game

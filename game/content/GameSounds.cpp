@@ -1104,12 +1104,12 @@ const Maker kMakers[] = {
     {"music_ingame", GameSoundKind::Music, 0.3f, [](engine::RandomStream&) { return Music(); }},
 };
 
-std::vector<GameSound>& Cache() {
+std::vector<GameSound>& GameSoundsCache() {
     static std::vector<GameSound> sounds;
     return sounds;
 }
 
-GameSound Make(const Maker& m, uint32_t seed) {
+GameSound MakeSound(const Maker& m, uint32_t seed) {
     // Each sound draws from its own stream, so changing one leaves the others as they were, and
     // the sounds can be made side by side.
     engine::RandomStream rng(0x5eed0000u + seed);
@@ -1128,11 +1128,11 @@ std::vector<GameSound> GameSounds::Generate() {
     // The music takes as long as all the rest: it gets a thread of its own, the effects another,
     // and start-up waits for the slower one only.
     constexpr size_t kCount = std::size(kMakers);
-    auto music = std::async(std::launch::async, [] { return Make(kMakers[kCount - 1], kCount); });
+    auto music = std::async(std::launch::async, [] { return MakeSound(kMakers[kCount - 1], kCount); });
     auto effects = std::async(std::launch::async, [] {
         std::vector<GameSound> out;
         for (size_t i = 0; i + 1 < kCount; ++i)
-            out.push_back(Make(kMakers[i], static_cast<uint32_t>(i + 1)));
+            out.push_back(MakeSound(kMakers[i], static_cast<uint32_t>(i + 1)));
         return out;
     });
     std::vector<GameSound> out = effects.get();
@@ -1141,7 +1141,7 @@ std::vector<GameSound> GameSounds::Generate() {
 }
 
 const std::vector<GameSound>& GameSounds::All() {
-    std::vector<GameSound>& c = Cache();
+    std::vector<GameSound>& c = GameSoundsCache();
     if (c.empty()) c = Generate();
     return c;
 }

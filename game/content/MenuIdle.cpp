@@ -54,9 +54,9 @@ void MenuIdle::Update() {
 }
 
 namespace {
-const bool kRegistered = engine::ComponentRegistry::Declare<MenuIdle>("MenuIdle")
-                             .Field("idleRounds", &MenuIdle::idleRounds)
-                             .Field("fade", &MenuIdle::fade);
+const bool kMenuIdleRegistered = engine::ComponentRegistry::Declare<MenuIdle>("MenuIdle")
+                                     .Field("idleRounds", &MenuIdle::idleRounds)
+                                     .Field("fade", &MenuIdle::fade);
 }
 
 } // namespace game

@@ -59,18 +59,18 @@ struct Palette {
     Color magnet = Hex(0xe0202a), magnetTip = Hex(0xe8e8f0), doubleScore = Hex(0x8a2be2),
           doubleScoreLight = Hex(0xc58cff), flypack = Hex(0xff7a00), flypackTip = Hex(0x505a64),
           shield = Hex(0x9ff6ff), shieldRim = Hex(0x12b8e0), key = Hex(0xff3fd0), chest = Hex(0x8a4b1c),
-          letter = Hex(0xffffff), letterRim = Hex(0xd81c2c);
+          letter = Hex(0xffffff), letterRim = Hex(0xd81c2c), shoe = Hex(0x3fe86a), shoeSole = Hex(0xf4f4f4);
 };
 const Palette kColors;
 
-Matrix4 At(const Vector3& p) {
+Matrix4 PieceAt(const Vector3& p) {
     return glm::translate(Matrix4(1.0f), p);
 }
 
 // The parts of one model, merged into a single sub-mesh.
 class Parts {
 public:
-    void Add(MeshPtr mesh, const Vector3& at) { Add(std::move(mesh), At(at)); }
+    void Add(MeshPtr mesh, const Vector3& at) { Add(std::move(mesh), PieceAt(at)); }
     void Add(MeshPtr mesh, const Matrix4& transform) {
         keep_.push_back(mesh);
         parts_.push_back({mesh.get(), transform, 0, 0});
@@ -348,9 +348,9 @@ engine::MeshPtr PieceArt::PickupMesh(const std::string& kind) {
         const MeshPtr ring = Primitives::Cylinder(1.8f, 1.0f, 14, kColors.key);
         const MeshPtr shaft = Primitives::Box({0.9f, 4.5f, 0.9f}, kColors.key);
         const MeshPtr bit = Primitives::Box({1.8f, 0.9f, 0.9f}, kColors.key);
-        cached = engine::MergeMeshes({{ring.get(), At({0.0f, 2.2f, 0.0f}) * face, 0, 0},
-                                      {shaft.get(), At({0.0f, -1.0f, 0.0f}), 0, 0},
-                                      {bit.get(), At({0.9f, -2.6f, 0.0f}), 0, 0}},
+        cached = engine::MergeMeshes({{ring.get(), PieceAt({0.0f, 2.2f, 0.0f}) * face, 0, 0},
+                                      {shaft.get(), PieceAt({0.0f, -1.0f, 0.0f}), 0, 0},
+                                      {bit.get(), PieceAt({0.9f, -2.6f, 0.0f}), 0, 0}},
                                      kind);
         return cached;
     } else if (kind == "tramcarStop") {
@@ -358,6 +358,13 @@ engine::MeshPtr PieceArt::PickupMesh(const std::string& kind) {
         p.Add(Primitives::Box({0.8f, 9.0f, 0.8f}, kColors.sleeper), {0.0f, -5.0f, 0.0f});
         p.Add(Primitives::Box({6.0f, 4.0f, 0.8f}, kColors.shield), {0.0f, 1.5f, 0.0f});
         p.Add(Primitives::Box({6.2f, 1.0f, 1.0f}, kColors.letter), {0.0f, 1.5f, 0.0f});
+    } else if (kind == "supershoes") {
+        // A pair of bright green trainers with white soles, toes toward the runner.
+        for (float x : {-1.6f, 1.6f}) {
+            p.Add(Primitives::Box({2.4f, 2.0f, 4.4f}, kColors.shoe), {x, 0.0f, 0.4f});
+            p.Add(Primitives::Box({2.6f, 0.8f, 4.8f}, kColors.shoeSole), {x, -1.4f, 0.4f});
+            p.Add(Primitives::Box({2.4f, 2.4f, 1.6f}, kColors.shoe), {x, 1.6f, 1.8f});
+        }
     } else if (kind == "mysteryBox") {
         p.Add(Primitives::Box({6.0f, 4.5f, 4.0f}, kColors.chest), {0.0f, -2.25f, 0.0f});
         p.Add(Primitives::Box({6.2f, 1.0f, 4.2f}, kColors.coinFace), {0.0f, 0.3f, 0.0f});
@@ -567,7 +574,7 @@ MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
             const Vector3 at(0.0f, std::sin(angle) * along + 0.12f, std::cos(angle) * along);
             p.Add(Primitives::Box({S::kWidth - 0.4f, 0.2f, band * 0.98f},
                                   i % 2 ? kColors.ramp : kColors.rampBand),
-                  At(at) * tilt);
+                  PieceAt(at) * tilt);
         }
         break;
     }

@@ -31,7 +31,7 @@ constexpr int kHitLayer = 8;           // "Hit": the obstacle layer the runner's
 constexpr float kStandingHead = 10.0f; // top of a standing runner's trigger capsule
 constexpr float kTripHop = 8.0f;       // height of the hop when a runner trips on a low obstacle
 
-std::string Trim(const std::string& s) {
+std::string TrimSpaces(const std::string& s) {
     size_t a = 0, b = s.size();
     while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
         ++a;
@@ -585,7 +585,7 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
     while (std::getline(in, raw)) {
         ++lineNo;
         std::string line = raw.substr(0, raw.find('#'));
-        line = Trim(line);
+        line = TrimSpaces(line);
         if (line.empty()) continue;
         if (grid && (line.rfind("piece ", 0) == 0 || line == "done")) {
             error(lineNo, "piece \"" + current.name + "\": grid without \"end\"");
@@ -618,7 +618,7 @@ std::vector<PieceDef> PieceBuilder::Parse(const std::string& text, const std::st
         std::string key, value;
         words >> key;
         std::getline(words, value);
-        value = Trim(value);
+        value = TrimSpaces(value);
         if (key == "piece") {
             if (inGroup) {
                 error(lineNo, "piece \"" + current.name + "\": group without \"done\"");
@@ -770,7 +770,7 @@ std::vector<PieceDef> PieceBuilder::LoadCatalogue(std::vector<std::string>& erro
     std::istringstream in(*list);
     std::string name;
     while (std::getline(in, name)) {
-        name = Trim(name.substr(0, name.find('#')));
+        name = TrimSpaces(name.substr(0, name.find('#')));
         if (name.empty()) continue;
         const std::string path = "Pieces/" + name;
         const auto text = engine::Resources::LoadText(path);
@@ -809,7 +809,7 @@ json Unit(const std::string& name, float x, float z, int layer, const std::strin
 
 // A child on "Default": a walkable surface (solid) or a pass trigger; the runner's collision
 // rules read neither as a hit.
-json Part(const std::string& name, const std::string& tag, json box) {
+json PiecePart(const std::string& name, const std::string& tag, json box) {
     json o = {{"name", name}, {"layer", "Default"}, {"components", json::array({std::move(box)})}};
     if (!tag.empty()) o["tag"] = tag;
     return o;
@@ -824,7 +824,7 @@ json Barrier(const std::string& name, float x, float z, float bottom, float top,
     const float passDepth = S::kBarrierDepth + 2 * S::kPassMargin;
     const float passBottom = roll ? 0.0f : std::max(top, kStandingHead + kTripHop) + 1.0f;
     const float passTop = roll ? bottom : passBottom + 20.0f;
-    unit["children"].push_back(Part(
+    unit["children"].push_back(PiecePart(
         roll ? "RollBarrier" : "JumpBarrier", roll ? "RollBarrier" : "JumpBarrier",
         Box({0.0f, (passBottom + passTop) / 2, mid}, {S::kWidth, passTop - passBottom, passDepth}, true)));
     return unit;
@@ -837,11 +837,11 @@ json Train(float x, float z, float length) {
     json unit = Unit("Train", x, z, kHitLayer, "HitTrain",
                      Box({0.0f, S::kTrainHeight / 2, mid}, {S::kWidth, S::kTrainHeight, length}));
     const float roof = S::kRoofTop - S::kTrainHeight;
+    unit["children"].push_back(PiecePart(
+        "Roof", "HitStone", Box({0.0f, S::kTrainHeight + roof / 2, mid}, {S::kWidth, roof, length})));
     unit["children"].push_back(
-        Part("Roof", "HitStone", Box({0.0f, S::kTrainHeight + roof / 2, mid}, {S::kWidth, roof, length})));
-    unit["children"].push_back(
-        Part("JumpTrain", "JumpTrain",
-             Box({0.0f, S::kRoofTop + 1.0f + 10.0f, mid}, {S::kWidth, 20.0f, length}, true)));
+        PiecePart("JumpTrain", "JumpTrain",
+                  Box({0.0f, S::kRoofTop + 1.0f + 10.0f, mid}, {S::kWidth, 20.0f, length}, true)));
     return unit;
 }
 
@@ -885,7 +885,7 @@ json Ramp(float x, float top) {
     const float cy = S::kRoofTop / 2 - kThickness / 2 * std::cos(angle);
     const float cz = S::kRampRun / 2 + kThickness / 2 * std::sin(angle);
     json unit = Unit("Ramp", x, foot, kRampLayer, "", nullptr);
-    json slab = Part("Slope", "", Box({0.0f, 0.0f, 0.0f}, {S::kWidth, kThickness, slope}));
+    json slab = PiecePart("Slope", "", Box({0.0f, 0.0f, 0.0f}, {S::kWidth, kThickness, slope}));
     slab["position"] = {0.0f, cy, cz};
     slab["rotation"] = {-angle * 180.0f / 3.14159265f, 0.0f, 0.0f};
     unit["children"].push_back(std::move(slab));
@@ -897,7 +897,7 @@ json Slab(const std::string& name, float width, float z0, float y0, float z1, fl
     constexpr float kThickness = 1.0f;
     const float dz = z1 - z0, dy = y1 - y0;
     const float angle = std::atan2(dy, dz);
-    json slab = Part(name, "", Box({0.0f, 0.0f, 0.0f}, {width, kThickness, std::hypot(dy, dz)}));
+    json slab = PiecePart(name, "", Box({0.0f, 0.0f, 0.0f}, {width, kThickness, std::hypot(dy, dz)}));
     slab["position"] = {0.0f, y0 + dy / 2 - kThickness / 2 * std::cos(angle),
                         z0 + dz / 2 + kThickness / 2 * std::sin(angle)};
     slab["rotation"] = {-angle * 180.0f / 3.14159265f, 0.0f, 0.0f};
@@ -927,7 +927,7 @@ json StairFlight(const std::string& name, float z, float run, float y0, float y1
 // Up a flight, along the landing at the top and down again, across every lane.
 json StairsObject(const PieceDef::Stairs& st) {
     const float landingZ = st.run + st.landing / 2;
-    json landing = Part("Landing", "", Box({0.0f, 0.0f, 0.0f}, {kStairsWidth, 1.0f, st.landing}));
+    json landing = PiecePart("Landing", "", Box({0.0f, 0.0f, 0.0f}, {kStairsWidth, 1.0f, st.landing}));
     landing["position"] = {0.0f, st.rise - 0.5f, landingZ};
     json children = json::array({StairFlight("Upstair", 0.0f, st.run, 0.0f, st.rise),
                                  StairFlight("Downstair", st.run + st.landing, st.run, st.rise, 0.0f)});
@@ -1058,9 +1058,9 @@ json Underpass(float x, float z, float length) {
     json unit = Unit("Underpass", x, z, kHitLayer, "HitStone",
                      Box({0.0f, S::kUnderpassCeiling + S::kUnderpassDeck / 2, length / 2},
                          {S::kWidth + 4.0f, S::kUnderpassDeck, length}));
-    unit["children"].push_back(Part("UnderpassVolume", "Underpass",
-                                    Box({0.0f, S::kUnderpassVolumeTop / 2, length / 2},
-                                        {S::kWidth, S::kUnderpassVolumeTop, length}, true)));
+    unit["children"].push_back(PiecePart("UnderpassVolume", "Underpass",
+                                         Box({0.0f, S::kUnderpassVolumeTop / 2, length / 2},
+                                             {S::kWidth, S::kUnderpassVolumeTop, length}, true)));
     return unit;
 }
 

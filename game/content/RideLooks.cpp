@@ -40,9 +40,9 @@ engine::MaterialPtr BubbleMaterial() {
     return m;
 }
 
-engine::GameObject* Part(engine::GameObject& parent, const char* name, const Vector3& at,
-                         std::vector<engine::MergePart> parts, std::vector<engine::MeshPtr>& keep,
-                         engine::MaterialPtr material = CharacterMaterial()) {
+engine::GameObject* RidePart(engine::GameObject& parent, const char* name, const Vector3& at,
+                             std::vector<engine::MergePart> parts, std::vector<engine::MeshPtr>& keep,
+                             engine::MaterialPtr material = CharacterMaterial()) {
     engine::GameObject* go = engine::Scene::Current().CreateGameObject(name, &parent.transform());
     go->transform().SetLocalPosition(at);
     auto* r = go->AddComponent<engine::MeshRenderer>();
@@ -68,6 +68,26 @@ engine::Transform* FindLook(const engine::GameObject& root, RideLook look) {
 }
 } // namespace
 
+engine::MeshPtr TramcarMesh() {
+    // Built once: the car under the runner and the one waiting at the stops share it.
+    static engine::MeshPtr mesh = [] {
+        std::vector<engine::MeshPtr> keep;
+        std::vector<engine::MergePart> car;
+        auto add = [&](engine::MeshPtr m, const Vector3& at) {
+            car.push_back({m.get(), At(at), 0, 0, engine::Colors::white});
+            keep.push_back(std::move(m));
+        };
+        const engine::Color body(0.8f, 0.15f, 0.15f, 1.0f), trim(0.95f, 0.85f, 0.3f, 1.0f);
+        add(engine::Primitives::Box({8.0f, 3.0f, 12.0f}, body), {0.0f, 1.5f, 0.0f});
+        add(engine::Primitives::Box({8.4f, 0.6f, 12.4f}, trim), {0.0f, 3.2f, 0.0f});
+        for (float zz : {-4.0f, 4.0f})
+            for (float xx : {-3.6f, 3.6f})
+                add(engine::Primitives::Cylinder(1.0f, 0.6f, 10, engine::Colors::black), {xx, 0.2f, zz});
+        return engine::MergeMeshes(car, "Tramcar");
+    }();
+    return mesh;
+}
+
 void BuildRideLooks(engine::GameObject& root) {
     if (FindLook(root, RideLook::board)) return;
     std::vector<engine::MeshPtr> keep;
@@ -82,20 +102,20 @@ void BuildRideLooks(engine::GameObject& root) {
     add(helmet, engine::Primitives::Box({2.6f, 0.7f, 0.4f}, visor), {0.0f, -0.2f, 1.45f});
     // On the head when the body has one, so the helmet follows the run's bob and the rolls.
     if (engine::Transform* head = root.transform().Find(CharacterParts::Head))
-        Part(*head->gameObject(), LookName(RideLook::helmet), {0.0f, 1.35f, 0.0f}, helmet, keep);
+        RidePart(*head->gameObject(), LookName(RideLook::helmet), {0.0f, 1.35f, 0.0f}, helmet, keep);
     else
-        Part(root, LookName(RideLook::helmet), {0.0f, 9.6f, 0.0f}, helmet, keep);
+        RidePart(root, LookName(RideLook::helmet), {0.0f, 9.6f, 0.0f}, helmet, keep);
 
     std::vector<engine::MergePart> board;
     add(board, engine::Primitives::Box({3.0f, 0.5f, 7.0f}, engine::Color(0.85f, 0.2f, 0.5f, 1.0f)),
         {0, 0, 0});
     add(board, engine::Primitives::Box({2.2f, 0.3f, 1.2f}, visor), {0.0f, -0.4f, -3.0f});
     add(board, engine::Primitives::Box({2.2f, 0.3f, 1.2f}, visor), {0.0f, -0.4f, 3.0f});
-    Part(root, LookName(RideLook::board), {0.0f, 0.25f, 0.0f}, board, keep);
+    RidePart(root, LookName(RideLook::board), {0.0f, 0.25f, 0.0f}, board, keep);
 
     std::vector<engine::MergePart> bubble;
     add(bubble, engine::Primitives::Sphere(6.5f, 16, 10, engine::Colors::white), {0, 0, 0});
-    Part(root, LookName(RideLook::shield), {0.0f, 5.0f, 0.0f}, bubble, keep, BubbleMaterial());
+    RidePart(root, LookName(RideLook::shield), {0.0f, 5.0f, 0.0f}, bubble, keep, BubbleMaterial());
 
     std::vector<engine::MergePart> shoes;
     const engine::Color glow(0.4f, 1.0f, 0.5f, 1.0f);
@@ -103,16 +123,11 @@ void BuildRideLooks(engine::GameObject& root) {
     add(shoes, engine::Primitives::Box({1.3f, 0.9f, 2.2f}, glow), {0.72f, 0.0f, 0.3f});
     add(shoes, engine::Primitives::Box({1.0f, 0.3f, 0.6f}, engine::Colors::white), {-0.72f, 0.6f, -0.6f});
     add(shoes, engine::Primitives::Box({1.0f, 0.3f, 0.6f}, engine::Colors::white), {0.72f, 0.6f, -0.6f});
-    Part(root, LookName(RideLook::shoes), {0.0f, 0.45f, 0.0f}, shoes, keep);
+    RidePart(root, LookName(RideLook::shoes), {0.0f, 0.45f, 0.0f}, shoes, keep);
 
-    std::vector<engine::MergePart> car;
-    const engine::Color body(0.8f, 0.15f, 0.15f, 1.0f), trim(0.95f, 0.85f, 0.3f, 1.0f);
-    add(car, engine::Primitives::Box({8.0f, 3.0f, 12.0f}, body), {0.0f, 1.5f, 0.0f});
-    add(car, engine::Primitives::Box({8.4f, 0.6f, 12.4f}, trim), {0.0f, 3.2f, 0.0f});
-    for (float zz : {-4.0f, 4.0f})
-        for (float xx : {-3.6f, 3.6f})
-            add(car, engine::Primitives::Cylinder(1.0f, 0.6f, 10, engine::Colors::black), {xx, 0.2f, zz});
-    Part(root, LookName(RideLook::tramcar), {0.0f, -1.0f, 0.0f}, car, keep);
+    std::vector<engine::MergePart> car{
+        {TramcarMesh().get(), engine::Matrix4(1.0f), 0, 0, engine::Colors::white}};
+    RidePart(root, LookName(RideLook::tramcar), {0.0f, -1.0f, 0.0f}, car, keep);
 }
 
 bool ShowRideLook(engine::GameObject& root, RideLook look, bool shown) {

@@ -6,12 +6,17 @@
 
 #include "game/powerups/RideRun.h"
 
+#include <memory>
+
 namespace engine {
 class GameObject;
-}
+class Mesh;
+} // namespace engine
 
 namespace game {
 
+/// The tramcar's body, wheels and trim, standing on y = 0 and long along z (shared).
+std::shared_ptr<engine::Mesh> TramcarMesh();
 /// Builds the ride models under the character model `root` (once; a second call keeps them).
 void BuildRideLooks(engine::GameObject& root);
 /// Shows or hides one ride's model; false when the model has no such part.

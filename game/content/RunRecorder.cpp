@@ -178,7 +178,7 @@ void RunRecorder::OnDestroy() {
 }
 
 namespace {
-const bool kRegistered =
+const bool kRunRecorderRegistered =
     engine::ComponentRegistry::Declare<RunRecorder>("RunRecorder").Field("god", &RunRecorder::god);
 }
 

@@ -12,6 +12,7 @@
 #include "game/content/PieceArt.h"
 #include "game/content/PieceBuilder.h"
 #include "game/meta/PlayerInfo.h"
+#include "game/powerups/SpringBonusBox.h"
 #include "game/run/Flypack.h"
 #include "game/run/Game.h"
 #include "game/track/CoinPool.h"
@@ -28,6 +29,8 @@ void PieceCatalogue::Awake() {
     // The flight state may wake after this; it makes its bonus groups at its Start.
     if (auto* flypack = engine::Scene::Current().FindObjectOfType<Flypack>(true))
         flypack->dressPickups = &PieceArt::DressPickupGroup;
+    if (auto* box = engine::Scene::Current().FindObjectOfType<SpringBonusBox>(true))
+        box->dressPickups = &PieceArt::DressPickupGroup;
     std::vector<std::string> errors;
     const std::vector<PieceDef> defs = PieceBuilder::LoadCatalogue(errors);
     for (const std::string& e : errors)
@@ -96,7 +99,7 @@ void CharacterLook::Awake() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kScenePartsRegistered = [] {
     engine::ComponentRegistry::Declare<PieceCatalogue>("PieceCatalogue");
     engine::ComponentRegistry::Declare<MenuStage>("MenuStage")
         .Field("length", &MenuStage::length)

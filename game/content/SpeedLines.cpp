@@ -71,11 +71,11 @@ void SpeedLines::LateUpdate() {
 }
 
 namespace {
-const bool kRegistered = engine::ComponentRegistry::Declare<SpeedLines>("SpeedLines")
-                             .Field("startSpeed", &SpeedLines::startSpeed)
-                             .Field("fullSpeed", &SpeedLines::fullSpeed)
-                             .Field("opacity", &SpeedLines::opacity)
-                             .Field("count", &SpeedLines::count);
+const bool kSpeedLinesRegistered = engine::ComponentRegistry::Declare<SpeedLines>("SpeedLines")
+                                       .Field("startSpeed", &SpeedLines::startSpeed)
+                                       .Field("fullSpeed", &SpeedLines::fullSpeed)
+                                       .Field("opacity", &SpeedLines::opacity)
+                                       .Field("count", &SpeedLines::count);
 }
 
 } // namespace game

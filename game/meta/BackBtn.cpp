@@ -4,7 +4,7 @@
 
 namespace game {
 namespace {
-const bool kRegistered = [] {
+const bool kBackBtnRegistered = [] {
     engine::ComponentRegistry::Declare<BackBtn>("BackBtn")
         .Field("action", &BackBtn::action)
         .Field("ScreenNameToOpen", &BackBtn::ScreenNameToOpen);

@@ -42,7 +42,7 @@ void CoinsShopScreen::FreeCoinsOnClick() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kCoinsShopScreenRegistered = [] {
     engine::ComponentRegistry::Declare<CoinsShopScreen>("CoinsShopScreen");
     return true;
 }();

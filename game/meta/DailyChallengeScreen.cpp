@@ -262,7 +262,7 @@ void DailyChallengeScreen::Build() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kDailyChallengeScreenRegistered = [] {
     engine::ComponentRegistry::Declare<DailyChallengeScreen>("DailyChallengeScreen");
     engine::ComponentRegistry::Declare<DayHelper>("DayHelper");
     engine::ComponentRegistry::Declare<DailyChallengeColorChanger>("DailyChallengeColorChanger");

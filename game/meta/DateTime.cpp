@@ -70,7 +70,7 @@ void TrimSpaces(std::string_view& s) {
         s.remove_suffix(1);
 }
 
-std::optional<DateTime> Make(int y, int mo, int d, int h, int mi, int se) {
+std::optional<DateTime> MakeDateTime(int y, int mo, int d, int h, int mi, int se) {
     if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > static_cast<int>(DaysInMonth(y, mo)) ||
         h > 23 || mi > 59 || se > 59)
         return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<DateTime> ParseInvariant(std::string_view s) {
         !ReadNumber(s, 4, 4, y) || !ReadChar(s, ' ') || !ReadNumber(s, 1, 2, h) || !ReadChar(s, ':') ||
         !ReadNumber(s, 1, 2, mi) || !ReadChar(s, ':') || !ReadNumber(s, 1, 2, se) || !s.empty())
         return std::nullopt;
-    return Make(y, mo, d, h, mi, se);
+    return MakeDateTime(y, mo, d, h, mi, se);
 }
 
 std::optional<DateTime> ParsePlatform(std::string_view s) {
@@ -102,7 +102,7 @@ std::optional<DateTime> ParsePlatform(std::string_view s) {
         }
         if (!s.empty() && !(s == "Z")) return std::nullopt;
     }
-    return Make(y, mo, d, h, mi, se);
+    return MakeDateTime(y, mo, d, h, mi, se);
 }
 
 } // namespace

@@ -214,7 +214,7 @@ void DesktopAdHost::Update() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kDesktopAdHostRegistered = [] {
     engine::ComponentRegistry::Declare<DesktopAdHost>("DesktopAdHost")
         .Field("interstitialSeconds", &DesktopAdHost::interstitialSeconds)
         .Field("rewardedSeconds", &DesktopAdHost::rewardedSeconds);

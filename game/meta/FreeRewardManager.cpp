@@ -185,7 +185,7 @@ void GetFreeRewardPopup::CloseOnClick() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kFreeRewardManagerRegistered = [] {
     engine::ComponentRegistry::Declare<FreeRewardManager>("FreeRewardManager");
     engine::ComponentRegistry::Declare<GetFreeRewardPopup>("GetFreeRewardPopup")
         .Field("delayGiftClick", &GetFreeRewardPopup::delayGiftClick);

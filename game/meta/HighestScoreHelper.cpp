@@ -110,7 +110,7 @@ void HighestScoreHelper::Update() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kHighestScoreHelperRegistered = [] {
     engine::ComponentRegistry::Declare<HighestScoreHelper>("HighestScoreHelper")
         .Field("duration", &HighestScoreHelper::duration)
         .Setter<std::vector<float>>("resetPosition",

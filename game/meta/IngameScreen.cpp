@@ -291,7 +291,7 @@ std::string IngameScreen::PowerupNameKey(PropType type) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kIngameScreenRegistered = [] {
     engine::ComponentRegistry::Declare<IngameScreen>("IngameScreen");
     return true;
 }();

@@ -198,7 +198,7 @@ void KrellSdkListener::AdCallBack(const std::string& data) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kKrellSdkRegistered = [] {
     engine::ComponentRegistry::Declare<KrellSdkListener>("KrellSdkListener");
     engine::RegisterSingletonReset([] { KrellSdkListener::OnAdEvent().Clear(); });
     return true;

@@ -181,7 +181,8 @@ struct Toggle {
 const Toggle kToggles[] = {{"Panel/Sound/Toggle", PlayerSwitch::sound},
                            {"Panel/Shake/Toggle", PlayerSwitch::reducedShake},
                            {"Panel/Fov/Toggle", PlayerSwitch::reducedFovPulse},
-                           {"Panel/LeftHanded/Toggle", PlayerSwitch::leftHanded}};
+                           {"Panel/LeftHanded/Toggle", PlayerSwitch::leftHanded},
+                           {"Panel/Ghost/Toggle", PlayerSwitch::ghost}};
 struct Volume {
     const char* row;
     PlayerVolume volume;
@@ -342,7 +343,7 @@ void EXITPopup::Show() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kMenuScreensRegistered = [] {
     engine::ComponentRegistry::Declare<FrontScreen>("FrontScreen");
     engine::ComponentRegistry::Declare<PauseScreen>("PauseScreen");
     engine::ComponentRegistry::Declare<SettingsPopup>("SettingsPopup");

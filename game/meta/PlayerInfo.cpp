@@ -23,7 +23,7 @@ namespace st = savetext;
 
 // ---- Instance and settings ----
 
-std::unique_ptr<PlayerInfo>& TheInstance() {
+std::unique_ptr<PlayerInfo>& ThePlayerInfo() {
     static std::unique_ptr<PlayerInfo> p;
     return p;
 }
@@ -53,12 +53,12 @@ constexpr const char* kDefaultSaveSalt = "Kq7vR2mXw9LpT4sZb8NcF3hJd6YgU1eQa5VtHr
 } // namespace
 
 PlayerInfo& PlayerInfo::Instance() {
-    auto& p = TheInstance();
+    auto& p = ThePlayerInfo();
     if (!p) {
         static bool registered = false;
         if (!registered) {
             registered = true;
-            engine::RegisterSingletonReset([] { TheInstance().reset(); });
+            engine::RegisterSingletonReset([] { ThePlayerInfo().reset(); });
         }
         p = std::make_unique<PlayerInfo>();
     }
@@ -66,7 +66,7 @@ PlayerInfo& PlayerInfo::Instance() {
 }
 
 bool PlayerInfo::Exists() {
-    return TheInstance() != nullptr;
+    return ThePlayerInfo() != nullptr;
 }
 
 std::string PlayerInfo::GetSavePath() {

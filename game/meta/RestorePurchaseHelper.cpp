@@ -65,7 +65,7 @@ void RestorePurchaseHelper::OnClick() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kRestorePurchaseHelperRegistered = [] {
     engine::ComponentRegistry::Declare<RestorePurchaseHelper>("RestorePurchaseHelper");
     return true;
 }();

@@ -17,7 +17,7 @@
 namespace game {
 namespace {
 
-std::string Text(const std::string& key, const std::string& arg0 = {}, const std::string& arg1 = {}) {
+std::string ShopText(const std::string& key, const std::string& arg0 = {}, const std::string& arg1 = {}) {
     std::string t = engine::Strings::Get(key);
     auto put = [&t](const std::string& tag, const std::string& v) {
         if (const size_t at = t.find(tag); at != std::string::npos) t.replace(at, tag.size(), v);
@@ -112,7 +112,7 @@ void SetOption(engine::UIButton* b, bool shown, const std::string& caption, bool
 }
 
 std::string PriceCaption(const PurchaseHandler::Price& price) {
-    return Text(price.keys ? "SHOP_BUY_KEYS" : "SHOP_BUY_COINS", std::to_string(price.amount));
+    return ShopText(price.keys ? "SHOP_BUY_KEYS" : "SHOP_BUY_COINS", std::to_string(price.amount));
 }
 } // namespace
 
@@ -201,8 +201,8 @@ void CharacterScreen::Refresh() {
     const PurchaseHandler::Price price = PurchaseHandler::CharacterPrice(shownCharacter, shownTheme);
     std::string status;
     if (!characterOwned && m->unlockType == Characters::UnlockType::symbols)
-        status = Text("SHOP_TOKENS_PROGRESS", std::to_string(p.GetCollectedSymbols(shownCharacter)),
-                      std::to_string(m->Price));
+        status = ShopText("SHOP_TOKENS_PROGRESS", std::to_string(p.GetCollectedSymbols(shownCharacter)),
+                          std::to_string(m->Price));
     else if (theme)
         status = theme->description;
     if (statusLabel) statusLabel->SetText(status.empty() ? " " : status);
@@ -217,7 +217,7 @@ void CharacterScreen::Refresh() {
         SetAction(PriceCaption(price), price.keys ? "icon_key" : "icon_coin", true);
     } else if (m->unlockType == Characters::UnlockType::symbols) {
         SetAction(
-            Text("SHOP_COLLECT_TOKENS", std::to_string(m->Price - p.GetCollectedSymbols(shownCharacter))),
+            ShopText("SHOP_COLLECT_TOKENS", std::to_string(m->Price - p.GetCollectedSymbols(shownCharacter))),
             "icon_token", false);
     } else {
         SetAction(engine::Strings::Get("SHOP_NOT_AVAILABLE"), "", false);
@@ -385,12 +385,13 @@ void HelmScreen::Refresh() {
     }
 
     if (stockLabel)
-        stockLabel->SetText(Text("SHOP_HELMET_STOCK", std::to_string(p.GetUpgradeAmount(PropType::helmet))));
+        stockLabel->SetText(
+            ShopText("SHOP_HELMET_STOCK", std::to_string(p.GetUpgradeAmount(PropType::helmet))));
     if (buyOneButton) {
         const int one = controller() ? controller()->Upgrades().UpgradePrice(PropType::helmet) : -1;
         // Without the upgrade table's purchases wired there is nothing to sell: no dead button.
         buyOneButton->gameObject()->SetActive(one >= 0);
-        if (one >= 0) buyOneButton->SetText(Text("SHOP_HELMET_BUY_ONE", std::to_string(one)));
+        if (one >= 0) buyOneButton->SetText(ShopText("SHOP_HELMET_BUY_ONE", std::to_string(one)));
     }
 }
 
@@ -431,14 +432,14 @@ void NotEnoughCurencyPopup::Show() {
     if (auto* l = Find<engine::UILabel>(transform(), "Panel/Title"))
         l->SetKey(keys ? "NOT_ENOUGH_CURRENCY_TITLE_KEYS" : "NOT_ENOUGH_CURRENCY_TITLE_COINS");
     if (auto* l = Find<engine::UILabel>(transform(), "Panel/Text"))
-        l->SetText(Text(keys ? "NOT_ENOUGH_CURRENCY_TEXT_KEYS" : "NOT_ENOUGH_CURRENCY_TEXT_COINS",
-                        std::to_string(missing)));
+        l->SetText(ShopText(keys ? "NOT_ENOUGH_CURRENCY_TEXT_KEYS" : "NOT_ENOUGH_CURRENCY_TEXT_COINS",
+                            std::to_string(missing)));
     if (auto* s = Find<engine::UISprite>(transform(), "Panel/Icon"))
         s->sprite = keys ? "icon_key" : "icon_coin";
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kShopScreensRegistered = [] {
     engine::ComponentRegistry::Declare<CharacterScreen>("CharacterScreen");
     engine::ComponentRegistry::Declare<HelmScreen>("HelmScreen");
     engine::ComponentRegistry::Declare<NotEnoughCurencyPopup>("NotEnoughCurencyPopup");

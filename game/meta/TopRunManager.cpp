@@ -19,7 +19,7 @@ bool HasQuotedStatus(const std::string* text) {
     return text && text->find("\"status\"") != std::string::npos;
 }
 
-std::string Trim(std::string s) {
+std::string TrimRunText(std::string s) {
     const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
     s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
     s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
@@ -279,7 +279,7 @@ void TopRunManager::RequestCloudName(NimboListener listener) {
 
 void TopRunManager::RequestCountryCode(NimboListener listener) {
     cloud_.RequestIpAddress([this, listener](const std::string* ip) {
-        cloud_.RequestCountryCode(Trim(*ip), [this, listener](const std::string* text) {
+        cloud_.RequestCountryCode(TrimRunText(*ip), [this, listener](const std::string* text) {
             OnCountryCode(text);
             if (listener) listener(text);
         });
@@ -317,7 +317,7 @@ void TopRunManager::OnCloudName(const std::string* text) {
 void TopRunManager::OnRegister(const std::string* text) {
     if (text && !HasQuotedStatus(text)) {
         // The service may answer a registration with the nick it chose.
-        const std::string nick = Trim(*text);
+        const std::string nick = TrimRunText(*text);
         if (!nick.empty() && nick.size() <= 64) {
             profile_.topRunData().playerName = nick;
             profile_.TopRunDataHasChanged();

@@ -32,7 +32,7 @@ std::vector<engine::UIButton*> UIBaseScreen::TargetButtons() const {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kUIBaseScreenRegistered = [] {
     engine::ComponentRegistry::Declare<UIBaseScreen>("UIBaseScreen")
         .Field("parentScreen", &UIBaseScreen::parentScreen);
     return true;

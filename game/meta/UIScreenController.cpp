@@ -30,12 +30,13 @@ constexpr int kPopupDepth = 100;
 bool HasResource(const std::string& path) {
     return engine::Resources::LoadText(path).has_value();
 }
-UIScreenController* g_instance = nullptr;
+UIScreenController* g_screenController = nullptr;
 } // namespace
 
 UIScreenController* UIScreenController::Instance() {
-    if (!g_instance) g_instance = engine::Scene::Current().FindObjectOfType<UIScreenController>(true);
-    return g_instance;
+    if (!g_screenController)
+        g_screenController = engine::Scene::Current().FindObjectOfType<UIScreenController>(true);
+    return g_screenController;
 }
 
 bool UIScreenController::isInstanced() {
@@ -78,7 +79,7 @@ IPlayerOptions& UIScreenController::Options() const {
 }
 
 void UIScreenController::Awake() {
-    g_instance = this;
+    g_screenController = this;
     auto anchor = [this](const char* n) {
         return engine::Scene::Current().CreateGameObject(n, &gameObject()->transform());
     };
@@ -88,7 +89,7 @@ void UIScreenController::Awake() {
 }
 
 void UIScreenController::OnDestroy() {
-    if (g_instance == this) g_instance = nullptr;
+    if (g_screenController == this) g_screenController = nullptr;
 }
 
 void UIScreenController::Start() {
@@ -489,7 +490,7 @@ void UIScreenController::LateUpdate() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kUIScreenControllerRegistered = [] {
     engine::ComponentRegistry::Declare<UIScreenController>("UIScreenController")
         .Field("LoadMenuOnStart", &UIScreenController::LoadMenuOnStart);
     return true;

@@ -14,19 +14,20 @@
 namespace game {
 
 namespace {
-engine::Handle<UISliderInController>& Cache() {
+engine::Handle<UISliderInController>& UISliderInControllerCache() {
     static engine::Handle<UISliderInController> h;
     return h;
 }
-const bool kRegistered = engine::ComponentRegistry::Declare<UISliderInController>("UISliderInController")
-                             .Field("slideSeconds", &UISliderInController::slideSeconds)
-                             .Field("showSeconds", &UISliderInController::showSeconds)
-                             .Field("hurriedShowSeconds", &UISliderInController::hurriedShowSeconds)
-                             .Field("topMargin", &UISliderInController::topMargin);
+const bool kUISliderInControllerRegistered =
+    engine::ComponentRegistry::Declare<UISliderInController>("UISliderInController")
+        .Field("slideSeconds", &UISliderInController::slideSeconds)
+        .Field("showSeconds", &UISliderInController::showSeconds)
+        .Field("hurriedShowSeconds", &UISliderInController::hurriedShowSeconds)
+        .Field("topMargin", &UISliderInController::topMargin);
 } // namespace
 
 UISliderInController* UISliderInController::Instance() {
-    return engine::FindSceneInstance(Cache());
+    return engine::FindSceneInstance(UISliderInControllerCache());
 }
 
 void UISliderInController::Awake() {}

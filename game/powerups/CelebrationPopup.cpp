@@ -36,7 +36,7 @@ std::string Format(std::string text, const std::vector<std::string>& args) {
     return text;
 }
 
-std::string Text(const std::string& key, const std::vector<std::string>& args = {}) {
+std::string CelebrationText(const std::string& key, const std::vector<std::string>& args = {}) {
     return Format(engine::Strings::Get(key), args);
 }
 
@@ -134,20 +134,22 @@ CelebrationPopup::Caption CelebrationPopup::CaptionFor(const CelebrationReward& 
         c.big = "x " + std::to_string(r.amount) + " " + name;
         const int left =
             Characters::GetPrice(r.characterType) - profile.GetCollectedSymbols(r.characterType) - r.amount;
-        c.sub = left >= 1 ? Text("CELEBRATION_POPUP_COLLECT_MORE_TOKENS", {std::to_string(left), name})
-                          : Text("CELEBRATION_POPUP_YOU_UNLOCKED_TROPHY", {name});
+        c.sub = left >= 1
+                    ? CelebrationText("CELEBRATION_POPUP_COLLECT_MORE_TOKENS", {std::to_string(left), name})
+                    : CelebrationText("CELEBRATION_POPUP_YOU_UNLOCKED_TROPHY", {name});
         break;
     }
     case Type::keys:
-        c.big = Text(r.amount >= 2 ? "CELEBRATION_POPUP_KEYS_AMOUNT" : "CELEBRATION_POPUP_KEY_AMOUNT",
-                     {std::to_string(r.amount)});
+        c.big =
+            CelebrationText(r.amount >= 2 ? "CELEBRATION_POPUP_KEYS_AMOUNT" : "CELEBRATION_POPUP_KEY_AMOUNT",
+                            {std::to_string(r.amount)});
         break;
     case Type::specialHelm: {
         std::string what;
         if (r.helmPower != HelmAbility::None) what = HelmetThemes::GetHelmPowerName(r.helmType, r.helmPower);
         if (what.empty())
             if (const Helmets::Helm* h = Helmets::Find(r.helmType)) what = engine::Strings::Get(h->name);
-        c.big = Text("CELEBRATION_POPUP_BOARD_UNLOCK", {what});
+        c.big = CelebrationText("CELEBRATION_POPUP_BOARD_UNLOCK", {what});
         break;
     }
     case Type::character: {
@@ -156,7 +158,7 @@ CelebrationPopup::Caption CelebrationPopup::CaptionFor(const CelebrationReward& 
                 CharacterThemes::GetThemeForCharacter(r.characterType, r.characterThemeIndex);
             t && !t->title.empty())
             what = engine::Strings::Get(t->title);
-        c.big = Text("CELEBRATION_POPUP_CHARACTER_UNLOCK", {what});
+        c.big = CelebrationText("CELEBRATION_POPUP_CHARACTER_UNLOCK", {what});
         break;
     }
     default:
@@ -539,7 +541,7 @@ engine::Sequence CelebrationPopup::CountUpCoins(CelebrationReward reward, bool m
         // A mega jackpot counts for one frame, then jumps to the whole amount.
         f = megaJackpot && !first ? 1.0f : f + engine::Time::deltaTime() / T;
         const int shown = GameOverScreen::CountAt(0, reward.amount, f);
-        const std::string text = Text("CELEBRATION_POPUP_COINS_AMOUNT", {FormatThousands(shown)});
+        const std::string text = CelebrationText("CELEBRATION_POPUP_COINS_AMOUNT", {FormatThousands(shown)});
         if (engine::UILabel* l = megaJackpot ? jackpotBigLabel : bigLabel) l->SetText(text);
         if (f >= 1.0f) break;
         co_await engine::NextFrame();
@@ -622,7 +624,7 @@ void CelebrationPopup::FinishOpening() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kCelebrationPopupRegistered = [] {
     engine::ComponentRegistry::Declare<CelebrationPopup>("CelebrationPopup")
         .Field("boxScale", &CelebrationPopup::boxScale)
         .Field("rewardStartScale", &CelebrationPopup::rewardStartScale)

@@ -15,7 +15,7 @@
 namespace game {
 namespace {
 /// Where a pulled coin ends: the character's chest, like a touched one.
-constexpr float kChestHeight = 5.0f;
+constexpr float kMagnetChestHeight = 5.0f;
 } // namespace
 
 void CoinMagnetCollider::Awake() {
@@ -58,7 +58,7 @@ void CoinMagnetCollider::SetArmed(bool armed) {
 }
 
 engine::Vector3 CoinMagnetCollider::Target() const {
-    return transform().position() + engine::Vector3(0.0f, kChestHeight, 0.0f);
+    return transform().position() + engine::Vector3(0.0f, kMagnetChestHeight, 0.0f);
 }
 
 void CoinMagnetCollider::CoinHit(engine::Collider& other) {
@@ -80,6 +80,7 @@ void CoinMagnetCollider::Update() {
     });
 }
 
-static const bool kRegistered = engine::ComponentRegistry::Declare<CoinMagnetCollider>("CoinMagnetCollider");
+static const bool kCoinMagnetColliderRegistered =
+    engine::ComponentRegistry::Declare<CoinMagnetCollider>("CoinMagnetCollider");
 
 } // namespace game

@@ -18,7 +18,7 @@
 
 namespace game {
 namespace {
-constexpr const char* kCelebration = "CelebrationPopup";
+constexpr const char* kCelebrationPopupName = "CelebrationPopup";
 }
 
 float GameOverScreen::CountUpSeconds(int coins) {
@@ -55,6 +55,12 @@ void GameOverScreen::Init() {
     tapCatcher = FindButton("TapCatcher");
     doubleCoinsButton = FindButton("DoubleBtn");
     if (doubleCoinsButton) doubleCoinsButton->onClick.Add([this] { DoubleOnClick(); });
+    watchButton = FindButton("WatchBtn");
+    if (watchButton)
+        watchButton->onClick.Add([this] {
+            StopCoinsCountUp();
+            if (IBestRunReplay* b = bestRun(); b && b->HasBestRun()) b->WatchBestRun();
+        });
     if (playButton) playButton->onClick.Add([this] { PlayAgain(); });
     if (menuButton)
         menuButton->onClick.Add([this] {
@@ -64,7 +70,8 @@ void GameOverScreen::Init() {
     if (tapCatcher) tapCatcher->onClick.Add([this] { StopCoinsCountUp(); });
     if (controller())
         popupLink_ = controller()->OnPopupClosed.Connect([this](const std::string& name) {
-            if (name == kCelebration && controller()->GetTopScreenName() == screenName()) SetupAfterChest();
+            if (name == kCelebrationPopupName && controller()->GetTopScreenName() == screenName())
+                SetupAfterChest();
         });
 }
 
@@ -112,6 +119,7 @@ void GameOverScreen::Show() {
     }
     if (newBestBadge) newBestBadge->SetActive(newBest);
     if (bestLabel) bestLabel->SetText(std::to_string(p.highestScore()));
+    if (watchButton) watchButton->gameObject()->SetActive(bestRun() && bestRun()->HasBestRun());
 
     SetupBeforeChest();
     // The run's coins are banked now, with the best, not after the celebration: a kill while the
@@ -121,7 +129,7 @@ void GameOverScreen::Show() {
     // The run is over and counted: on disk now, so a kill during what follows loses nothing of it.
     p.SaveIfDirty();
     UIScreenController* c = controller();
-    if (RewardManager::rewardsToUnlockCount() > 0 && c && c->IsKnown(kCelebration)) {
+    if (RewardManager::rewardsToUnlockCount() > 0 && c && c->IsKnown(kCelebrationPopupName)) {
         // Everything the run won is shown, one after another, not just the last reward queued.
         RewardManager::canShowMultipleQueuedCelebrations = true;
         c->QueueChest(); // the count-up follows when it closes
@@ -271,7 +279,7 @@ void GameOverScreen::StopCoinsCountUp() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kGameOverScreenRegistered = [] {
     engine::ComponentRegistry::Declare<GameOverScreen>("GameOverScreen");
     return true;
 }();

@@ -12,6 +12,7 @@
 #include "engine/ui/UILabel.h"
 #include "game/common/AudioClipInfo.h"
 #include "game/common/IAdEvents.h"
+#include "game/common/IBestRunReplay.h"
 #include "game/meta/UIBaseScreen.h"
 
 namespace game {
@@ -51,6 +52,13 @@ public:
     engine::UIButton* menuButton = nullptr;
     engine::UIButton* tapCatcher = nullptr;
     engine::UIButton* doubleCoinsButton = nullptr; ///< "DoubleBtn"
+    engine::UIButton* watchButton = nullptr;       ///< "WatchBtn": shown while a best run is kept
+
+    /// The best run's keeper (the composition root sets it; none: no button).
+    static IBestRunReplay*& bestRun() {
+        static IBestRunReplay* keeper = nullptr;
+        return keeper;
+    }
 
     void Init() override;
     /// Records the final score and the best, then sets up before and (unless rewards wait to be

@@ -13,7 +13,7 @@
 namespace game {
 namespace {
 /// Where a pulled coin ends: the character's chest, like a touched one.
-constexpr float kChestHeight = 5.0f;
+constexpr float kLongMagnetChestHeight = 5.0f;
 
 const MagnetRun& RunOf(const MagnetRun* run) {
     static const NullMagnetRun none;
@@ -72,7 +72,7 @@ void LongMagnet::OnSuctionChange(bool armed) {
 }
 
 engine::Vector3 LongMagnet::Target() const {
-    return transform().position() + engine::Vector3(0.0f, kChestHeight, 0.0f);
+    return transform().position() + engine::Vector3(0.0f, kLongMagnetChestHeight, 0.0f);
 }
 
 void LongMagnet::CoinHit(engine::Collider& other) {
@@ -87,6 +87,7 @@ void LongMagnet::CoinHit(engine::Collider& other) {
         return;
     }
     if (IPickup* pickup = go->GetComponentInChildren<IPickup>()) {
+        ++pulled;
         if (collector_) collector_->NotifyPickup(*pickup);
     }
 }
@@ -94,12 +95,13 @@ void LongMagnet::CoinHit(engine::Collider& other) {
 void LongMagnet::Update() {
     if (pulls_.size() == 0) return;
     pulls_.Step(engine::Time::deltaTime(), Target(), [this](Coin& coin) {
+        ++pulled;
         if (collector_) collector_->NotifyPickup(coin);
     });
 }
 
-static const bool kRegistered = engine::ComponentRegistry::Declare<LongMagnet>("LongMagnet")
-                                    .Field("coinMagnetCollider", &LongMagnet::coinMagnetCollider)
-                                    .Field("pullSpeed", &LongMagnet::pullSpeed);
+static const bool kLongMagnetRegistered = engine::ComponentRegistry::Declare<LongMagnet>("LongMagnet")
+                                              .Field("coinMagnetCollider", &LongMagnet::coinMagnetCollider)
+                                              .Field("pullSpeed", &LongMagnet::pullSpeed);
 
 } // namespace game

@@ -51,6 +51,8 @@ public:
     float pullSpeed = 200.0f;
     /// Coins flying now.
     int Pulling() const { return pulls_.size(); }
+    /// Coins and pickups the magnet has brought in since it was made.
+    int pulled = 0;
 
 private:
     void OnSuctionChange(bool armed);

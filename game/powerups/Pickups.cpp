@@ -87,6 +87,9 @@ void PowerupPickup::OnActivate() {
 void PowerupPickup::OnDeactivate() {
     SetVisible(false);
     canPickup = false;
+    // An unchosen or recycled pickup's trigger must not take the contact (or a magnet's reach)
+    // from what stands behind it.
+    if (pickupCollider) pickupCollider->SetEnabled(false);
 }
 
 void PowerupPickup::NotifyPickup(IPickupParticles& particles) {
@@ -179,17 +182,21 @@ void TramcarPickup::Awake() {
 
 void TramcarPickup::OnDestroy() {
     listener_.Disconnect();
+    if (contracts_.tramcar) contracts_.tramcar->StopRecycled(this);
 }
 
 void TramcarPickup::OnActivate() {
     if (tigger) tigger->SetEnabled(true);
     canPickup = true;
     const bool riding = contracts_.attachments && contracts_.attachments->IsActive(AttachmentKind::tramcar);
-    if (!riding && contracts_.tramcar) contracts_.tramcar->SetTramcarActive(transform().position());
+    if (!riding && contracts_.tramcar) contracts_.tramcar->SetTramcarActive(transform().position(), this);
 }
 
 void TramcarPickup::OnDeactivate() {
     canPickup = false;
+    // Passed by without boarding: the car must not stand on at a piece that is parked or laid
+    // elsewhere.
+    if (contracts_.tramcar) contracts_.tramcar->StopRecycled(this);
 }
 
 void TramcarPickup::NotifyTake() {
@@ -301,7 +308,7 @@ void DailyLetterPickup::Apply(IPickupParticles& particles) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kPickupsRegistered = [] {
     engine::ComponentRegistry::Declare<PickupWiring>("PickupWiring");
     engine::ComponentRegistry::Declare<CoinMagnetPickup>("CoinMagnetPickup");
     engine::ComponentRegistry::Declare<DoubleScoreMultiplierPickup>("DoubleScoreMultiplierPickup");

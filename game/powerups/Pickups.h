@@ -15,6 +15,7 @@
 #include "game/track/TrackObject.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 
 namespace engine {
 class Collider;
+class GameObject;
 class Renderer;
 class MeshRenderer;
 class Mesh;
@@ -80,6 +82,8 @@ struct PickupContracts {
     const MagnetRun* run = nullptr;                        ///< nullptr: on foot at the base speed
     IPowerupGiver* powerups = nullptr;                     ///< starts a flight; nullptr: nothing starts
     Tramcar* tramcar = nullptr;                            ///< nullptr: no car waits at the stops
+    /// Gives a group of pickups made outside the pieces (the spring's bonus box) its look.
+    std::function<void(engine::GameObject&)> dressPickups;
 };
 
 /// Carries the composition root's pickup contracts into the scene; each pickup copies them when

@@ -8,26 +8,26 @@
 
 namespace game {
 namespace {
-engine::Handle<Revive>& Cache() {
+engine::Handle<Revive>& ReviveCache() {
     static engine::Handle<Revive> h;
     return h;
 }
 } // namespace
 
 Revive* Revive::Instance() {
-    if (Revive* r = Cache().Get()) return r;
+    if (Revive* r = ReviveCache().Get()) return r;
     Revive* r = engine::Scene::Current().FindObjectOfType<Revive>(true);
-    if (r) Cache() = engine::Handle<Revive>(r);
+    if (r) ReviveCache() = engine::Handle<Revive>(r);
     return r;
 }
 
 void Revive::Awake() {
-    Cache() = engine::Handle<Revive>(this);
+    ReviveCache() = engine::Handle<Revive>(this);
     if (reviveParticle) reviveParticle->SetActive(false);
 }
 
 void Revive::OnDestroy() {
-    if (Cache().Get() == this) Cache().Reset();
+    if (ReviveCache().Get() == this) ReviveCache().Reset();
 }
 
 void Revive::SendRevive() {
@@ -77,7 +77,7 @@ engine::Sequence Revive::ReviveNow() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kReviveRegistered = [] {
     engine::ComponentRegistry::Declare<Revive>("Revive")
         .Field("WaitForParticlesDelay", &Revive::WaitForParticlesDelay)
         .Field("RemoveObstaclesDistance", &Revive::RemoveObstaclesDistance);

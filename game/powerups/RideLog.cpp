@@ -3,7 +3,12 @@
 namespace game {
 
 size_t RideLog::Begin(std::vector<HelmAbility> abilities, float now) {
-    rides.push_back({std::move(abilities), now, -1.0f, {}});
+    rides.push_back({std::move(abilities), {}, now, -1.0f, {}});
+    return rides.size() - 1;
+}
+
+size_t RideLog::BeginKind(const std::string& kind, float now) {
+    rides.push_back({{}, kind, now, -1.0f, {}});
     return rides.size() - 1;
 }
 

@@ -94,7 +94,7 @@ void RunStartOffer::Use(PropType kind) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kRunStartOfferRegistered = [] {
     engine::ComponentRegistry::Declare<RunStartOffer>("RunStartOffer")
         .Field("showSeconds", &RunStartOffer::showSeconds);
     return true;

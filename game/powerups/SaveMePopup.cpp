@@ -153,7 +153,7 @@ void SaveMePopup::Gameover() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kSaveMePopupRegistered = [] {
     engine::ComponentRegistry::Declare<SaveMePopup>("SaveMePopup");
     return true;
 }();

@@ -70,7 +70,7 @@ void TaskPopup::Show() {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kTaskPopupRegistered = [] {
     engine::ComponentRegistry::Declare<TaskPopup>("TaskPopup");
     return true;
 }();

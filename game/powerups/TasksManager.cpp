@@ -28,7 +28,7 @@ NullTasksHost& NoHost() {
     return none;
 }
 
-std::unique_ptr<TasksManager>& TheInstance() {
+std::unique_ptr<TasksManager>& TheTasksManager() {
     static std::unique_ptr<TasksManager> p;
     return p;
 }
@@ -57,10 +57,10 @@ std::string Format(const std::string& text, int goal) {
 // ---- Instance ----
 
 TasksManager& TasksManager::Instance() {
-    auto& p = TheInstance();
+    auto& p = TheTasksManager();
     if (!p) {
         static const bool registered = [] {
-            engine::RegisterSingletonReset([] { TheInstance().reset(); });
+            engine::RegisterSingletonReset([] { TheTasksManager().reset(); });
             return true;
         }();
         (void)registered;
@@ -71,7 +71,7 @@ TasksManager& TasksManager::Instance() {
 }
 
 bool TasksManager::Exists() {
-    return TheInstance() != nullptr;
+    return TheTasksManager() != nullptr;
 }
 
 void TasksManager::SetProfile(PlayerInfo* profile) {

@@ -7,12 +7,19 @@ namespace game {
 
 Tramcar::Tramcar(const RideContracts& contracts, TramcarModel& model) : c_(contracts), model_(model) {}
 
-void Tramcar::SetTramcarActive(const engine::Vector3& stopPosition) {
+void Tramcar::SetTramcarActive(const engine::Vector3& stopPosition, const void* stop) {
+    waiting_ = true;
+    waitingAt_ = stop;
     model_.ShowAt(stopPosition);
 }
 
 void Tramcar::SetTramcarDeActive() {
+    waiting_ = false;
     model_.Hide();
+}
+
+void Tramcar::StopRecycled(const void* stop) {
+    if (waiting_ && stop && waitingAt_ == stop) SetTramcarDeActive();
 }
 
 engine::Sequence Tramcar::Run() {
@@ -25,6 +32,7 @@ engine::Sequence Tramcar::Run() {
     run.SetCanJump(false);
     run.HoldInput(true);
     OnEnterTramcar();
+    const size_t ride = c_.log ? c_.log->BeginKind("tramcar", engine::Time::time()) : 0;
     const float startZ = run.CharacterZ();
     if (engine::Sequence toCentre = run.MoveToCentreLane(boardLaneChangeDuration))
         co_await std::move(toCentre);
@@ -48,6 +56,10 @@ engine::Sequence Tramcar::Run() {
     // Off the car with a hop, unless a flight or the run's end took over.
     if (stop != StopFlag::Abort) run.Jump();
     OnExitTramcar();
+    // A second stop ends the ride where the car arrives, as its own course does.
+    if (c_.log)
+        c_.log->End(ride, engine::Time::time(),
+                    stop != StopFlag::Abort ? "time" : (stoppedByRunEnd ? "runEnd" : "abort"));
 }
 
 } // namespace game

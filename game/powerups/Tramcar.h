@@ -34,9 +34,14 @@ public:
     const char* Name() const override { return "tramcar"; }
 
     bool IsActive() const { return isActive; }
-    /// A stop was laid with no ride running: the car waits there.
-    void SetTramcarActive(const engine::Vector3& stopPosition);
+    /// A stop was laid with no ride running: the car waits there. `stop` tells the stops apart.
+    void SetTramcarActive(const engine::Vector3& stopPosition, const void* stop = nullptr);
     void SetTramcarDeActive();
+    /// `stop` was recycled: a car still waiting there goes with it (one waiting at a stop laid
+    /// later stays).
+    void StopRecycled(const void* stop);
+    /// Whether the car stands waiting at a stop.
+    bool IsWaiting() const { return waiting_; }
 
     engine::Event<> OnEnterTramcar, OnExitTramcar;
     bool isActive = false;
@@ -51,6 +56,8 @@ public:
 private:
     const RideContracts& c_;
     TramcarModel& model_;
+    bool waiting_ = false;
+    const void* waitingAt_ = nullptr;
 };
 
 } // namespace game

@@ -30,7 +30,7 @@ template <class T> T* Make(const char* name, engine::Transform& parent) {
     return engine::Scene::Current().CreateGameObject(name, &parent)->AddComponent<T>();
 }
 
-engine::Color Palette(const char* name, const engine::Color& fallback) {
+engine::Color StyleColor(const char* name, const engine::Color& fallback) {
     return engine::UIStyle::PaletteColor(name, fallback);
 }
 
@@ -57,14 +57,14 @@ void UpgradeShop::AddHeader(engine::Transform& list, const char* title, const ch
     t->anchorMax = {1.0f, 1.0f};
     t->size = {-16.0f, 0.0f};
     t->textSize = 28.0f;
-    t->color = Palette("accent", engine::Colors::yellow);
+    t->color = StyleColor("accent", engine::Colors::yellow);
     t->SetKey(title);
     auto* d = Make<engine::UILabel>("Description", box->transform());
     d->anchorMin = {0.0f, 0.0f};
     d->anchorMax = {1.0f, 0.5f};
     d->size = {-16.0f, 0.0f};
     d->textSize = 20.0f;
-    d->color = Palette("textDim", engine::Colors::white);
+    d->color = StyleColor("textDim", engine::Colors::white);
     d->SetKey(description);
 }
 
@@ -78,7 +78,7 @@ void UpgradeShop::AddRow(engine::Transform& list, PropType kind) {
     bg->anchorMin = {0.0f, 1.0f};
     bg->anchorMax = {1.0f, 1.0f};
     bg->radius = 14.0f;
-    bg->color = Palette("panelLight", engine::Color(1, 1, 1, 0.12f));
+    bg->color = StyleColor("panelLight", engine::Color(1, 1, 1, 0.12f));
     bg->gameObject()->name = std::string(engine::EnumName(kind));
     auto* icon = Make<engine::UISprite>("Icon", bg->transform());
     icon->SetAnchor({0.0f, 0.5f});
@@ -113,7 +113,7 @@ void UpgradeShop::AddRow(engine::Transform& list, PropType kind) {
         row.helper->size = {230.0f, 30.0f};
         row.helper->align = engine::TextAlign::Left;
         row.helper->textSize = 19.0f;
-        row.helper->color = Palette("textDim", engine::Colors::white);
+        row.helper->color = StyleColor("textDim", engine::Colors::white);
     }
     row.buy = Make<engine::UIButton>("Buy", bg->transform());
     row.buy->SetAnchor({1.0f, 0.5f});
@@ -122,7 +122,7 @@ void UpgradeShop::AddRow(engine::Transform& list, PropType kind) {
     row.buy->size = {140.0f, 56.0f};
     row.buy->icon = "icon_coin";
     row.buy->textSize = 22.0f;
-    row.buy->color = Palette("primary", engine::Color(0.16f, 0.63f, 0.35f, 1.0f));
+    row.buy->color = StyleColor("primary", engine::Color(0.16f, 0.63f, 0.35f, 1.0f));
     row.buy->onClick.Add([this, kind] { Buy(kind); });
     rows_.push_back(row);
 }
@@ -159,8 +159,8 @@ void UpgradeShop::Refresh() {
         const int price = ShownPrice(r.kind, tier);
         for (size_t i = 0; i < r.tiers.size(); ++i)
             r.tiers[i]->color = static_cast<int>(i) < tier
-                                    ? Palette("good", engine::Color(0.24f, 0.7f, 0.44f, 1.0f))
-                                    : Palette("muted", engine::Color(0.37f, 0.42f, 0.47f, 1.0f));
+                                    ? StyleColor("good", engine::Color(0.24f, 0.7f, 0.44f, 1.0f))
+                                    : StyleColor("muted", engine::Color(0.37f, 0.42f, 0.47f, 1.0f));
         if (r.helper)
             r.helper->SetText(r.kind == PropType::chest
                                   ? engine::Strings::Get("UPGRADES_HELPER_MYSTERY_BOX")
@@ -198,7 +198,7 @@ void UpgradeShop::Buy(PropType kind) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kUpgradeShopRegistered = [] {
     engine::ComponentRegistry::Declare<UpgradeShop>("UpgradeShop");
     return true;
 }();

@@ -26,25 +26,26 @@ using engine::Time;
 using engine::Vector3;
 
 namespace {
-engine::Handle<Character>& Cache() {
+engine::Handle<Character>& CharacterCache() {
     static engine::Handle<Character> h;
     return h;
 }
-const bool kRegistered = engine::ComponentRegistry::Declare<Character>("Character")
-                             .Field("initialTrackIndex", &Character::initialTrackIndex)
-                             .Field("jumpHeightNormal", &Character::jumpHeightNormal)
-                             .Field("gravity", &Character::gravity)
-                             .Field("verticalFallSpeedLimit", &Character::verticalFallSpeedLimit)
-                             .Field("verticalSpeed_jumpTolerance", &Character::verticalSpeed_jumpTolerance)
-                             .Field("characterAngle", &Character::characterAngle)
-                             .Field("ColliderTrackWidth", &Character::ColliderTrackWidth)
-                             .Field("stumbleCornerTolerance", &Character::stumbleCornerTolerance)
-                             .Field("stumbleDecayTime", &Character::stumbleDecayTime)
-                             .Field("trainJumpSampleLength", &Character::trainJumpSampleLength)
-                             .Field("highJumpFactor", &Character::highJumpFactor)
-                             .Field("doubleJumpHeightFactor", &Character::doubleJumpHeightFactor)
-                             .Field("glideGravityFactor", &Character::glideGravityFactor)
-                             .Field("teleportDistance", &Character::teleportDistance);
+const bool kCharacterRegistered =
+    engine::ComponentRegistry::Declare<Character>("Character")
+        .Field("initialTrackIndex", &Character::initialTrackIndex)
+        .Field("jumpHeightNormal", &Character::jumpHeightNormal)
+        .Field("gravity", &Character::gravity)
+        .Field("verticalFallSpeedLimit", &Character::verticalFallSpeedLimit)
+        .Field("verticalSpeed_jumpTolerance", &Character::verticalSpeed_jumpTolerance)
+        .Field("characterAngle", &Character::characterAngle)
+        .Field("ColliderTrackWidth", &Character::ColliderTrackWidth)
+        .Field("stumbleCornerTolerance", &Character::stumbleCornerTolerance)
+        .Field("stumbleDecayTime", &Character::stumbleDecayTime)
+        .Field("trainJumpSampleLength", &Character::trainJumpSampleLength)
+        .Field("highJumpFactor", &Character::highJumpFactor)
+        .Field("doubleJumpHeightFactor", &Character::doubleJumpHeightFactor)
+        .Field("glideGravityFactor", &Character::glideGravityFactor)
+        .Field("teleportDistance", &Character::teleportDistance);
 const bool kModelRegistered = engine::ComponentRegistry::Declare<CharacterModel>("CharacterModel");
 
 // How long a roll lasts when the model has no "roll" clip to time it.
@@ -56,7 +57,7 @@ int HeightBand(float y) {
 } // namespace
 
 Character* Character::Instance() {
-    return engine::FindSceneInstance(Cache());
+    return engine::FindSceneInstance(CharacterCache());
 }
 
 // ---- Set-up ----
@@ -157,7 +158,7 @@ void Character::FindOrBuildColliders() {
 
 void Character::OnDestroy() {
     links_.clear();
-    if (Cache().Get() == this) Cache().Reset();
+    if (CharacterCache().Get() == this) CharacterCache().Reset();
 }
 
 void Character::Restart() {

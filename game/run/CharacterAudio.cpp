@@ -114,7 +114,7 @@ template <size_t N> auto PairSetter(std::array<AudioClipInfo, N> CharacterAudio:
     };
 }
 
-const bool kDeclared =
+const bool kCharacterAudioDeclared =
     engine::ComponentRegistry::Declare<CharacterAudio>("CharacterAudio")
         .Field("DodgeLeft", &CharacterAudio::DodgeLeft)
         .Field("DodgeRight", &CharacterAudio::DodgeRight)

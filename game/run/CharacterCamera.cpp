@@ -12,11 +12,11 @@
 namespace game {
 
 namespace {
-engine::Handle<CharacterCamera>& Cache() {
+engine::Handle<CharacterCamera>& CharacterCameraCache() {
     static engine::Handle<CharacterCamera> h;
     return h;
 }
-const bool kRegistered = [] {
+const bool kCharacterCameraRegistered = [] {
     engine::ComponentRegistry::Declare<CharacterCamera>("CharacterCamera")
         .Field("reducedShakeScale", &CharacterCamera::reducedShakeScale)
         .Field("reducedFovPulseScale", &CharacterCamera::reducedFovPulseScale);
@@ -25,7 +25,7 @@ const bool kRegistered = [] {
 } // namespace
 
 CharacterCamera* CharacterCamera::Instance() {
-    return engine::FindSceneInstance(Cache());
+    return engine::FindSceneInstance(CharacterCameraCache());
 }
 
 void CharacterCamera::Awake() {

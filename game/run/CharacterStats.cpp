@@ -47,19 +47,26 @@ void CharacterStats::OnDestroy() {
 
 void CharacterStats::Connect(Character& c, IGameStats& stats) {
     links_.clear();
+    trainPassedInAir_ = false;
     connected_ = true;
     IGameStats* s = &stats;
     links_.push_back(
         c.OnChangeTrack.Connect([s](Character::OnChangeTrackDirection) { s->CountTrackChange(); }));
     links_.push_back(c.OnJump.Connect([s] { s->CountJump(); }));
     links_.push_back(c.OnRoll.Connect([s, &c] { s->CountRoll(c.trackIndex); }));
-    links_.push_back(c.OnJumpOverTrain.Connect([s] { s->CountJumpOverTrain(); }));
+    // One train jumped is seen twice: leaving its pass trigger in the air and, at the landing, by
+    // the probe under the jump. The landing counts only a train no trigger counted on the way.
+    links_.push_back(c.OnJumpOverTrain.Connect([this, s] {
+        if (!trainPassedInAir_) s->CountJumpOverTrain();
+    }));
+    links_.push_back(c.OnLanding.Connect([this](engine::Transform*) { trainPassedInAir_ = false; }));
     links_.push_back(c.OnJumpOverStone.Connect([s] { s->CountJumpOverStone(); }));
-    links_.push_back(c.OnPassedObstacle.Connect([s](Character::ObstacleType t) {
+    links_.push_back(c.OnPassedObstacle.Connect([this, s](Character::ObstacleType t) {
         using O = Character::ObstacleType;
         switch (t) {
         case O::JumpTrain:
             s->CountJumpOverTrain();
+            trainPassedInAir_ = true;
             break;
         case O::JumpStone:
             s->CountJumpOverStone();
@@ -82,6 +89,7 @@ void CharacterStats::Connect(Character& c, IGameStats& stats) {
                                              const std::string& collider) { s->CountStumble(collider); }));
 }
 
-static const bool kRegistered = engine::ComponentRegistry::Declare<CharacterStats>("CharacterStats");
+static const bool kCharacterStatsRegistered =
+    engine::ComponentRegistry::Declare<CharacterStats>("CharacterStats");
 
 } // namespace game

@@ -28,6 +28,8 @@ public:
 private:
     std::vector<engine::ScopedConnection> links_;
     bool connected_ = false;
+    /// A train's pass trigger counted a jump since the last landing.
+    bool trainPassedInAir_ = false;
 };
 
 } // namespace game

@@ -34,11 +34,11 @@ using engine::Mathf::SmoothStep;
 // ---- Creation ----
 
 namespace {
-engine::Handle<Flypack>& Cache() {
+engine::Handle<Flypack>& FlypackCache() {
     static engine::Handle<Flypack> h;
     return h;
 }
-const bool kRegistered =
+const bool kFlypackRegistered =
     engine::ComponentRegistry::Declare<Flypack>("Flypack")
         .Field("cameraOffset", &Flypack::cameraOffset)
         .Field("smoothCameraXDuration", &Flypack::smoothCameraXDuration)
@@ -63,7 +63,7 @@ const bool kRegistered =
 } // namespace
 
 Flypack* Flypack::Instance() {
-    return engine::FindSceneInstance(Cache());
+    return engine::FindSceneInstance(FlypackCache());
 }
 
 void Flypack::Awake() {

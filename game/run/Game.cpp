@@ -31,7 +31,7 @@ using engine::Mathf::Lerp;
 bool Game::HasLoaded = false;
 
 namespace {
-engine::Handle<Game>& Cache() {
+engine::Handle<Game>& GameCache() {
     static engine::Handle<Game> h;
     return h;
 }
@@ -43,7 +43,7 @@ StaticEvents& Statics() {
     static const bool registered = [] {
         engine::RegisterSingletonReset([] {
             Game::HasLoaded = false;
-            Cache().Reset();
+            GameCache().Reset();
             Statics().started.Clear();
             Statics().ended.Clear();
             Statics().menuShown.Clear();
@@ -55,35 +55,34 @@ StaticEvents& Statics() {
 }
 const bool kStaticsRegistered = (Statics(), true);
 
-const bool kRegistered = engine::ComponentRegistry::Declare<Game>("Game")
-                             .Field("distancePerMeter", &Game::distancePerMeter)
-                             .Field("highSpeedFOV", &Game::highSpeedFOV)
-                             .Field("speedFOV", &Game::speedFOV)
-                             .Field("trasitionTime", &Game::trasitionTime)
-                             .Field("backToCheckpointDelayTime", &Game::backToCheckpointDelayTime)
-                             .Field("backToCheckpointZoomTime", &Game::backToCheckpointZoomTime)
-                             .Field("waitTimeBeforeScreen", &Game::waitTimeBeforeScreen)
-                             .Setter<std::vector<float>>("speed",
-                                                         [](Game& g, const std::vector<float>& v) {
-                                                             if (v.size() == 3) g.speed = {v[0], v[1], v[2]};
-                                                         })
-                             .Setter<std::vector<float>>("highSpeedInfo",
-                                                         [](Game& g, const std::vector<float>& v) {
-                                                             if (v.size() == 3)
-                                                                 g.highSpeedInfo = {v[0], v[1], v[2]};
-                                                         })
-                             .Setter<std::vector<float>>("hotrodSpeedInfo",
-                                                         [](Game& g, const std::vector<float>& v) {
-                                                             if (v.size() == 3)
-                                                                 g.hotrodSpeedInfo = {v[0], v[1], v[2]};
-                                                         })
-                             .Setter<std::vector<float>>("swipe", [](Game& g, const std::vector<float>& v) {
-                                 if (v.size() == 2) g.swipe = {v[0], v[1]};
-                             });
+const bool kGameRegistered =
+    engine::ComponentRegistry::Declare<Game>("Game")
+        .Field("distancePerMeter", &Game::distancePerMeter)
+        .Field("highSpeedFOV", &Game::highSpeedFOV)
+        .Field("speedFOV", &Game::speedFOV)
+        .Field("trasitionTime", &Game::trasitionTime)
+        .Field("backToCheckpointDelayTime", &Game::backToCheckpointDelayTime)
+        .Field("backToCheckpointZoomTime", &Game::backToCheckpointZoomTime)
+        .Field("waitTimeBeforeScreen", &Game::waitTimeBeforeScreen)
+        .Setter<std::vector<float>>("speed",
+                                    [](Game& g, const std::vector<float>& v) {
+                                        if (v.size() == 3) g.speed = {v[0], v[1], v[2]};
+                                    })
+        .Setter<std::vector<float>>("highSpeedInfo",
+                                    [](Game& g, const std::vector<float>& v) {
+                                        if (v.size() == 3) g.highSpeedInfo = {v[0], v[1], v[2]};
+                                    })
+        .Setter<std::vector<float>>("hotrodSpeedInfo",
+                                    [](Game& g, const std::vector<float>& v) {
+                                        if (v.size() == 3) g.hotrodSpeedInfo = {v[0], v[1], v[2]};
+                                    })
+        .Setter<std::vector<float>>("swipe", [](Game& g, const std::vector<float>& v) {
+            if (v.size() == 2) g.swipe = {v[0], v[1]};
+        });
 } // namespace
 
 Game* Game::Instance() {
-    return engine::FindSceneInstance(Cache());
+    return engine::FindSceneInstance(GameCache());
 }
 engine::Event<>& Game::OnGameStarted() {
     return Statics().started;
@@ -248,7 +247,7 @@ void Game::OnDestroy() {
     if (Track* t = trackHandle_.Get(); t && t->speed == &trackSpeed_) t->speed = nullptr;
     if (Track* t = trackHandle_.Get(); t && t->tunnels == running_) t->tunnels = nullptr;
     if (CoinPool* p = coinPoolHandle_.Get(); p && p->run() == &coinRun_) p->SetRun(nullptr);
-    if (Cache().Get() == this) Cache().Reset();
+    if (GameCache().Get() == this) GameCache().Reset();
 }
 
 void Game::ChangeState(CharacterState* state) {

@@ -16,30 +16,30 @@ namespace game {
 using engine::Vector3;
 
 namespace {
-engine::Handle<Running>& Cache() {
+engine::Handle<Running>& RunningCache() {
     static engine::Handle<Running> h;
     return h;
 }
-const bool kRegistered = engine::ComponentRegistry::Declare<Running>("Running")
-                             .Field("tunnelDelta", &Running::tunnelDelta)
-                             .Field("stairDeltaLength", &Running::stairDeltaLength)
-                             .Field("upstairDelta", &Running::upstairDelta)
-                             .Field("downstairDelta", &Running::downstairDelta)
-                             .Field("cameraOffset", &Running::cameraOffset)
-                             .Field("cameraOffsetSmoothDuration", &Running::cameraOffsetSmoothDuration)
-                             .Field("cameraAimOffset", &Running::cameraAimOffset)
-                             .Field("cameraFOV", &Running::cameraFOV)
-                             .Field("smoothCameraXDuration", &Running::smoothCameraXDuration)
-                             .Field("ySmoothDuration", &Running::ySmoothDuration)
-                             .Field("characterChangeTrackLength", &Running::characterChangeTrackLength)
-                             .Field("ySmoothDurationPogostick", &Running::ySmoothDurationPogostick)
-                             .Field("transitionTimeMax", &Running::transitionTimeMax)
-                             .Field("transitionTimeFlypack", &Running::transitionTimeFlypack)
-                             .Field("GrindedTrainsBufferSize", &Running::GrindedTrainsBufferSize);
+const bool kRunningRegistered = engine::ComponentRegistry::Declare<Running>("Running")
+                                    .Field("tunnelDelta", &Running::tunnelDelta)
+                                    .Field("stairDeltaLength", &Running::stairDeltaLength)
+                                    .Field("upstairDelta", &Running::upstairDelta)
+                                    .Field("downstairDelta", &Running::downstairDelta)
+                                    .Field("cameraOffset", &Running::cameraOffset)
+                                    .Field("cameraOffsetSmoothDuration", &Running::cameraOffsetSmoothDuration)
+                                    .Field("cameraAimOffset", &Running::cameraAimOffset)
+                                    .Field("cameraFOV", &Running::cameraFOV)
+                                    .Field("smoothCameraXDuration", &Running::smoothCameraXDuration)
+                                    .Field("ySmoothDuration", &Running::ySmoothDuration)
+                                    .Field("characterChangeTrackLength", &Running::characterChangeTrackLength)
+                                    .Field("ySmoothDurationPogostick", &Running::ySmoothDurationPogostick)
+                                    .Field("transitionTimeMax", &Running::transitionTimeMax)
+                                    .Field("transitionTimeFlypack", &Running::transitionTimeFlypack)
+                                    .Field("GrindedTrainsBufferSize", &Running::GrindedTrainsBufferSize);
 } // namespace
 
 Running* Running::Instance() {
-    return engine::FindSceneInstance(Cache());
+    return engine::FindSceneInstance(RunningCache());
 }
 
 void Running::Connect() {

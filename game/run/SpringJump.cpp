@@ -1,10 +1,12 @@
 #include "game/run/SpringJump.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SmoothDamp.h"
 #include "engine/core/Time.h"
 #include "engine/sequence/myTween.h"
+#include "game/common/ISpringBonusBox.h"
 #include "game/run/Character.h"
 #include "game/run/CharacterCamera.h"
 #include "game/run/Game.h"
@@ -19,27 +21,28 @@ using engine::Vector3;
 using engine::Mathf::Lerp;
 
 namespace {
-engine::Handle<SpringJump>& Cache() {
+engine::Handle<SpringJump>& SpringJumpCache() {
     static engine::Handle<SpringJump> h;
     return h;
 }
-const bool kRegistered = engine::ComponentRegistry::Declare<SpringJump>("SpringJump")
-                             .Field("cameraOffset", &SpringJump::cameraOffset)
-                             .Field("cameraAimOffset", &SpringJump::cameraAimOffset)
-                             .Field("jumpHeight", &SpringJump::jumpHeight)
-                             .Field("jumpDistance", &SpringJump::jumpDistance)
-                             .Field("characterChangeTrackLength", &SpringJump::characterChangeTrackLength)
-                             .Field("smoothCameraXDuration", &SpringJump::smoothCameraXDuration)
-                             .Field("fadeInPosition", &SpringJump::fadeInPosition)
-                             .Field("hangtimePosition", &SpringJump::hangtimePosition)
-                             .Field("finalJumpSpeed", &SpringJump::finalJumpSpeed)
-                             .Field("rows", &SpringJump::rows)
-                             .Field("startRowPosition", &SpringJump::startRowPosition)
-                             .Field("endRowPosition", &SpringJump::endRowPosition);
+const bool kSpringJumpRegistered =
+    engine::ComponentRegistry::Declare<SpringJump>("SpringJump")
+        .Field("cameraOffset", &SpringJump::cameraOffset)
+        .Field("cameraAimOffset", &SpringJump::cameraAimOffset)
+        .Field("jumpHeight", &SpringJump::jumpHeight)
+        .Field("jumpDistance", &SpringJump::jumpDistance)
+        .Field("characterChangeTrackLength", &SpringJump::characterChangeTrackLength)
+        .Field("smoothCameraXDuration", &SpringJump::smoothCameraXDuration)
+        .Field("fadeInPosition", &SpringJump::fadeInPosition)
+        .Field("hangtimePosition", &SpringJump::hangtimePosition)
+        .Field("finalJumpSpeed", &SpringJump::finalJumpSpeed)
+        .Field("rows", &SpringJump::rows)
+        .Field("startRowPosition", &SpringJump::startRowPosition)
+        .Field("endRowPosition", &SpringJump::endRowPosition);
 } // namespace
 
 SpringJump* SpringJump::Instance() {
-    return engine::FindSceneInstance(Cache());
+    return engine::FindSceneInstance(SpringJumpCache());
 }
 
 void SpringJump::Start() {
@@ -52,6 +55,12 @@ void SpringJump::FindCollaborators() {
     character_ = Character::Instance();
     camera_ = CharacterCamera::Instance();
     coinsManager_ = engine::Scene::Current().FindObjectOfType<SpringJumpCoinsManager>(true);
+    bonusBox_ = engine::Scene::Current().FindObjectOfType<ISpringBonusBox>(true);
+    // Left for the menu in mid-arc or before the clean-up: the box must not wait on the next run.
+    if (game_)
+        menuLink_ = game_->OnStageMenuSequence.Connect([this] {
+            if (bonusBox_) bonusBox_->Clear();
+        });
     if (jumpCurve.empty()) {
         // A bell that rises quickly and lands steeply, like a spring's throw.
         jumpCurve.AddKey(0.0f, 0.0f, 3.0f, 3.0f);
@@ -64,21 +73,6 @@ std::vector<int> SpringJump::RowIndices(int rowCount, int startRow, int endRow) 
     std::vector<int> out;
     for (int i = 0; i < endRow && i < rowCount; ++i)
         if (i > startRow) out.push_back(i);
-    return out;
-}
-
-std::vector<int> SpringJump::BuildWeightedList(const std::vector<WeightEntry>& weights,
-                                               const std::vector<std::string>& pickupNames,
-                                               const std::function<int(PropType)>& probability) {
-    std::vector<int> out;
-    for (const WeightEntry& w : weights) {
-        int index = -1;
-        for (size_t i = 0; i < pickupNames.size(); ++i)
-            if (pickupNames[i] == w.pickupName) index = static_cast<int>(i);
-        if (index < 0) continue;
-        for (int n = probability(w.type); n > 0; --n)
-            out.push_back(index);
-    }
     return out;
 }
 
@@ -109,6 +103,14 @@ engine::Sequence SpringJump::Begin() {
             coinsManager_->placeRow(startZ + jumpDistance / static_cast<float>(rows) * i,
                                     jumpCurve.Evaluate(p) * jumpHeight);
         }
+    }
+    if (bonusBox_) {
+        // A lane drawn for the box, on the course where the arc comes down.
+        const int lane = engine::Random::Range(0, 3);
+        const float z = endZ + bonusBoxAhead;
+        const Vector3 ground = game_->track ? game_->track->GetPosition(game_->track->GetTrackX(lane), z)
+                                            : Vector3(20.0f * static_cast<float>(lane) - 20.0f, 0.0f, z);
+        bonusBox_->Place(Vector3(ground.x, ground.y + jumpCurve.Evaluate(1.0f) * jumpHeight, z));
     }
     Vector3 noCamera(0.0f), noTarget(0.0f);
     Vector3& camPosition = camera_ ? camera_->position : noCamera;
@@ -150,10 +152,11 @@ engine::Sequence SpringJump::Begin() {
 }
 
 engine::Sequence SpringJump::CleanUp(float endZ) {
-    // The arc's coins stay until the runner is well past its end (or the run is over).
-    while (character_ && game_ && character_->z < endZ + 100.0f && game_->IsInGame.Get())
+    // The arc's coins and the box stay until the runner is well past its end (or the run is over).
+    while (character_ && game_ && character_->z < endZ + cleanUpAhead && game_->IsInGame.Get())
         co_await engine::NextFrame();
     if (coinsManager_) coinsManager_->ReleaseCoins();
+    if (bonusBox_) bonusBox_->Clear();
 }
 
 void SpringJump::HandleSwipe(SwipeDir dir) {

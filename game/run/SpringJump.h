@@ -1,8 +1,8 @@
 #pragma once
 // The spring jump: a character state that throws the runner along a long, high arc over a fixed
-// stretch of track at the speed it had when it sprang, with rows of coins along the arc. Left and
-// right still change lanes in the air; a down swipe cuts the arc short with a roll. The worn
-// protections pause for the arc like they do in flight.
+// stretch of track at the speed it had when it sprang, with rows of coins along the arc and a bonus
+// box just past its end. Left and right still change lanes in the air; a down swipe cuts the arc
+// short with a roll. The worn protections pause for the arc like they do in flight.
 
 #include "engine/core/Curve.h"
 #include "engine/core/Event.h"
@@ -10,8 +10,6 @@
 #include "game/common/PropType.h"
 #include "game/run/CharacterState.h"
 
-#include <functional>
-#include <string>
 #include <vector>
 
 namespace game {
@@ -20,15 +18,10 @@ class Character;
 class CharacterCamera;
 class Game;
 class SpringJumpCoinsManager;
+class ISpringBonusBox;
 
 class SpringJump : public CharacterState {
 public:
-    /// One kind the bonus box may hold: the box pickup's object name and the kind it stands for.
-    struct WeightEntry {
-        std::string pickupName;
-        PropType type = PropType::_notset;
-    };
-
     static SpringJump* Instance();
 
     engine::Sequence Begin() override;
@@ -41,12 +34,6 @@ public:
 
     /// Arc indices that get a coin row: i in [0, endRow) with i > startRow.
     static std::vector<int> RowIndices(int rows, int startRow, int endRow);
-    /// The weighted draw table: for each entry in order, `probability(type)` copies of the index of
-    /// the box pickup named `pickupName` in `pickupNames` (absent names add nothing).
-    static std::vector<int> BuildWeightedList(const std::vector<WeightEntry>& weights,
-                                              const std::vector<std::string>& pickupNames,
-                                              const std::function<int(PropType)>& probability);
-
     engine::Event<> OnStart, OnHangtime, OnStop;
 
     bool isActive = false;
@@ -67,6 +54,9 @@ public:
     bool reachedHangtime = false;
     /// Springs cut short by a down swipe.
     int cutShort = 0;
+    /// How far past the arc's end the bonus box stands, and how far past it the box and the arc's
+    /// coins are cleared.
+    float bonusBoxAhead = 20.0f, cleanUpAhead = 100.0f;
 
     void Start() override;
     const char* TypeName() const override { return "SpringJump"; }
@@ -78,6 +68,8 @@ private:
     Character* character_ = nullptr;
     CharacterCamera* camera_ = nullptr;
     SpringJumpCoinsManager* coinsManager_ = nullptr;
+    ISpringBonusBox* bonusBox_ = nullptr;
+    engine::ScopedConnection menuLink_;
     bool ended_ = false;
 };
 

@@ -15,14 +15,14 @@
 namespace game {
 
 namespace {
-const bool kRegistered = engine::ComponentRegistry::Declare<Tutorial>("Tutorial")
-                             .Field("displayText", &Tutorial::displayText)
-                             .Field("text", &Tutorial::text)
-                             .Field("displayMesh", &Tutorial::displayMesh)
-                             .Field("meshDir", &Tutorial::meshDir)
-                             .Field("time", &Tutorial::time)
-                             .Field("allowHelmet", &Tutorial::allowHelmet)
-                             .Field("endTutorial", &Tutorial::endTutorial);
+const bool kTutorialRegistered = engine::ComponentRegistry::Declare<Tutorial>("Tutorial")
+                                     .Field("displayText", &Tutorial::displayText)
+                                     .Field("text", &Tutorial::text)
+                                     .Field("displayMesh", &Tutorial::displayMesh)
+                                     .Field("meshDir", &Tutorial::meshDir)
+                                     .Field("time", &Tutorial::time)
+                                     .Field("allowHelmet", &Tutorial::allowHelmet)
+                                     .Field("endTutorial", &Tutorial::endTutorial);
 } // namespace
 
 void Tutorial::Start() {

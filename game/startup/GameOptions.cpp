@@ -19,6 +19,7 @@ struct State {
     bool reducedShake = false;
     bool reducedFovPulse = false;
     bool leftHanded = false;
+    bool ghost = false;
 };
 
 // A volume from the store: a broken or out-of-range value falls back to full rather than muting
@@ -74,6 +75,7 @@ void GameOptions::ReadOnce() {
         s.reducedShake = engine::Preferences::GetInt(kReducedShakeKey, 0) != 0;
         s.reducedFovPulse = engine::Preferences::GetInt(kReducedFovPulseKey, 0) != 0;
         s.leftHanded = engine::Preferences::GetInt(kLeftHandedKey, 0) != 0;
+        s.ghost = engine::Preferences::GetInt(kGhostKey, 0) != 0;
         return;
     }
     s.sound = s.source->GetInt(kSoundKey).value_or(1);
@@ -83,6 +85,7 @@ void GameOptions::ReadOnce() {
     s.reducedShake = s.source->GetInt(kReducedShakeKey).value_or(0) != 0;
     s.reducedFovPulse = s.source->GetInt(kReducedFovPulseKey).value_or(0) != 0;
     s.leftHanded = s.source->GetInt(kLeftHandedKey).value_or(0) != 0;
+    s.ghost = s.source->GetInt(kGhostKey).value_or(0) != 0;
 }
 
 namespace {
@@ -161,6 +164,17 @@ void GameOptions::SetReducedFovPulse(bool on) {
     WriteInt(kReducedFovPulseKey, on ? 1 : 0);
 }
 
+bool GameOptions::ghost() {
+    ReadOnce();
+    return S().ghost;
+}
+
+void GameOptions::SetGhost(bool on) {
+    ReadOnce();
+    S().ghost = on;
+    WriteInt(kGhostKey, on ? 1 : 0);
+}
+
 void GameOptions::SetLeftHanded(bool on) {
     ReadOnce();
     S().leftHanded = on;
@@ -189,7 +203,7 @@ void GameOptions::Reset() {
     s.reminder = 0;
     s.music = 1.0f;
     s.effects = 1.0f;
-    s.reducedShake = s.reducedFovPulse = s.leftHanded = false;
+    s.reducedShake = s.reducedFovPulse = s.leftHanded = s.ghost = false;
 }
 
 } // namespace game

@@ -46,6 +46,7 @@ public:
     static inline const char* kReducedShakeKey = "OPTION_REDUCED_SHAKE";
     static inline const char* kReducedFovPulseKey = "OPTION_REDUCED_FOV_PULSE";
     static inline const char* kLeftHandedKey = "OPTION_LEFT_HANDED";
+    static inline const char* kGhostKey = "OPTION_GHOST";
 
     /// Installs the store the options are read from; without one, the engine's Preferences.
     static void SetPreferenceSource(std::shared_ptr<PreferenceSource> source);
@@ -62,6 +63,8 @@ public:
     static bool reducedFovPulse();
     /// The HUD mirrored for the left thumb.
     static bool leftHanded();
+    /// The best run's runner shown beside the player's (off unless asked for).
+    static bool ghost();
     /// Each stores the value and writes it to the store (1 or 0 for the switches).
     static void SetSound(bool on);
     static void SetReminder(bool on);
@@ -70,6 +73,7 @@ public:
     static void SetReducedShake(bool on);
     static void SetReducedFovPulse(bool on);
     static void SetLeftHanded(bool on);
+    static void SetGhost(bool on);
     /// The master volume the sound option asks for: 1 when it is non-zero, else 0.
     static float SoundVolume() { return sound() != 0 ? 1.0f : 0.0f; }
     static bool read();

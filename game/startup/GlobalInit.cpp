@@ -26,7 +26,7 @@ const bool kHostResetRegistered = [] {
     engine::RegisterSingletonReset([] { StartupHost::Reset(); });
     return true;
 }();
-const bool kComponentDeclared = engine::ComponentRegistry::Declare<GlobalInit>("GlobalInit");
+const bool kGlobalInitComponentDeclared = engine::ComponentRegistry::Declare<GlobalInit>("GlobalInit");
 } // namespace
 
 // ---- StartupHost ----

@@ -24,7 +24,7 @@ const bool kResetRegistered = [] {
     });
     return true;
 }();
-const bool kComponentDeclared = engine::ComponentRegistry::Declare<LoadScene>("LoadScene");
+const bool kLoadSceneComponentDeclared = engine::ComponentRegistry::Declare<LoadScene>("LoadScene");
 
 // The engine's loader builds a few root objects of the scene at the end of each frame.
 class EngineSceneLoadService : public SceneLoadService {

@@ -11,7 +11,7 @@
 
 namespace game {
 namespace {
-const bool kDeclared = engine::ComponentRegistry::Declare<Settings>("Settings");
+const bool kSettingsDeclared = engine::ComponentRegistry::Declare<Settings>("Settings");
 
 constexpr const char* PlatformName() {
 #if defined(__ANDROID__)
@@ -71,6 +71,8 @@ bool PlayerOptions::Get(PlayerSwitch option) const {
         return GameOptions::reducedFovPulse();
     case PlayerSwitch::leftHanded:
         return GameOptions::leftHanded();
+    case PlayerSwitch::ghost:
+        return GameOptions::ghost();
     }
     return false;
 }
@@ -88,6 +90,9 @@ void PlayerOptions::Set(PlayerSwitch option, bool on) {
         break;
     case PlayerSwitch::leftHanded:
         GameOptions::SetLeftHanded(on);
+        break;
+    case PlayerSwitch::ghost:
+        GameOptions::SetGhost(on);
         break;
     }
 }

@@ -148,7 +148,7 @@ template <class T> void DeclareJingle(const char* name) {
         .Field("pauseTime", &T::pauseTime)
         .Field("fadeUpTime", &T::fadeUpTime);
 }
-const bool kDeclared = [] {
+const bool kSoundLoopsDeclared = [] {
     DeclareContinuous<FlybackLoop>("FlybackLoop");
     DeclareContinuous<MagnetLoop>("MagnetLoop");
     DeclareContinuous<ShieldLoop>("ShieldLoop");

@@ -17,7 +17,7 @@
 
 namespace game {
 namespace {
-engine::Handle<SoundManager> g_instance;
+engine::Handle<SoundManager> g_soundManager;
 } // namespace
 
 // ---- Pooled sources ----
@@ -53,9 +53,9 @@ engine::Sequence SoundInfo::PlaySequence(float seconds) {
 // ---- The manager ----
 
 SoundManager* SoundManager::Instance() {
-    if (SoundManager* m = g_instance.Get()) return m;
+    if (SoundManager* m = g_soundManager.Get()) return m;
     SoundManager* m = engine::Scene::Current().FindObjectOfType<SoundManager>(true);
-    if (m) g_instance = engine::Handle<SoundManager>(m);
+    if (m) g_soundManager = engine::Handle<SoundManager>(m);
     return m;
 }
 
@@ -70,12 +70,12 @@ SoundInfo* SoundManager::NewSoundInfo() {
 }
 
 void SoundManager::Awake() {
-    if (SoundManager* other = g_instance.Get(); other && other != this) {
+    if (SoundManager* other = g_soundManager.Get(); other && other != this) {
         // One manager for the process: a later scene's copy goes away.
         engine::Scene::Current().Destroy(gameObject());
         return;
     }
-    g_instance = engine::Handle<SoundManager>(this);
+    g_soundManager = engine::Handle<SoundManager>(this);
     primary_ = true;
     _soundList.clear();
     for (int i = 0; i < initialCapacity; ++i)
@@ -101,7 +101,7 @@ void SoundManager::Start() {
 }
 
 void SoundManager::OnDestroy() {
-    if (primary_ && g_instance.Get() == this) g_instance = {};
+    if (primary_ && g_soundManager.Get() == this) g_soundManager = {};
 }
 
 void SoundManager::LateUpdate() {
@@ -225,15 +225,16 @@ void SoundManager::NotePlayed(const std::string& clip) {
 // ---- Scene data ----
 
 namespace {
-const bool kDeclared = engine::ComponentRegistry::Declare<SoundManager>("SoundManager")
-                           .Field("initialCapacity", &SoundManager::initialCapacity)
-                           .Field("shield", &SoundManager::shield)
-                           .Field("tramcar", &SoundManager::tramcar)
-                           .Setter<std::vector<AudioClipInfo>>(
-                               "DieSound", [](SoundManager& m, const std::vector<AudioClipInfo>& v) {
-                                   for (size_t i = 0; i < v.size() && i < m.DieSound.size(); ++i)
-                                       m.DieSound[i] = v[i];
-                               });
+const bool kSoundManagerDeclared =
+    engine::ComponentRegistry::Declare<SoundManager>("SoundManager")
+        .Field("initialCapacity", &SoundManager::initialCapacity)
+        .Field("shield", &SoundManager::shield)
+        .Field("tramcar", &SoundManager::tramcar)
+        .Setter<std::vector<AudioClipInfo>>("DieSound",
+                                            [](SoundManager& m, const std::vector<AudioClipInfo>& v) {
+                                                for (size_t i = 0; i < v.size() && i < m.DieSound.size(); ++i)
+                                                    m.DieSound[i] = v[i];
+                                            });
 } // namespace
 
 } // namespace game

@@ -67,6 +67,6 @@ void Coin::NotifyPickup(IPickupParticles& particles) {
     SetVisible(false);
 }
 
-static const bool kRegistered = engine::ComponentRegistry::Declare<Coin>("Coin");
+static const bool kCoinRegistered = engine::ComponentRegistry::Declare<Coin>("Coin");
 
 } // namespace game

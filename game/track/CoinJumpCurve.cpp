@@ -123,7 +123,7 @@ void CoinPlaceholder::OnDeactivate() {
     coin = nullptr;
 }
 
-static const bool kRegistered = [] {
+static const bool kCoinJumpCurveRegistered = [] {
     engine::ComponentRegistry::Declare<CoinJumpCurve>("CoinJumpCurve")
         .Field("curveOffset", &CoinJumpCurve::curveOffset)
         .Field("coinSpacing", &CoinJumpCurve::coinSpacing)

@@ -108,7 +108,7 @@ void CoinLineManager::ClearTopLevelLines() {
     Reset();
 }
 
-static const bool kRegistered = [] {
+static const bool kCoinLineRegistered = [] {
     engine::ComponentRegistry::Declare<CoinLine>("CoinLine")
         .Field("length", &CoinLine::length)
         .Field("coinSpacing", &CoinLine::coinSpacing)

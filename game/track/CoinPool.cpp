@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -216,6 +217,10 @@ void CoinPool::Update() {
     const float characterZ = run_ ? run_->CharacterZ() : 0.0f;
     const float cameraZ = run_ ? run_->CameraZ() : 0.0f;
     const float now = engine::Time::time();
+    // The spin is only ever seen: where no frame is drawn (headless runs, bots, tools) it is left
+    // out. Each spinner is set from the clock and its own z alone, so a drawn frame shows what it
+    // would have shown had every frame before it spun too.
+    const bool drawn = engine::Engine::HasSystem("render");
     // Backwards: a spinner that stops swaps the last one into its place, which was already visited.
     // The clock's half turn is worked out once per speed (all coins share one).
     float turnSpeed = std::numeric_limits<float>::quiet_NaN(), turnCos = 1.0f, turnSin = 0.0f;
@@ -225,6 +230,7 @@ void CoinPool::Update() {
             p->SetEnabled(false);
             continue;
         }
+        if (!drawn) continue;
         if (p->speed != turnSpeed) {
             turnSpeed = p->speed;
             const float half = 0.5f * engine::Mathf::Deg2Rad * now * turnSpeed;
@@ -247,12 +253,13 @@ void CoinPool::Update() {
     }
 }
 
-static const bool kRegistered = engine::ComponentRegistry::Declare<CoinPool>("CoinPool")
-                                    .Field("coinTemplate", &CoinPool::coinTemplate)
-                                    .Field("numDeletedPerCleanup", &CoinPool::numDeletedPerCleanup)
-                                    .Field("cleanupIntervalInSeconds", &CoinPool::cleanupIntervalInSeconds)
-                                    .Field("spawnPoint", &CoinPool::spawnPoint)
-                                    .Field("spawnSpacing", &CoinPool::spawnSpacing)
-                                    .Field("stopRotateBehind", &CoinPool::stopRotateBehind);
+static const bool kCoinPoolRegistered =
+    engine::ComponentRegistry::Declare<CoinPool>("CoinPool")
+        .Field("coinTemplate", &CoinPool::coinTemplate)
+        .Field("numDeletedPerCleanup", &CoinPool::numDeletedPerCleanup)
+        .Field("cleanupIntervalInSeconds", &CoinPool::cleanupIntervalInSeconds)
+        .Field("spawnPoint", &CoinPool::spawnPoint)
+        .Field("spawnSpacing", &CoinPool::spawnSpacing)
+        .Field("stopRotateBehind", &CoinPool::stopRotateBehind);
 
 } // namespace game

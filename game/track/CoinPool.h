@@ -2,8 +2,8 @@
 // The one pool of coin objects every coin layout borrows from. A coin is created only when none is
 // free; surplus free coins are destroyed a few at a time by a slow clean-up, so a burst of demand
 // leaves no large idle pool and trimming never costs much in one frame. Each frame the pool also
-// spins every enabled pickup (stopping those left behind) and switches approaching coins from
-// their fade-out materials to the normal ones.
+// stops the spinning of pickups left behind, spins the others when the frame is drawn, and switches
+// approaching coins from their fade-out materials to the normal ones.
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"

@@ -40,7 +40,7 @@ void EvnetOrAnimationTrigger::PlayParticles(const std::vector<engine::Handle<eng
         if (auto* p = static_cast<engine::ParticleSystem*>(h.Get())) p->Play();
 }
 
-static const bool kRegistered =
+static const bool kEvnetOrAnimationTriggerSceneRegistered =
     engine::ComponentRegistry::Declare<EvnetOrAnimationTrigger>("EvnetOrAnimationTrigger")
         .Field("pairs", &EvnetOrAnimationTrigger::pairs);
 

@@ -97,7 +97,7 @@ void SpringJumpCoinsManager::ReleaseCoins() {
     ReturnCoins(coins);
 }
 
-static const bool kRegistered = [] {
+static const bool kInAirCoinsManagerRegistered = [] {
     engine::ComponentRegistry::Declare<InAirCoinsManager>("InAirCoinsManager")
         .Field("stayInTrackDistance", &InAirCoinsManager::stayInTrackDistance)
         .Field("coinDistance", &InAirCoinsManager::coinDistance)

@@ -79,7 +79,7 @@ void MovingCoin::ActivateAutoPilot() {
         if (m->CoinZ() - characterZ < m->autoPilotActivationDistance) m->autoPilot = true;
 }
 
-static const bool kRegistered =
+static const bool kMovingCoinRegistered =
     engine::ComponentRegistry::Declare<MovingCoin>("MovingCoin")
         .Field("speed", &MovingCoin::speed)
         .Field("autoPilotActivationDistance", &MovingCoin::autoPilotActivationDistance);

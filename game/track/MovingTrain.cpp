@@ -114,13 +114,13 @@ void MovingTrain::Update() {
 }
 
 namespace {
-const bool kRegistered = engine::ComponentRegistry::Declare<MovingTrain>("MovingTrain")
-                             .Field("trainType", &MovingTrain::trainType)
-                             .Field("speed", &MovingTrain::speed)
-                             .Field("trainCount", &MovingTrain::trainCount)
-                             .Field("direction", &MovingTrain::direction)
-                             .Field("willStop", &MovingTrain::willStop)
-                             .Field("stopDistance", &MovingTrain::stopDistance);
+const bool kMovingTrainRegistered = engine::ComponentRegistry::Declare<MovingTrain>("MovingTrain")
+                                        .Field("trainType", &MovingTrain::trainType)
+                                        .Field("speed", &MovingTrain::speed)
+                                        .Field("trainCount", &MovingTrain::trainCount)
+                                        .Field("direction", &MovingTrain::direction)
+                                        .Field("willStop", &MovingTrain::willStop)
+                                        .Field("stopDistance", &MovingTrain::stopDistance);
 }
 
 } // namespace game

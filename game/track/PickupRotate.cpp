@@ -57,7 +57,7 @@ void PickupRotate::SpinFrom(float cosHalfTurn, float sinHalfTurn) {
                                                 sinHalfTurn * phaseCos_ + cosHalfTurn * phaseSin_, 0.0f));
 }
 
-static const bool kRegistered = [] {
+static const bool kPickupRotateRegistered = [] {
     engine::ComponentRegistry::Declare<VisibleObject>("VisibleObject");
     engine::ComponentRegistry::Declare<PickupRotate>("PickupRotate")
         .Field("target", &PickupRotate::target)

@@ -14,9 +14,9 @@
 namespace game {
 
 namespace {
-const bool kRegistered = engine::ComponentRegistry::Declare<Sky>("Sky")
-                             .Field("lightningInterval", &Sky::lightningInterval)
-                             .Field("lightningDuartion", &Sky::lightningDuartion);
+const bool kSkyRegistered = engine::ComponentRegistry::Declare<Sky>("Sky")
+                                .Field("lightningInterval", &Sky::lightningInterval)
+                                .Field("lightningDuartion", &Sky::lightningDuartion);
 } // namespace
 
 void Sky::Awake() {

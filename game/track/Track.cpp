@@ -346,7 +346,7 @@ static std::vector<engine::MaterialPtr> MaterialsFromNames(const std::vector<std
     return out;
 }
 
-static const bool kRegistered =
+static const bool kTrackRegistered =
     engine::ComponentRegistry::Declare<Track>("Track")
         .Field("trackLeft", &Track::trackLeft)
         .Field("trackRight", &Track::trackRight)

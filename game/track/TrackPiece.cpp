@@ -161,16 +161,16 @@ bool TrackPiece::CheckIfOnTrackPiece(float z) const {
     return start < z && z < start + zSize;
 }
 
-static const bool kRegistered = engine::ComponentRegistry::Declare<TrackPiece>("TrackPiece")
-                                    .Field("zSize", &TrackPiece::zSize)
-                                    .Field("isNative", &TrackPiece::isNative)
-                                    .Field("probability", &TrackPiece::probability)
-                                    .Field("zMinimum", &TrackPiece::zMinimum)
-                                    .Field("zMaximumActive", &TrackPiece::zMaximumActive)
-                                    .Field("zMaximum", &TrackPiece::zMaximum)
-                                    .Field("CheckPoints", &TrackPiece::CheckPoints)
-                                    .Field("isTutorial", &TrackPiece::isTutorial)
-                                    .Field("pieceType", &TrackPiece::pieceType)
-                                    .Field("envType", &TrackPiece::envType);
+static const bool kTrackPieceRegistered = engine::ComponentRegistry::Declare<TrackPiece>("TrackPiece")
+                                              .Field("zSize", &TrackPiece::zSize)
+                                              .Field("isNative", &TrackPiece::isNative)
+                                              .Field("probability", &TrackPiece::probability)
+                                              .Field("zMinimum", &TrackPiece::zMinimum)
+                                              .Field("zMaximumActive", &TrackPiece::zMaximumActive)
+                                              .Field("zMaximum", &TrackPiece::zMaximum)
+                                              .Field("CheckPoints", &TrackPiece::CheckPoints)
+                                              .Field("isTutorial", &TrackPiece::isTutorial)
+                                              .Field("pieceType", &TrackPiece::pieceType)
+                                              .Field("envType", &TrackPiece::envType);
 
 } // namespace game

@@ -10,12 +10,12 @@
 namespace game {
 
 namespace {
-const bool kRegistered = engine::ComponentRegistry::Declare<Tunnel>("Tunnel")
-                             // "type" names the component in scene data.
-                             .Field("tunnelType", &Tunnel::type)
-                             .Field("tunnelLength", &Tunnel::tunnelLength)
-                             .Field("start", &Tunnel::start)
-                             .Field("end", &Tunnel::end);
+const bool kTunnelRegistered = engine::ComponentRegistry::Declare<Tunnel>("Tunnel")
+                                   // "type" names the component in scene data.
+                                   .Field("tunnelType", &Tunnel::type)
+                                   .Field("tunnelLength", &Tunnel::tunnelLength)
+                                   .Field("start", &Tunnel::start)
+                                   .Field("end", &Tunnel::end);
 } // namespace
 
 void Tunnel::Awake() {

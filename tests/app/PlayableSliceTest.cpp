@@ -58,8 +58,8 @@ TEST_F(PlayableSliceTest, SameSeedAndScriptGiveTheSameReport) {
     nlohmann::json a = RunGame(args, dir_, "a");
     nlohmann::json b = RunGame(args, dir_, "b");
     ASSERT_TRUE(a.is_object() && b.is_object());
-    for (const char* wall :
-         {"wallSeconds", "frameTimeMs", "logicMsPerFrame", "framesPerSecondAfterStartup"}) {
+    for (const char* wall : {"wallSeconds", "frameTimeMs", "logicMsPerFrame", "logicMsPerFrameAtTopSpeed",
+                             "framesPerSecondAfterStartup", "startupMs", "peakRssMb"}) {
         a.erase(wall);
         b.erase(wall);
     }

@@ -48,6 +48,49 @@ TEST_F(RidesFlowTest, ASpringJumpClearsTheTrainAndLandsAlive) {
     EXPECT_EQ(r["powerupsActive"], nlohmann::json::array()) << "the spring's timer is over";
 }
 
+TEST_F(RidesFlowTest, TheGliderHelmetPullsInCoinsFromBesideTheLane) {
+    // The same ride with the plain helmet and with the glider theme worn: only the glider arms the
+    // long magnet, whose reach takes the coins of the other lanes.
+    for (const bool glider : {false, true}) {
+        SCOPED_TRACE(glider ? "glider" : "plain");
+        SaveReturningPlayer(0, [glider](game::PlayerInfo& p) {
+            p.UnlockHelmet(game::HelmType::gliderhelm);
+            p.SetCurrentHelmet(game::HelmType::gliderhelm);
+            p.helmetUserData().SetThemeOwned(game::HelmType::gliderhelm,
+                                             game::ThemeIdentifier::gliderhelmKite, glider);
+            p.helmetUserData().SetThemeActive(game::HelmType::gliderhelm,
+                                              game::ThemeIdentifier::gliderhelmKite, glider);
+        });
+        const nlohmann::json r = Run("--seed 5 --seconds 6", "0.5 start\n1.8 key H\n");
+        ASSERT_TRUE(r.is_object());
+        EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
+        ASSERT_EQ(r["rides"].size(), 1u) << r["rides"].dump();
+        const bool listed = r["rides"][0]["ability"].dump().find("Glider") != std::string::npos;
+        EXPECT_EQ(listed, glider) << r["rides"].dump();
+        if (glider)
+            EXPECT_GT(r["longMagnet"]["pulled"].get<int>(), 0);
+        else
+            EXPECT_EQ(r["longMagnet"]["pulled"].get<int>(), 0);
+    }
+}
+
+TEST_F(RidesFlowTest, EachSpringJumpLaysItsBonusBoxWithOnePickupShown) {
+    SaveReturningPlayer(0);
+    // Steered by the bot, so the runner lives through both springs; whether it takes a box depends
+    // on the lane drawn for it.
+    const nlohmann::json r =
+        Run("--seed 3 --seconds 40 --god --bot", "10 powerup springJump\n25 powerup springJump\n");
+    ASSERT_TRUE(r.is_object());
+    EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
+    int laid = 0;
+    for (const auto& [name, n] : r["springBonus"]["laid"].items())
+        laid += n.get<int>();
+    EXPECT_EQ(laid, 2) << r["springBonus"].dump();
+    // A taken box pickup counts as that kind's pickup.
+    for (const auto& [name, n] : r["springBonus"]["taken"].items())
+        EXPECT_LE(n.get<int>(), r["springBonus"]["laid"][name].get<int>()) << name;
+}
+
 TEST_F(RidesFlowTest, WithoutARideTheSameTrainEndsTheRun) {
     SaveReturningPlayer(0);
     // Two taps too far apart are no helmet control.

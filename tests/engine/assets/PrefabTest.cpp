@@ -35,16 +35,16 @@ public:
     void Awake() override { awakeCount = count; }
 };
 
-const bool kRegistered = ComponentRegistry::Declare<Gadget>("TestGadget")
-                             .Field("count", &Gadget::count)
-                             .Field("speed", &Gadget::speed)
-                             .Field("armed", &Gadget::armed)
-                             .Field("label", &Gadget::label)
-                             .Field("offset", &Gadget::offset)
-                             .Field("mood", &Gadget::mood)
-                             .Field("steps", &Gadget::steps)
-                             .Field("target", &Gadget::target)
-                             .Field("partner", &Gadget::partner);
+const bool kPrefabTestRegistered = ComponentRegistry::Declare<Gadget>("TestGadget")
+                                       .Field("count", &Gadget::count)
+                                       .Field("speed", &Gadget::speed)
+                                       .Field("armed", &Gadget::armed)
+                                       .Field("label", &Gadget::label)
+                                       .Field("offset", &Gadget::offset)
+                                       .Field("mood", &Gadget::mood)
+                                       .Field("steps", &Gadget::steps)
+                                       .Field("target", &Gadget::target)
+                                       .Field("partner", &Gadget::partner);
 
 class PrefabTest : public testing_support::SceneFixture {
 protected:
@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(PrefabTest, FieldsOverrideDefaultsAndReferencesResolveRelativeToTheRoot) {
-    ASSERT_TRUE(kRegistered);
+    ASSERT_TRUE(kPrefabTestRegistered);
     Write("Prefabs/Pair.json", R"({
       "name": "Pair", "layer": "Hit", "position": [1, 2, 3], "rotation": [0, 90, 0],
       "children": [

@@ -44,6 +44,43 @@ TEST_F(LifecycleTest, HooksRunInOrderAndUpdatesFollowCreationOrder) {
                                                  "b.LateUpdate"}));
 }
 
+// Behaviours with only some hooks of their own: the scene stops visiting those with neither
+// Update nor LateUpdate, and the others keep their order and their hooks.
+class LateOnly : public Behaviour {
+public:
+    void LateUpdate() override { g_calls.push_back("late.LateUpdate"); }
+};
+class Quiet : public Behaviour {
+public:
+    void Start() override { g_calls.push_back("quiet.Start"); }
+    void OnEnable() override { g_calls.push_back("quiet.OnEnable"); }
+    void OnDestroy() override { g_calls.push_back("quiet.OnDestroy"); }
+};
+
+TEST_F(LifecycleTest, BehavioursWithoutFrameHooksLeaveTheLoopWithoutDisturbingTheOthers) {
+    Create("a")->AddComponent<Probe>("a");
+    GameObject* quiet = Create("quiet");
+    quiet->AddComponent<Quiet>();
+    Create("late")->AddComponent<LateOnly>();
+    Create("b")->AddComponent<Probe>("b");
+    Step(3);
+    g_calls.clear();
+    Step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Update", "b.Update", "a.LateUpdate", "late.LateUpdate",
+                                                 "b.LateUpdate"}));
+    // Out of the loop, it still hears its object switch on again and go, and a newcomer joins behind.
+    g_calls.clear();
+    quiet->SetActive(false);
+    quiet->SetActive(true);
+    Scene::Current().Destroy(quiet);
+    Create("c")->AddComponent<Probe>("c");
+    Step();
+    g_calls.clear();
+    Step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "a.LateUpdate",
+                                                 "late.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, ObjectCreatedDuringUpdateFirstUpdatesNextFrame) {
     auto* a = Create("a")->AddComponent<Probe>("a");
     Step();

@@ -56,7 +56,7 @@ PieceDef ParseOne(const char* text) {
     return defs.at(0);
 }
 
-struct Runner : game::TrackCharacterLink {
+struct PieceArtTestRunner : game::TrackCharacterLink {
     bool HasCharacterAndCamera() const override { return true; }
     float CharacterZ() const override { return z; }
     float CharacterY() const override { return 0; }
@@ -211,7 +211,7 @@ protected:
 TEST_F(PieceArtRenderTest, OnePieceCostsADrawPerStaticMaterialAndPerObstacleModel) {
     MakeCamera(0);
     game::Track* track = MakeTrack();
-    Runner runner;
+    PieceArtTestRunner runner;
     track->character = &runner;
     const PieceDef def = ParseOne(kPiece);
     auto built = PieceBuilder::Instantiate({def});
@@ -239,7 +239,7 @@ TEST_F(PieceArtRenderTest, LaidCourseThroughEveryEnvironmentDraws) {
     game::Track* track = MakeTrack();
     PieceBuilder::Instantiate(PieceBuilder::LoadCatalogue(errors));
     ASSERT_TRUE(errors.empty()) << errors.front();
-    Runner runner;
+    PieceArtTestRunner runner;
     track->character = &runner;
     track->Restart();
     track->LayTrackPieces(0);
@@ -325,7 +325,7 @@ TEST_F(PieceArtKindsTest, EveryObstacleKindDrawsAsOneModel) {
     };
     engine::Camera* cam = MakeCamera(0);
     game::Track* track = MakeTrack();
-    Runner runner;
+    PieceArtTestRunner runner;
     track->character = &runner;
     float z = 0.0f;
     for (const Kind& k : kinds) {

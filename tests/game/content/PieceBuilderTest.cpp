@@ -17,6 +17,7 @@
 #include "support/SceneFixture.h"
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -73,6 +74,35 @@ TEST(PieceBuilderParse, ReadsFieldsAndGridNearestRowFirst) {
     EXPECT_EQ(d.rowLines[7], 13); // the far end is written first
     EXPECT_EQ(defs[1].pieceType, PieceType::Jetpack);
     EXPECT_TRUE(defs[1].isNative);
+}
+
+// A stop in every laying of a piece would meet the runner every few hundred metres; none in an
+// environment would leave whole stretches without the tramcar.
+TEST(PieceCatalogueStops, EveryEnvironmentHasStraightsThatLayATramcarStopInSomeLayingsOnly) {
+    std::vector<std::string> errors;
+    const auto defs = PieceBuilder::LoadCatalogue(errors);
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    auto holds = [](const game::PieceGrid& g) {
+        for (const std::string& row : g.rows)
+            if (row.find('S') != std::string::npos) return true;
+        return false;
+    };
+    std::map<game::EnvType, int> withStops;
+    for (const PieceDef& d : defs) {
+        SCOPED_TRACE(d.name);
+        EXPECT_FALSE(holds(game::PieceGrid{d.rows, {}})) << "a stop in the base grid is laid every time";
+        for (const game::PieceGroup& g : d.groups) {
+            bool some = false, none = false;
+            for (const game::PieceOption& o : g.options)
+                (holds(o.grid) ? some : none) = true;
+            if (!some) continue;
+            EXPECT_TRUE(none && g.kind != game::PieceGroupKind::All)
+                << "every laying of the group has a stop";
+            if (d.pieceType == PieceType::ZStaight) ++withStops[d.envType];
+        }
+    }
+    for (game::EnvType env : {game::EnvType::Forest, game::EnvType::Rock, game::EnvType::Mine})
+        EXPECT_GE(withStops[env], 1) << engine::EnumName(env);
 }
 
 TEST(PieceBuilderParse, HintsBecomeTutorialPointsAcrossTheLanes) {

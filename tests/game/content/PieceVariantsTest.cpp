@@ -249,7 +249,7 @@ TEST_F(PieceVariantsScene, LayingKeepsOneOptionAndHoldFollowsTheBand) {
     EXPECT_EQ(seen.size(), 2u) << "both options come up in twenty layings";
 }
 
-struct Pace : game::TrackSpeedLink {
+struct PieceVariantsPace : game::TrackSpeedLink {
     float MinSpeed() const override { return 150; }
     float CurrentSpeed() const override { return 300; }
 };
@@ -269,7 +269,7 @@ TEST_F(PieceVariantsScene, AFallingBarrierHangsUntilTheRunnerComesThenLandsInIts
   end
 )");
     ASSERT_NE(piece, nullptr);
-    Pace pace;
+    PieceVariantsPace pace;
     track->speed = &pace;
     track->Restart();
     track->LayTrackPiecesAtOnce(0.0f);

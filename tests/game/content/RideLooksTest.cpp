@@ -26,3 +26,32 @@ TEST_F(RideLooksTest, EachRideShowsItsOwnModelOnTheRunnerAndTheHelmetSitsOnTheHe
 }
 
 } // namespace
+
+#include "engine/render/Renderer.h"
+#include "game/content/WaitingTramcar.h"
+
+namespace {
+
+TEST_F(RideLooksTest, TheWaitingCarIsTheRidesCarAndOutlivesTheSceneItWasMadeIn) {
+    game::WaitingTramcar car;
+    car.Hide(); // nothing made yet: nothing to hide
+    EXPECT_EQ(car.Model(), nullptr);
+    car.ShowAt({20.0f, 0.0f, 300.0f});
+    ASSERT_NE(car.Model(), nullptr);
+    EXPECT_TRUE(car.Model()->activeSelf());
+    EXPECT_EQ(car.Model()->transform().position(), engine::Vector3(20.0f, 0.0f, 300.0f) + car.offset);
+    auto* r = car.Model()->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->mesh, game::TramcarMesh());
+    car.Hide();
+    EXPECT_FALSE(car.Model()->activeSelf());
+
+    // The scene is torn down (a test, a reload): the next stop gets a car in the new scene.
+    testing_support::ResetWorld();
+    EXPECT_EQ(car.Model(), nullptr);
+    car.ShowAt({0.0f, 0.0f, 40.0f});
+    ASSERT_NE(car.Model(), nullptr);
+    EXPECT_TRUE(car.Model()->activeInHierarchy());
+}
+
+} // namespace

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 using game::UIScreenController;
 
 /// Records what the screens ask of the run.
-class FakeRun final : public game::UIRunControl {
+class UIScreenControllerFakeRun final : public game::UIRunControl {
 public:
     bool inGame = true;
     bool paused = false;
@@ -52,7 +52,7 @@ public:
 /// Options held in memory.
 class FakeOptions final : public game::IPlayerOptions {
 public:
-    bool sound = true, reducedShake = false, reducedFov = false, leftHanded = false;
+    bool sound = true, reducedShake = false, reducedFov = false, leftHanded = false, ghost = false;
     float music = 1.0f, effects = 1.0f;
     bool Get(game::PlayerSwitch o) const override { return const_cast<FakeOptions*>(this)->Ref(o); }
     void Set(game::PlayerSwitch o, bool on) override { Ref(o) = on; }
@@ -75,6 +75,8 @@ private:
             return reducedShake;
         case game::PlayerSwitch::reducedFovPulse:
             return reducedFov;
+        case game::PlayerSwitch::ghost:
+            return ghost;
         case game::PlayerSwitch::leftHanded:
             break;
         }
@@ -116,7 +118,7 @@ protected:
         engine::Input::InjectKey(engine::KeyCode::Escape, false);
         Step();
     }
-    FakeRun run;
+    UIScreenControllerFakeRun run;
     FakeOptions options;
     UIScreenController* controller = nullptr;
 

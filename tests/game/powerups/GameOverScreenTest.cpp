@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using game::CelebrationRewardOrigin;
 
-class FakeRun final : public game::UIRunControl {
+class GameOverScreenFakeRun final : public game::UIRunControl {
 public:
     bool inGame = false;
     int starts = 0;
@@ -76,7 +76,7 @@ protected:
         return q;
     }
 
-    FakeRun run;
+    GameOverScreenFakeRun run;
     testing_support::RecordingContracts::Tasks tasks;
     game::UIScreenController* controller = nullptr;
 

@@ -25,7 +25,7 @@ struct FakeMagnetRun final : game::MagnetRun {
 };
 
 /// Collects what the magnet hands over, like the character does.
-struct Collector final : game::IPickupCollector {
+struct LongMagnetCollector final : game::IPickupCollector {
     void NotifyPickup(game::IPickup& p) override {
         ++collected;
         p.NotifyPickup(particles);
@@ -72,7 +72,7 @@ protected:
     testing_support::RecordingTasks tasks;
     testing_support::RecordingContracts fake;
     FakeMagnetRun run;
-    Collector collector;
+    LongMagnetCollector collector;
     game::LongMagnet* magnet = nullptr;
 };
 

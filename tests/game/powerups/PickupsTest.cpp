@@ -5,6 +5,7 @@
 #include "game/powerups/CoinMagnetCollider.h"
 #include "game/powerups/PickupParticles.h"
 #include "game/powerups/PowerupAttachments.h"
+#include "game/powerups/SpringBonusBox.h"
 #include "game/powerups/Tramcar.h"
 #include "game/track/Coin.h"
 #include "support/RecordingContracts.h"
@@ -127,8 +128,17 @@ TEST_F(PickupsTest, TheCarWaitsAtAStopLaidWithNoRideRunning) {
     EXPECT_EQ(carModel.shownAt.size(), 2u);
     EXPECT_FLOAT_EQ(carModel.shownAt.back().z, 300.0f);
     fake.attachment[AttachmentKind::tramcar].active = true;
-    Laid<game::TramcarPickup>("StopB");
+    auto* later = Laid<game::TramcarPickup>("StopB");
     EXPECT_EQ(carModel.shownAt.size(), 2u); // riding: the car is under the runner
+    fake.attachment[AttachmentKind::tramcar].active = false;
+
+    // Passed by and recycled: the car goes with its stop, not with another one.
+    game::TrackObject::FindOrAdd(*later->gameObject())->Deactivate();
+    EXPECT_EQ(carModel.hides, 0);
+    EXPECT_TRUE(tramcar.IsWaiting());
+    game::TrackObject::FindOrAdd(*stop->gameObject())->Deactivate();
+    EXPECT_EQ(carModel.hides, 1);
+    EXPECT_FALSE(tramcar.IsWaiting());
 }
 
 TEST_F(PickupsTest, AChestScoresAsAPickupAndCounts) {
@@ -139,7 +149,7 @@ TEST_F(PickupsTest, AChestScoresAsAPickupAndCounts) {
 }
 
 /// Records what the magnet handed over; collects it like the character does.
-struct Collector final : game::IPickupCollector {
+struct PickupsCollector final : game::IPickupCollector {
     void NotifyPickup(game::IPickup& p) override {
         ++collected;
         p.NotifyPickup(particles);
@@ -154,7 +164,7 @@ TEST_F(PickupsTest, AMagnetPulledCoinFliesInAndIsCollectedOnce) {
     engine::GameObject* reach = Create("CoinMagnet");
     reach->AddComponent<engine::SphereCollider>()->SetIsTrigger(true);
     auto* field = reach->AddComponent<game::CoinMagnetCollider>();
-    Collector collector;
+    PickupsCollector collector;
     field->Connect(&magnet, &collector, &stats);
     magnet.pullSpeed = 100.0f;
     engine::Sequence running = magnet.Run();
@@ -205,4 +215,73 @@ TEST_F(PickupsTest, TheFirstLetterLaidShowsTheWordsNextLetter) {
     auto* letter = Laid<game::DailyLetterPickup>("Letter");
     // Nothing has been taken yet, and still the letter is there to be seen.
     EXPECT_EQ(letter->Letter(), u'K');
+}
+
+// ---- The spring jump's bonus box ----
+
+TEST(SpringBonusBoxWeights, AKindWithNoSpawnWeightIsNeverDrawn) {
+    const std::vector<game::SpringBonusBox::WeightEntry> weights = {
+        {"Magnet", PropType::coinmagnet}, {"Shield", PropType::shield}, {"Missing", PropType::flypack}};
+    const auto list = game::SpringBonusBox::BuildWeightedList(
+        weights, {"Shield", "Magnet"}, [](PropType t) { return t == PropType::coinmagnet ? 3 : 0; });
+    EXPECT_EQ(list, (std::vector<int>{1, 1, 1}));
+}
+
+TEST_F(PickupsTest, TheSpringBoxShowsOnlyTheDrawnPickupAndOnlyThatOneCanBeTaken) {
+    auto* box = Create("SpringBonusBox")->AddComponent<game::SpringBonusBox>();
+    box->bonusBoxTemplate = "Prefabs/SpringBonusBox";
+    box->weightList = {{"shield", PropType::shield}, {"magnetBooster", PropType::coinmagnet}};
+    // Only the shield has weight: every draw must show it.
+    box->probability = [](PropType t) { return t == PropType::shield ? 5 : 0; };
+    // The scene loads over frames: the look comes through the wiring, which is there before it.
+    int dressed = 0;
+    scene().FindObjectOfType<game::PickupWiring>(true)->contracts.dressPickups = [&](engine::GameObject&) {
+        ++dressed;
+    };
+    Step(); // Start makes the box
+    EXPECT_EQ(dressed, 1);
+    ASSERT_NE(box->box, nullptr);
+    EXPECT_FALSE(box->box->activeSelf());
+    EXPECT_EQ(box->box->transform().position(), engine::Vector3(0.0f, -200.0f, 0.0f));
+    ASSERT_EQ(box->list.size(), 7u) << "one real pickup per kind";
+
+    game::PowerupPickup* shield = nullptr;
+    for (game::PowerupPickup* p : box->list)
+        if (p->Type() == PropType::shield) shield = p;
+    ASSERT_NE(shield, nullptr);
+    for (int spring = 0; spring < 2; ++spring) {
+        box->Place({20.0f, 0.0f, 900.0f});
+        EXPECT_TRUE(box->box->activeSelf());
+        for (game::PowerupPickup* p : box->list) {
+            SCOPED_TRACE(p->gameObject()->name);
+            const bool chosen = p == shield;
+            EXPECT_EQ(p->gameObject()->activeInHierarchy(), chosen);
+            EXPECT_EQ(p->canPickup, chosen);
+            ASSERT_NE(p->pickupCollider, nullptr);
+            EXPECT_EQ(p->pickupCollider->isActiveAndEnabled(), chosen) << "an unchosen trigger is off";
+            p->NotifyPickup(particles);
+        }
+        EXPECT_EQ(stats.shieldPickups, spring + 1);
+        EXPECT_EQ(stats.coinMagnetsPickups + stats.chestPickups + stats.superShoesPickups, 0);
+        box->Clear();
+        EXPECT_FALSE(box->box->activeSelf());
+        for (game::PowerupPickup* p : box->list)
+            EXPECT_TRUE(p->gameObject()->activeSelf() && p->canPickup) << p->gameObject()->name;
+    }
+    EXPECT_EQ(box->laid["shield"], 2);
+    EXPECT_EQ(box->Taken()["shield"], 2);
+}
+
+TEST_F(PickupsTest, ARecycledPickupsTriggerIsOffUntilItIsLaidAgain) {
+    auto* magnet = Laid<game::CoinMagnetPickup>("Magnet");
+    auto* trigger = magnet->gameObject()->AddComponent<engine::SphereCollider>();
+    trigger->SetIsTrigger(true);
+    magnet->pickupCollider = trigger;
+    auto* track = game::TrackObject::FindOrAdd(*magnet->gameObject());
+    track->Deactivate();
+    EXPECT_FALSE(trigger->enabled());
+    magnet->NotifyPickup(particles);
+    EXPECT_EQ(fake.attachment.adds, 0);
+    track->Activate();
+    EXPECT_TRUE(trigger->enabled());
 }

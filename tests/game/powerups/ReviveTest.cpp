@@ -46,7 +46,7 @@ public:
     }
 };
 
-class FakeRun final : public game::UIRunControl {
+class ReviveFakeRun final : public game::UIRunControl {
 public:
     bool HasRunController() const override { return true; }
     bool IsInGame() const override { return true; }
@@ -86,7 +86,7 @@ protected:
     std::string Price(game::SaveMePopup& p) const { return p.saveMePrice ? p.saveMePrice->shownText() : "?"; }
 
     FakeReviveRun run;
-    FakeRun fakeRun;
+    ReviveFakeRun fakeRun;
     testing_support::RecordingContracts::Tasks tasks;
     game::Revive* revive = nullptr;
     game::UIScreenController* controller = nullptr;

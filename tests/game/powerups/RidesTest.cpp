@@ -22,7 +22,7 @@ using game::StopFlag;
 
 namespace {
 
-struct FakeRun final : game::RideRun {
+struct RidesFakeRun final : game::RideRun {
     void StopStumble() override { ++stumblesStopped; }
     bool IsCharacterInAir() const override { return inAir; }
     float CharacterZ() const override { return z; }
@@ -136,7 +136,7 @@ protected:
     testing_support::FakeStatsProfile profile;
     testing_support::RecordingTasks tasks;
     testing_support::FakeStatsRun statsRun;
-    FakeRun run;
+    RidesFakeRun run;
     FakeHelmets helmets;
     Magnet magnet;
     Sounds sounds;
@@ -390,6 +390,37 @@ TEST_F(RidesTest, TheTramcarTakesTheRunnerToTheCentreHoldsInputAndLetsGoAtTheEnd
     EXPECT_TRUE(run.canJump);
     EXPECT_EQ(run.jumps, 1); // off the car with a hop
     EXPECT_FALSE(run.looks[game::RideLook::tramcar]);
+    ASSERT_EQ(rideLog.rides.size(), 1u);
+    EXPECT_EQ(rideLog.rides[0].kind, "tramcar");
+    EXPECT_EQ(rideLog.rides[0].endedBy, "time");
+}
+
+TEST_F(RidesTest, TheTramcarRideIsLoggedWithHowItEnded) {
+    // A second stop ends the ride where the car arrives; the run's end and a flight cut it.
+    const struct {
+        const char* name;
+        StopFlag stop;
+        bool byRunEnd;
+        const char* endedBy;
+    } cases[] = {{"second stop", StopFlag::Stop, false, "time"},
+                 {"run end", StopFlag::Abort, true, "runEnd"},
+                 {"flight", StopFlag::Abort, false, "abort"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rideLog.rides.clear();
+        collection.Add(AttachmentKind::tramcar);
+        tramcar.stoppedByRunEnd = false;
+        Frame(0.25f, 2);
+        tramcar.stop = c.stop;
+        tramcar.stoppedByRunEnd = c.byRunEnd;
+        Frame();
+        EXPECT_FALSE(tramcar.IsActive());
+        ASSERT_EQ(rideLog.rides.size(), 1u);
+        EXPECT_EQ(rideLog.rides[0].kind, "tramcar");
+        EXPECT_EQ(rideLog.rides[0].endedBy, c.endedBy);
+        EXPECT_GE(rideLog.rides[0].endTime, 0.0f);
+        tramcar.stop = StopFlag::None;
+    }
 }
 
 TEST_F(RidesTest, AFlightEndsTheTramcarRideAtOnceWithAbort) {

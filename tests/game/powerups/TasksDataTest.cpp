@@ -10,7 +10,7 @@ namespace {
 
 using testing_support::DataDirFixture;
 
-std::string Task(const char* type, int goal) {
+std::string TaskText(const char* type, int goal) {
     return Json({{"type", type}, {"goal", goal}}).dump();
 }
 std::string Set(std::initializer_list<std::string> tasks) {
@@ -32,11 +32,12 @@ TEST_F(TasksDataTest, MissingFilesLogAndLeaveEmptyLists) {
 
 TEST_F(TasksDataTest, SetsAreNestedStringsAndBadSetsAreSkipped) {
     Json sets = Json::array({
-        Set({Task("EarnCoin", 500), Task("JumpSingleRun", 20), Task("TimeDeath", 10)}),
-        Set({Task("EarnCoin", 5), Task("Jump", 2)}),                      // only two tasks
-        Set({Task("EarnCoin", 5), Task("Teleport", 2), Task("Roll", 3)}), // not a task type
+        Set({TaskText("EarnCoin", 500), TaskText("JumpSingleRun", 20), TaskText("TimeDeath", 10)}),
+        Set({TaskText("EarnCoin", 5), TaskText("Jump", 2)}),                          // only two tasks
+        Set({TaskText("EarnCoin", 5), TaskText("Teleport", 2), TaskText("Roll", 3)}), // not a task type
         "not a list",
-        Set({Task("Score", 1000), Task("Roll", 3), Task("Jump", 4), Task("Jump", 9)}), // extra tasks ignored
+        Set({TaskText("Score", 1000), TaskText("Roll", 3), TaskText("Jump", 4),
+             TaskText("Jump", 9)}), // extra tasks ignored
     });
     data.Write("Text/Task/storylineTasks", sets.dump());
     const std::vector<TaskSet> story = TasksData::LoadTaskSets("storylineTasks");

@@ -37,7 +37,8 @@ TEST_F(CharacterStatsTest, ObstaclesCrashesAndStumblesMapToTheirCounters) {
     character->OnPassedObstacle.Invoke(O::JumpStone);
     character->OnPassedObstacle.Invoke(O::RollBarrier);
     character->OnPassedObstacle.Invoke(O::JumpBarrier);
-    character->OnJumpOverTrain.Invoke();
+    character->OnLanding.Invoke(nullptr);
+    character->OnJumpOverTrain.Invoke(); // a train only the landing's probe saw
     for (H h : {H::Piece, H::Stone, H::Train, H::Barrier, H::MovingTrain, H::FallCliff, H::None})
         character->OnCriticalHit.Invoke(h);
     character->OnStumble.Invoke(C::StumbleType::Normal, C::StumbleHorizontalHit::Center,
@@ -47,6 +48,21 @@ TEST_F(CharacterStatsTest, ObstaclesCrashesAndStumblesMapToTheirCounters) {
         (std::vector<std::string>{"jumpOverTrain", "jumpOverStone", "dodgeBarrier", "jumpBarrier",
                                   "jumpOverTrain", "crash Piece", "crash Stone", "crash Train",
                                   "crash Barrier", "crash MovingTrain", "crash FallCliff", "stumble bush"}));
+}
+
+TEST_F(CharacterStatsTest, OneJumpedTrainCountsOnceThoughBothItsTriggerAndTheLandingSeeIt) {
+    using O = C::ObstacleType;
+    // The pass trigger is left in the air; the landing's probe then reports the same train.
+    character->OnPassedObstacle.Invoke(O::JumpTrain);
+    character->OnJumpOverTrain.Invoke();
+    character->OnLanding.Invoke(nullptr);
+    EXPECT_EQ(fake.stats.moves, (std::vector<std::string>{"jumpOverTrain"}));
+    // The next jump is counted again, by whichever sees it.
+    character->OnJumpOverTrain.Invoke();
+    character->OnLanding.Invoke(nullptr);
+    character->OnPassedObstacle.Invoke(O::JumpTrain);
+    EXPECT_EQ(fake.stats.moves,
+              (std::vector<std::string>{"jumpOverTrain", "jumpOverTrain", "jumpOverTrain"}));
 }
 
 } // namespace

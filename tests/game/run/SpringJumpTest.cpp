@@ -2,14 +2,28 @@
 
 #include "game/run/SpringJump.h"
 
+#include "game/common/ISpringBonusBox.h"
 #include "tests/game/run/RunFixture.h"
+
+#include <set>
 
 namespace run_test {
 namespace {
 
+/// Records where the spring puts its box and when it clears it.
+class FakeBox final : public game::ISpringBonusBox {
+public:
+    const char* TypeName() const override { return "FakeBox"; }
+    void Place(const Vector3& p) override { placed.push_back(p); }
+    void Clear() override { ++clears; }
+    std::vector<Vector3> placed;
+    int clears = 0;
+};
+
 class SpringJumpTest : public RunFixture {
 protected:
     SpringJumpTest() {
+        box = Create("Box")->AddComponent<FakeBox>();
         spring = Create("SpringJump")->AddComponent<SpringJump>();
         game->springJump = spring;
     }
@@ -24,19 +38,12 @@ protected:
         return peak;
     }
     SpringJump* spring = nullptr;
+    FakeBox* box = nullptr;
 };
 
 TEST(SpringJumpRows, RowsAreLaidOnlyBetweenTheStartAndEndRows) {
     EXPECT_TRUE(SpringJump::RowIndices(5, 1, 1).empty());
     EXPECT_EQ(SpringJump::RowIndices(5, 1, 5), (std::vector<int>{2, 3, 4}));
-}
-
-TEST(SpringJumpBox, AKindWithNoSpawnWeightIsNeverDrawn) {
-    const std::vector<SpringJump::WeightEntry> weights = {
-        {"Magnet", PropType::coinmagnet}, {"Shield", PropType::shield}, {"Missing", PropType::flypack}};
-    const auto list = SpringJump::BuildWeightedList(
-        weights, {"Shield", "Magnet"}, [](PropType t) { return t == PropType::coinmagnet ? 3 : 0; });
-    EXPECT_EQ(list, (std::vector<int>{1, 1, 1}));
 }
 
 TEST_F(SpringJumpTest, TheArcCarriesTheRunnerHighAndLandsItRunning) {
@@ -59,6 +66,43 @@ TEST_F(SpringJumpTest, TheArcCarriesTheRunnerHighAndLandsItRunning) {
     EXPECT_NEAR(character->z - z0, spring->jumpDistance, 20.0f);
     EXPECT_EQ(fake.attachment.flightResumes, 1);
     EXPECT_FALSE(game->isDead);
+}
+
+TEST_F(SpringJumpTest, TheBonusBoxStandsInALanePastTheArcAndGoesOnceTheRunnerIsWellBeyond) {
+    StartRun();
+    HoldSpeed(200.0f);
+    std::set<float> lanes;
+    for (int n = 0; n < 12; ++n) {
+        const float z0 = character->z;
+        game->StartSpringJump();
+        Step(1); // the state's first step springs
+        ASSERT_EQ(box->placed.size(), static_cast<size_t>(n + 1));
+        const Vector3 at = box->placed.back();
+        const float endZ = at.z - 20.0f;
+        EXPECT_NEAR(endZ, z0 + spring->jumpDistance, 10.0f);
+        EXPECT_NEAR(at.y, spring->jumpCurve.Evaluate(1.0f) * spring->jumpHeight, 0.01f);
+        EXPECT_TRUE(at.x == -20.0f || at.x == 0.0f || at.x == 20.0f) << at.x;
+        lanes.insert(at.x);
+        // Landed and still short of end + 100: the box waits for the runner.
+        while (game->characterState() == spring)
+            Step(1);
+        EXPECT_EQ(box->clears, n);
+        while (character->z < endZ + 100.0f)
+            Step(1);
+        Step(1);
+        EXPECT_EQ(box->clears, n + 1);
+    }
+    EXPECT_EQ(lanes.size(), 3u) << "every lane is drawn";
+}
+
+TEST_F(SpringJumpTest, TheMenuClearsTheBox) {
+    StartRun();
+    game->StartSpringJump();
+    Step(1);
+    ASSERT_EQ(box->placed.size(), 1u);
+    game->StartTopMenu();
+    Step(2);
+    EXPECT_GE(box->clears, 1);
 }
 
 TEST_F(SpringJumpTest, ADownSwipeHalfwayEndsTheSpringWithARoll) {

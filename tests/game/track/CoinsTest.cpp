@@ -1,6 +1,7 @@
 // The coin pool and the coin layouts: lending and returning, the slow clean-up, spinning, top-level
 // lines, moving coins and the flight trail.
 
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
@@ -21,7 +22,7 @@ namespace {
 using game::Coin;
 using game::CoinPool;
 
-struct FakeRun : game::CoinRunLink {
+struct CoinsFakeRun : game::CoinRunLink {
     float z = 0, y = 0, speed = 150;
     engine::Event<float> speedChanged;
     float CharacterZ() const override { return z; }
@@ -60,7 +61,7 @@ protected:
     }
     size_t ObjectsUnderPool() const { return static_cast<size_t>(pool->transform().childCount()); }
 
-    FakeRun run;
+    CoinsFakeRun run;
     CoinPool* pool = nullptr;
     game::CoinLineManager* manager = nullptr;
 };
@@ -151,6 +152,8 @@ TEST_F(CoinsTest, SpinningStopsFiftyUnitsBehindTheRunner) {
     auto* spinner = spot->coin->GetComponent<game::PickupRotate>();
     ASSERT_EQ(pool->ActiveRotatingPickups().size(), 1u);
     run.z = 149;
+    // Spinning is for drawn frames: a stand-in for the renderer's step says frames are drawn.
+    engine::Engine::SetSystem(engine::FramePhase::Render, "render", [] {});
     Step(7);
     EXPECT_TRUE(spinner->enabled());
     // The clock's turn plus the wave's: 0.9 degrees per unit of z.

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct Pace : game::TrackSpeedLink {
+struct EvnetOrAnimationTriggerPace : game::TrackSpeedLink {
     float MinSpeed() const override { return 150; }
     float CurrentSpeed() const override { return 300; }
 };
@@ -70,7 +70,7 @@ protected:
         return go;
     }
 
-    Pace pace;
+    EvnetOrAnimationTriggerPace pace;
     engine::GameObject* setPiece = nullptr;
     game::EvnetOrAnimationTrigger* trigger = nullptr;
     engine::Animation* anim = nullptr;

@@ -14,7 +14,7 @@ using engine::Vector3;
 using game::MovingTrain;
 using game::MovingTrains;
 
-struct Runner final : game::TrackCharacterLink {
+struct MovingTrainTestRunner final : game::TrackCharacterLink {
     bool HasCharacterAndCamera() const override { return true; }
     float CharacterZ() const override { return z; }
     float CharacterY() const override { return 0.0f; }
@@ -59,7 +59,7 @@ protected:
         }
     }
 
-    Runner runner;
+    MovingTrainTestRunner runner;
     game::Track* track = nullptr;
 };
 
