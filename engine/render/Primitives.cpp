@@ -7,6 +7,14 @@ namespace engine {
 
 // ---- MeshBuilder ----
 
+void MeshBuilder::Reserve(size_t vertices, size_t indices) {
+    mesh_.positions.reserve(mesh_.positions.size() + vertices);
+    mesh_.normals.reserve(mesh_.normals.size() + vertices);
+    mesh_.uvs.reserve(mesh_.uvs.size() + vertices);
+    mesh_.colors.reserve(mesh_.colors.size() + vertices);
+    mesh_.indices.reserve(mesh_.indices.size() + indices);
+}
+
 uint32_t MeshBuilder::Vertex(const Vector3& p, const Vector3& n, const Vector2& uv) {
     mesh_.positions.push_back(p);
     mesh_.normals.push_back(n);
@@ -19,7 +27,9 @@ void MeshBuilder::Indices(uint32_t a, uint32_t b, uint32_t c, const Vector3& out
     const auto& p = mesh_.positions;
     const Vector3 n = glm::cross(p[b] - p[a], p[c] - p[a]);
     if (glm::dot(n, outward) < 0.0f) std::swap(b, c);
-    mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+    mesh_.indices.push_back(a);
+    mesh_.indices.push_back(b);
+    mesh_.indices.push_back(c);
 }
 
 void MeshBuilder::Triangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& outward,
@@ -33,7 +43,9 @@ void MeshBuilder::Triangle(const Vector3& a, const Vector3& b, const Vector3& c,
     uint32_t ib = Vertex(b, n, ub);
     uint32_t ic = Vertex(c, n, uc);
     if (flip) std::swap(ib, ic);
-    mesh_.indices.insert(mesh_.indices.end(), {ia, ib, ic});
+    mesh_.indices.push_back(ia);
+    mesh_.indices.push_back(ib);
+    mesh_.indices.push_back(ic);
 }
 
 void MeshBuilder::Quad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
@@ -59,6 +71,7 @@ void Face(MeshBuilder& b, const Vector3& c, const Vector3& n, const Vector3& u, 
 MeshPtr Box(const Vector3& s, const Color& color) {
     auto m = std::make_shared<Mesh>("Box");
     MeshBuilder b(*m, color);
+    b.Reserve(24, 36);
     const Vector3 h = s * 0.5f;
     Face(b, {0, 0, -h.z}, {0, 0, -1}, {0, 1, 0}, h.x, h.y);
     Face(b, {0, 0, h.z}, {0, 0, 1}, {0, 1, 0}, h.x, h.y);
@@ -72,6 +85,7 @@ MeshPtr Box(const Vector3& s, const Color& color) {
 MeshPtr Wedge(const Vector3& s, const Color& color) {
     auto m = std::make_shared<Mesh>("Wedge");
     MeshBuilder b(*m, color);
+    b.Reserve(18, 24);
     const Vector3 h = s * 0.5f;
     // Corners: bottom near/far, top edge at the far end only.
     const Vector3 bnl{-h.x, -h.y, -h.z}, bnr{h.x, -h.y, -h.z}, bfl{-h.x, -h.y, h.z}, bfr{h.x, -h.y, h.z};
@@ -90,6 +104,11 @@ MeshPtr Revolve(const char* name, float radius, float height, int segments, bool
     segments = std::max(segments, 3);
     auto m = std::make_shared<Mesh>(name);
     MeshBuilder b(*m, color);
+    const size_t n = static_cast<size_t>(segments);
+    if (cone)
+        b.Reserve(n * 6, n * 6);
+    else
+        b.Reserve(n * 10, n * 12);
     const float hy = height * 0.5f;
     const float slope = cone ? radius / height : 0.0f;
     for (int i = 0; i < segments; ++i) {
@@ -137,6 +156,8 @@ MeshPtr Sphere(float radius, int segments, int rings, const Color& color) {
     rings = std::max(rings, 2);
     auto m = std::make_shared<Mesh>("Sphere");
     MeshBuilder b(*m, color);
+    b.Reserve(static_cast<size_t>(rings + 1) * static_cast<size_t>(segments + 1),
+              static_cast<size_t>(rings) * static_cast<size_t>(segments) * 6);
     for (int r = 0; r <= rings; ++r) {
         const float v = static_cast<float>(r) / static_cast<float>(rings);
         const float phi = Mathf::PI * v; // 0 at the bottom pole
@@ -163,6 +184,7 @@ MeshPtr Sphere(float radius, int segments, int rings, const Color& color) {
 MeshPtr Quad(const Vector2& size, const Color& color) {
     auto m = std::make_shared<Mesh>("Quad");
     MeshBuilder b(*m, color);
+    b.Reserve(6, 6);
     const Vector2 h = size * 0.5f;
     b.Quad({-h.x, -h.y, 0}, {-h.x, h.y, 0}, {h.x, h.y, 0}, {h.x, -h.y, 0}, {0, 0, -1});
     return Finish(m);
@@ -171,6 +193,7 @@ MeshPtr Quad(const Vector2& size, const Color& color) {
 MeshPtr Plane(const Vector2& size, const Color& color) {
     auto m = std::make_shared<Mesh>("Plane");
     MeshBuilder b(*m, color);
+    b.Reserve(6, 6);
     const Vector2 h = size * 0.5f;
     b.Quad({-h.x, 0, -h.y}, {-h.x, 0, h.y}, {h.x, 0, h.y}, {h.x, 0, -h.y}, {0, 1, 0});
     return Finish(m);
@@ -183,51 +206,70 @@ MeshPtr MergeMeshes(const std::vector<MergePart>& parts, std::string name) {
     int slots = 0;
     for (const auto& p : parts)
         if (p.mesh) slots = std::max(slots, p.slot + 1);
-    // Sized up front: a track piece's merged mesh is built once and kept for the whole session,
-    // and vectors grown by doubling would carry up to twice the vertex data it needs.
-    size_t vertices = 0, indices = 0;
+    // Sized exactly up front and written in place: a track piece's merged mesh is built once and
+    // kept for the whole session, and start-up merges thousands of parts, so there is no growing,
+    // no per-slot staging list and no second copy of the indices.
+    size_t vertices = 0;
+    std::vector<uint32_t> slotStart(static_cast<size_t>(slots) + 1, 0);
     for (const auto& p : parts)
         if (p.mesh && p.slot >= 0) {
             vertices += p.mesh->positions.size();
-            indices += p.mesh->GetSubMesh(p.subMesh).indexCount;
+            slotStart[static_cast<size_t>(p.slot) + 1] += p.mesh->GetSubMesh(p.subMesh).indexCount / 3 * 3;
         }
-    out->positions.reserve(vertices);
-    out->normals.reserve(vertices);
-    out->uvs.reserve(vertices);
-    out->colors.reserve(vertices);
-    out->indices.reserve(indices);
-    std::vector<std::vector<uint32_t>> perSlot(static_cast<size_t>(slots));
+    for (size_t s = 1; s < slotStart.size(); ++s)
+        slotStart[s] += slotStart[s - 1];
+    out->positions.resize(vertices);
+    out->normals.resize(vertices);
+    out->uvs.resize(vertices);
+    out->colors.resize(vertices);
+    out->indices.resize(slotStart.back());
+    out->subMeshes.reserve(static_cast<size_t>(slots));
+    for (size_t s = 0; s + 1 < slotStart.size(); ++s)
+        out->subMeshes.push_back({slotStart[s], slotStart[s + 1] - slotStart[s]});
+    std::vector<uint32_t> slotFill(slotStart.begin(), slotStart.end() - 1);
+
+    Vector3* pos = out->positions.data();
+    Vector3* nrm = out->normals.data();
+    Vector2* uv = out->uvs.data();
+    Color* col = out->colors.data();
+    uint32_t base = 0;
     for (const auto& p : parts) {
         if (!p.mesh || p.slot < 0) continue;
         const Mesh& src = *p.mesh;
-        const uint32_t base = static_cast<uint32_t>(out->positions.size());
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(p.transform)));
         // A mirroring transform turns the winding inside out; swap two corners to keep fronts in front.
         const bool mirrored = glm::determinant(glm::mat3(p.transform)) < 0.0f;
-        for (size_t i = 0; i < src.positions.size(); ++i) {
-            out->positions.push_back(Vector3(p.transform * Vector4(src.positions[i], 1.0f)));
-            const Vector3 n = i < src.normals.size() ? src.normals[i] : Vector3(0, 1, 0);
-            const Vector3 tn = normalMat * n;
+        const size_t n = src.positions.size();
+        const size_t nn = std::min(n, src.normals.size()), nu = std::min(n, src.uvs.size()),
+                     nc = std::min(n, src.colors.size());
+        for (size_t i = 0; i < n; ++i)
+            pos[i] = Vector3(p.transform * Vector4(src.positions[i], 1.0f));
+        for (size_t i = 0; i < n; ++i) {
+            const Vector3 tn = normalMat * (i < nn ? src.normals[i] : Vector3(0, 1, 0));
             const float len = glm::length(tn);
-            out->normals.push_back(len > 0.0f ? tn / len : Vector3(0, 1, 0));
-            out->uvs.push_back(i < src.uvs.size() ? src.uvs[i] : Vector2(0.0f));
-            out->colors.push_back((i < src.colors.size() ? src.colors[i] : Colors::white) * p.tint);
+            nrm[i] = len > 0.0f ? tn / len : Vector3(0, 1, 0);
         }
+        std::copy_n(src.uvs.data(), nu, uv);
+        std::fill(uv + nu, uv + n, Vector2(0.0f));
+        for (size_t i = 0; i < nc; ++i)
+            col[i] = src.colors[i] * p.tint;
+        std::fill(col + nc, col + n, Colors::white * p.tint);
+        pos += n;
+        nrm += n;
+        uv += n;
+        col += n;
+
         const SubMesh sm = src.GetSubMesh(p.subMesh);
-        auto& dst = perSlot[static_cast<size_t>(p.slot)];
-        for (uint32_t k = 0; k + 2 < sm.indexCount; k += 3) {
-            const uint32_t a = src.indices[sm.indexStart + k], b = src.indices[sm.indexStart + k + 1],
-                           c = src.indices[sm.indexStart + k + 2];
-            if (mirrored)
-                dst.insert(dst.end(), {base + a, base + c, base + b});
-            else
-                dst.insert(dst.end(), {base + a, base + b, base + c});
+        uint32_t* dst = out->indices.data() + slotFill[static_cast<size_t>(p.slot)];
+        const uint32_t* from = src.indices.data() + sm.indexStart;
+        const uint32_t whole = sm.indexCount / 3 * 3;
+        for (uint32_t k = 0; k < whole; k += 3, dst += 3) {
+            dst[0] = base + from[k];
+            dst[1] = base + from[k + (mirrored ? 2 : 1)];
+            dst[2] = base + from[k + (mirrored ? 1 : 2)];
         }
-    }
-    for (const auto& list : perSlot) {
-        out->subMeshes.push_back(
-            {static_cast<uint32_t>(out->indices.size()), static_cast<uint32_t>(list.size())});
-        out->indices.insert(out->indices.end(), list.begin(), list.end());
+        slotFill[static_cast<size_t>(p.slot)] += whole;
+        base += static_cast<uint32_t>(n);
     }
     out->MarkChanged();
     return out;

@@ -48,6 +48,8 @@ public:
                   const Vector2& ua = {0, 0}, const Vector2& ub = {0, 1}, const Vector2& uc = {1, 1});
     /// Flat quad a-b-c-d around its rim; UVs (0,0) (0,1) (1,1) (1,0).
     void Quad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Vector3& outward);
+    /// Makes room for this many more vertices and indices, so a primitive grows its arrays once.
+    void Reserve(size_t vertices, size_t indices);
     /// Smooth vertex; returns its index.
     uint32_t Vertex(const Vector3& p, const Vector3& n, const Vector2& uv);
     /// Triangle of existing vertices, turned to face `outward`.

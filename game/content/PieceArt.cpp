@@ -4,7 +4,6 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Primitives.h"
-#include "engine/render/StaticBatching.h"
 #include "game/content/PieceBuilder.h"
 #include "game/powerups/Pickups.h"
 #include "game/track/Track.h"
@@ -124,16 +123,19 @@ Library& Lib() {
 void Scenery(Parts& p, EnvType env, float length, const std::string& seed, bool roofed) {
     Jitter j(seed);
     switch (env) {
-    case EnvType::Forest:
+    case EnvType::Forest: {
         p.Add(Primitives::Box({240.0f, 1.0f, length}, kColors.forestGround), {0.0f, -1.1f, length / 2});
+        // Trunks are all alike; only the crowns vary.
+        const MeshPtr trunk = Primitives::Cylinder(1.2f, 6.0f, 6, kColors.trunk);
         for (float side : {-1.0f, 1.0f})
             for (float z = j.Next(0.0f, 20.0f); z < length; z += j.Next(22.0f, 40.0f)) {
                 const float x = side * j.Next(36.0f, 70.0f), h = j.Next(14.0f, 24.0f);
-                p.Add(Primitives::Cylinder(1.2f, 6.0f, 6, kColors.trunk), {x, 2.4f, z});
+                p.Add(trunk, {x, 2.4f, z});
                 const Color crown = j.Next(0.0f, 1.0f) < 0.5f ? kColors.crown : kColors.crownLight;
                 p.Add(Primitives::Cone(j.Next(5.0f, 7.5f), h, 7, crown), {x, 5.0f + h / 2, z});
             }
         break;
+    }
     case EnvType::Rock:
         p.Add(Primitives::Box({240.0f, 1.0f, length}, kColors.rockGround), {0.0f, -1.1f, length / 2});
         for (float side : {-1.0f, 1.0f})
@@ -158,12 +160,12 @@ void Scenery(Parts& p, EnvType env, float length, const std::string& seed, bool 
             p.Add(Primitives::Box({80.0f, 2.0f, length}, Shade(kColors.mineWall, 0.7f)),
                   {0.0f, kRoof + 1.0f, length / 2});
         // Timber frames hold the roof; the camera looks through between them.
+        const MeshPtr post = Primitives::Box({2.5f, kRoof - 4.0f, 2.5f}, kColors.timber);
+        const MeshPtr beam = Primitives::Box({68.0f, 3.0f, 3.0f}, Shade(kColors.timber, 0.85f));
         for (float z = 10.0f; z < length; z += 50.0f) {
             for (float side : {-1.0f, 1.0f})
-                p.Add(Primitives::Box({2.5f, kRoof - 4.0f, 2.5f}, kColors.timber),
-                      {side * 32.5f, kRoof / 2 - 2.6f, z});
-            p.Add(Primitives::Box({68.0f, 3.0f, 3.0f}, Shade(kColors.timber, 0.85f)),
-                  {0.0f, kRoof - 4.5f, z});
+                p.Add(post, {side * 32.5f, kRoof / 2 - 2.6f, z});
+            p.Add(beam, {0.0f, kRoof - 4.5f, z});
         }
         break;
     }
@@ -624,33 +626,39 @@ engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef&
 
     const float length = def.zSize;
     Parts ground, rails, scenery;
+    // Every bed, sleeper and rail of a piece is the same model in another place: built once each.
+    const MeshPtr bed = Primitives::Box({kBedWidth, 1.0f, length}, kColors.bed);
+    const MeshPtr sleeper = Primitives::Plane({kRailGauge + 4.0f, 1.4f}, kColors.sleeper);
+    const MeshPtr rail = Primitives::Box({0.5f, 0.7f, length}, kColors.rail);
     for (float x : PieceBuilder::kLaneX) {
-        ground.Add(Primitives::Box({kBedWidth, 1.0f, length}, kColors.bed), {x, -0.5f, length / 2});
+        ground.Add(bed, {x, -0.5f, length / 2});
         for (float z = kSleeperSpacing / 2; z < length; z += kSleeperSpacing)
-            ground.Add(Primitives::Plane({kRailGauge + 4.0f, 1.4f}, kColors.sleeper), {x, 0.05f, z});
+            ground.Add(sleeper, {x, 0.05f, z});
         for (float side : {-1.0f, 1.0f})
-            rails.Add(Primitives::Box({0.5f, 0.7f, length}, kColors.rail),
-                      {x + side * kRailGauge / 2, 0.35f, length / 2});
+            rails.Add(rail, {x + side * kRailGauge / 2, 0.35f, length / 2});
     }
     const bool flight = def.pieceType == PieceType::Jetpack || def.pieceType == PieceType::JetpackLanding;
     Scenery(scenery, def.envType, length, def.name, !flight);
 
     // Merged in this order, the sub-meshes draw bottom layer first: while a piece is still on its
     // fading (blended) materials, the lane beds and rails are drawn over the land around them.
+    // Laid out as the static batcher would (a sub-mesh per layer), without making an object per
+    // layer only to take them apart again.
+    const MeshPtr layers[] = {scenery.Build("Scenery"), ground.Build("Ground"), rails.Build("Rails")};
     engine::GameObject* holder = piece.scene().CreateGameObject("Static", &piece.transform());
-    AddPart(*holder, "Scenery", scenery.Build("Scenery"), SceneryKind(def.envType));
-    AddPart(*holder, "Ground", ground.Build("Ground"), ArtKind::Ground);
-    AddPart(*holder, "Rails", rails.Build("Rails"), ArtKind::Rails);
-    engine::MeshRenderer* merged = engine::StaticBatching::Combine(holder);
-    // The parts live on in the merged mesh; their objects would only sit in the piece's lists.
-    std::vector<engine::GameObject*> parts;
-    for (engine::Transform* child : holder->transform().children())
-        if (child->gameObject()->name != "Combined") parts.push_back(child->gameObject());
-    for (engine::GameObject* go : parts)
-        piece.scene().DestroyImmediate(go);
+    engine::GameObject* combined = piece.scene().CreateGameObject("Combined", &holder->transform());
+    combined->SetLayer(holder->layer());
+    auto* merged = combined->AddComponent<engine::MeshRenderer>();
+    merged->mesh = engine::MergeMeshes({{layers[0].get(), Matrix4(1.0f), 0, 0},
+                                        {layers[1].get(), Matrix4(1.0f), 0, 1},
+                                        {layers[2].get(), Matrix4(1.0f), 0, 2}},
+                                       holder->name + " (combined)");
+    merged->SetSharedMaterials({PieceArt::MaterialFor(SceneryKind(def.envType)),
+                                PieceArt::MaterialFor(ArtKind::Ground),
+                                PieceArt::MaterialFor(ArtKind::Rails)});
     // Parked pieces wait 1000 below the course and are not drawn: every renderer is on only while
     // its piece is laid (the static model first, being nearest).
-    if (merged) merged->gameObject()->AddComponent<RendererActivator>();
+    merged->gameObject()->AddComponent<RendererActivator>();
     return merged;
 }
 

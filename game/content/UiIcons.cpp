@@ -95,12 +95,16 @@ engine::Image Render(const std::vector<Part>& parts, int n) {
     engine::Image img(n, n, engine::Colors::clear);
     const float px = 1.0f / static_cast<float>(n);
     auto coverage = [px](float d) { return std::clamp(0.5f - d / px, 0.0f, 1.0f); };
+    // Each part's distance is needed twice (the outline, then its own fill): measured once.
+    std::vector<float> dist(parts.size());
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const Vector2 p((static_cast<float>(x) + 0.5f) * px, (static_cast<float>(y) + 0.5f) * px);
             float all = 1e9f;
-            for (const Part& part : parts)
-                all = std::min(all, part.shape(p));
+            for (size_t i = 0; i < parts.size(); ++i) {
+                dist[i] = parts[i].shape(p);
+                all = std::min(all, dist[i]);
+            }
             // Straight (not premultiplied) alpha, "over" from the back.
             Color out(0.0f);
             auto over = [&out](const Color& c, float a) {
@@ -111,8 +115,8 @@ engine::Image Render(const std::vector<Part>& parts, int n) {
                             (c.z * a + out.z * keep) / oa, oa);
             };
             over(kOutlineColor, coverage(all - kOutline) * kOutlineColor.w);
-            for (const Part& part : parts)
-                over(part.color, coverage(part.shape(p)) * part.color.w);
+            for (size_t i = 0; i < parts.size(); ++i)
+                over(parts[i].color, coverage(dist[i]) * parts[i].color.w);
             img.SetPixel(x, y, out);
         }
     return img;

@@ -52,6 +52,45 @@ TEST(MeshTest, MergeKeepsWindingUnderMirrorsAndGroupsBySlot) {
     EXPECT_EQ(merged->vertexCount(), box->vertexCount() + cone->vertexCount());
 }
 
+// Bare meshes (no normals, UVs or colours), a skipped slot, parts to leave out and a stray index
+// past the last whole triangle: the merge must still line every index up with its own vertices.
+TEST(MeshTest, MergeFillsMissingDataAndLeavesGapsAndStraysOut) {
+    Mesh bare("Bare");
+    bare.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}};
+    bare.indices = {0, 1, 2, 3}; // the 4th index is no triangle
+    auto box = Primitives::Box({1, 1, 1}, Colors::red);
+    const Matrix4 up = glm::translate(Matrix4(1.0f), Vector3(0, 10, 0));
+    std::vector<MergePart> parts{
+        {box.get(), Matrix4(1.0f), 0, 2},
+        {nullptr, Matrix4(1.0f), 0, 5}, // no mesh: no slot either
+        {&bare, up, 0, 0, Colors::gray},
+        {box.get(), Matrix4(1.0f), 0, -1}, // left out
+        {box.get(), up, 0, 2},
+    };
+    MeshPtr m = MergeMeshes(parts);
+    ASSERT_TRUE(m->Validate());
+    ASSERT_EQ(m->subMeshCount(), 3);
+    EXPECT_EQ(m->GetSubMesh(0).indexCount, 3u);
+    EXPECT_EQ(m->GetSubMesh(1).indexCount, 0u);
+    EXPECT_EQ(m->GetSubMesh(2).indexStart, 3u);
+    EXPECT_EQ(m->GetSubMesh(2).indexCount, 2 * box->indices.size());
+    ASSERT_EQ(m->vertexCount(), 2 * box->vertexCount() + bare.positions.size());
+    // The bare triangle sits after the first box, moved up, facing up by default, tinted white * gray.
+    const size_t b = box->vertexCount();
+    EXPECT_EQ(m->indices[0], b);
+    EXPECT_EQ(m->positions[b + 2], Vector3(0, 11, 0));
+    EXPECT_EQ(m->normals[b], Vector3(0, 1, 0));
+    EXPECT_EQ(m->uvs[b], Vector2(0.0f));
+    EXPECT_EQ(m->colors[b], Colors::white * Colors::gray);
+    // Both boxes share slot 2, each pointing at its own copy of the vertices.
+    const size_t n = box->indices.size(), second = b + bare.positions.size();
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(m->indices[3 + i], box->indices[i]);
+        EXPECT_EQ(m->indices[3 + n + i], second + box->indices[i]);
+    }
+    EXPECT_EQ(m->positions.back(), box->positions.back() + Vector3(0, 10, 0));
+}
+
 TEST(MeshTest, ValidateReportsBrokenData) {
     LogCapture log;
     Mesh m("Broken");
