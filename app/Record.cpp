@@ -16,10 +16,10 @@
 #include "game/run/Game.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,7 +28,7 @@
 namespace app {
 namespace {
 
-struct Line {
+struct RecordedLine {
     double time = 0.0;
     std::string text;
 };
@@ -37,9 +37,10 @@ struct RecorderState {
     bool on = false;
     bool windowed = false;
     RecordingHeader header;
-    std::vector<Line> lines;
+    std::vector<RecordedLine> lines;
     /// Starts of the last few frames: a line is timed a frame or two before what it caused.
-    std::deque<double> frameStarts;
+    std::array<double, 4> frameStarts{}; ///< newest last; a ring kept in place, so no frame allocates
+    size_t framesSeen = 0;
     double lastFrameSeconds = -1.0;
     /// Fingers down, by id: whether the run read a swipe from it, and where it went down.
     struct Finger {
@@ -66,7 +67,7 @@ struct RecorderState {
     double runStartReal = 0.0;
 };
 
-std::function<void(const BestRun&)>& Listener() {
+std::function<void(const BestRun&)>& BestRunListener() {
     static std::function<void(const BestRun&)> l;
     return l;
 }
@@ -74,22 +75,23 @@ std::function<void(const BestRun&)>& Listener() {
 /// A finger that went this far without a swipe the run read is written as a swipe all the same.
 constexpr float kUnreadSwipePixels = 60.0f;
 
-RecorderState& R() {
+RecorderState& Recorder() {
     static RecorderState r;
     return r;
 }
 
 double FramesAgo(size_t n) {
-    const auto& f = R().frameStarts;
-    if (f.empty()) return 0.0;
-    return f[f.size() - 1 - std::min(n, f.size() - 1)];
+    const RecorderState& r = Recorder();
+    if (r.framesSeen == 0) return 0.0;
+    n = std::min({n, r.framesSeen - 1, r.frameStarts.size() - 1});
+    return r.frameStarts[r.frameStarts.size() - 1 - n];
 }
 
-void Add(double time, std::string text) {
-    R().lines.push_back({time, std::move(text)});
+void AddLine(double time, std::string text) {
+    Recorder().lines.push_back({time, std::move(text)});
 }
 
-std::string Pixels(float v) {
+std::string PixelText(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(std::max(0.0f, v)));
     return buf;
@@ -107,8 +109,8 @@ bool SteeredByKeyOrButton(const game::Game& g) {
     return false;
 }
 
-void OnSwipe(game::SwipeDir dir) {
-    RecorderState& r = R();
+void RecordSwipe(game::SwipeDir dir) {
+    RecorderState& r = Recorder();
     // The run takes at most one steering key or button a frame, before the touch: that one is
     // written down as the key or button itself.
     if (r.keySwipesThisFrame > 0 && r.swipesThisFrame++ == 0) return;
@@ -116,14 +118,14 @@ void OnSwipe(game::SwipeDir dir) {
     auto it = r.fingers.find(engine::Input::GetTouch(0).fingerId);
     if (it != r.fingers.end()) it->second.swiped = true;
     // A script swipe goes down the frame after its line and is read on its first move.
-    Add(FramesAgo(2), std::string("swipe ") + (dir == game::SwipeDir::Left    ? "left"
-                                               : dir == game::SwipeDir::Right ? "right"
-                                               : dir == game::SwipeDir::Up    ? "up"
-                                                                              : "down"));
+    AddLine(FramesAgo(2), std::string("swipe ") + (dir == game::SwipeDir::Left    ? "left"
+                                                   : dir == game::SwipeDir::Right ? "right"
+                                                   : dir == game::SwipeDir::Up    ? "up"
+                                                                                  : "down"));
 }
 
 void SamplePath() {
-    RecorderState& r = R();
+    RecorderState& r = Recorder();
     game::Game* g = r.game.Get();
     if (!r.inRun || !g || !g->character()) return;
     const float t = static_cast<float>(engine::Time::timeAsDouble() - r.runStart);
@@ -137,7 +139,7 @@ void SamplePath() {
 
 /// A run just banked a score above the profile's best: its session replaces the best run.
 void KeepBestRun(int64_t framesSoFar) {
-    RecorderState& r = R();
+    RecorderState& r = Recorder();
     BestRun run;
     run.score = r.lastBest;
     run.start = r.runStartReal;
@@ -149,12 +151,12 @@ void KeepBestRun(int64_t framesSoFar) {
     if (std::ifstream(BestRunPath()) && LoadBestRun(old) && old.score >= run.score) return;
     if (!engine::WriteFileAtomic(BestRunPath(), FormatBestRun(run)))
         engine::Log::Warning("The best run could not be kept in ", BestRunPath());
-    else if (Listener())
-        Listener()(run);
+    else if (BestRunListener())
+        BestRunListener()(run);
 }
 
 void WatchBest() {
-    RecorderState& r = R();
+    RecorderState& r = Recorder();
     if (!r.keepBestRun || !game::PlayerInfo::Exists()) return;
     const int best = game::PlayerInfo::Instance().highestScore();
     if (r.lastBest < 0) {
@@ -173,17 +175,18 @@ void WatchBest() {
 }
 
 void RecordStep() {
-    RecorderState& r = R();
+    RecorderState& r = Recorder();
     const double now = engine::Time::realtimeAsDouble();
     WatchBest();
-    r.frameStarts.push_back(now);
-    if (r.frameStarts.size() > 4) r.frameStarts.pop_front();
+    std::rotate(r.frameStarts.begin(), r.frameStarts.begin() + 1, r.frameStarts.end());
+    r.frameStarts.back() = now;
+    ++r.framesSeen;
     // The run controller comes with the main scene; follow whichever one is loaded.
     game::Game* g = game::Game::Instance();
     if (g != r.game.Get()) {
         r.game = engine::Handle<game::Game>(g);
         r.swipeLink =
-            g ? g->OnSwipe.Connect([](game::SwipeDir d) { OnSwipe(d); }) : engine::ScopedConnection{};
+            g ? g->OnSwipe.Connect([](game::SwipeDir d) { RecordSwipe(d); }) : engine::ScopedConnection{};
     }
     SamplePath();
     if (r.inRun && g && !g->IsInGame.Get()) r.inRun = false;
@@ -193,13 +196,13 @@ void RecordStep() {
     if (engine::Input::anyKeyDown())
         for (int k = 1; k < static_cast<int>(KeyCode::Count); ++k) {
             const auto key = static_cast<KeyCode>(k);
-            if (engine::Input::GetKeyDown(key)) Add(now, std::string("key ") + engine::EnumName(key));
+            if (engine::Input::GetKeyDown(key)) AddLine(now, std::string("key ") + engine::EnumName(key));
         }
     using engine::PadButton;
     for (int b = 1; b < static_cast<int>(PadButton::Count); ++b) {
         const auto button = static_cast<PadButton>(b);
         if (engine::Input::GetPadButtonDown(button))
-            Add(now, std::string("button ") + engine::EnumName(button));
+            AddLine(now, std::string("button ") + engine::EnumName(button));
     }
     const float height = static_cast<float>(engine::Screen::height());
     for (int i = 0; i < engine::Input::rawTouchCount(); ++i) {
@@ -215,12 +218,12 @@ void RecordStep() {
             if (it != r.fingers.end() && !it->second.swiped) {
                 const engine::Vector2 d = t.position - it->second.down;
                 if (std::max(std::fabs(d.x), std::fabs(d.y)) >= kUnreadSwipePixels)
-                    Add(it->second.lineTime, std::string("swipe ") + (std::fabs(d.x) >= std::fabs(d.y)
-                                                                          ? (d.x < 0 ? "left" : "right")
-                                                                          : (d.y < 0 ? "down" : "up")));
+                    AddLine(it->second.lineTime, std::string("swipe ") + (std::fabs(d.x) >= std::fabs(d.y)
+                                                                              ? (d.x < 0 ? "left" : "right")
+                                                                              : (d.y < 0 ? "down" : "up")));
                 else
-                    Add(FramesAgo(1),
-                        "tap " + Pixels(it->second.down.x) + " " + Pixels(height - it->second.down.y));
+                    AddLine(FramesAgo(1), "tap " + PixelText(it->second.down.x) + " " +
+                                              PixelText(height - it->second.down.y));
             }
             if (it != r.fingers.end()) r.fingers.erase(it);
         } else if (t.phase == engine::TouchPhase::Canceled) {
@@ -232,7 +235,7 @@ void RecordStep() {
 } // namespace
 
 void SessionRecorder::Start(RecordingHeader header, bool windowed) {
-    RecorderState& r = R();
+    RecorderState& r = Recorder();
     r = RecorderState{};
     r.on = true;
     r.windowed = windowed;
@@ -244,7 +247,7 @@ void SessionRecorder::Start(RecordingHeader header, bool windowed) {
     r.startSave = ReadSave();
     r.header.profile = SaveDigest(r.startSave);
     r.runStartLink = game::Game::OnGameStarted().Connect([] {
-        RecorderState& s = R();
+        RecorderState& s = Recorder();
         s.inRun = true;
         s.runStart = engine::Time::timeAsDouble();
         s.runStartReal = engine::Time::realtimeAsDouble();
@@ -254,45 +257,45 @@ void SessionRecorder::Start(RecordingHeader header, bool windowed) {
     engine::Engine::SetSystem(engine::FramePhase::PlatformEvents, "record", [] { RecordStep(); });
     ScriptPlayer::SetObserver([](const ScriptAction& a) {
         const double now = engine::Time::realtimeAsDouble();
-        if (a.kind == ScriptAction::Kind::Press) Add(now, "press " + a.name);
+        if (a.kind == ScriptAction::Kind::Press) AddLine(now, "press " + a.name);
         if (a.kind == ScriptAction::Kind::Powerup)
-            Add(now, std::string("powerup ") + engine::EnumName(a.powerup));
+            AddLine(now, std::string("powerup ") + engine::EnumName(a.powerup));
     });
 }
 
 void SessionRecorder::SetKeepBestRun(bool on) {
-    R().keepBestRun = on;
-    R().lastBest = -1;
+    Recorder().keepBestRun = on;
+    Recorder().lastBest = -1;
 }
 
 void SessionRecorder::SetBestRunListener(std::function<void(const BestRun&)> listener) {
-    Listener() = std::move(listener);
+    BestRunListener() = std::move(listener);
 }
 
 int64_t SessionRecorder::frames() {
-    return engine::Time::frameCount() - R().startFrame;
+    return engine::Time::frameCount() - Recorder().startFrame;
 }
 
 void SessionRecorder::NoteFrameSeconds(double seconds) {
-    RecorderState& r = R();
+    RecorderState& r = Recorder();
     if (!r.on || seconds == r.lastFrameSeconds) return;
     r.lastFrameSeconds = seconds;
-    Add(engine::Time::realtimeAsDouble(), "dt " + FormatScriptTime(seconds));
+    AddLine(engine::Time::realtimeAsDouble(), "dt " + FormatScriptTime(seconds));
 }
 
 bool SessionRecorder::recording() {
-    return R().on;
+    return Recorder().on;
 }
 
 std::string SessionRecorder::Text(int64_t frames) {
-    RecorderState& r = R();
+    RecorderState& r = Recorder();
     RecordingHeader h = r.header;
     h.frames = frames;
-    std::vector<Line> lines = r.lines;
+    std::vector<RecordedLine> lines = r.lines;
     std::stable_sort(lines.begin(), lines.end(),
-                     [](const Line& a, const Line& b) { return a.time < b.time; });
+                     [](const RecordedLine& a, const RecordedLine& b) { return a.time < b.time; });
     std::string out = FormatRecordingHeader(h) + "\n";
-    for (const Line& l : lines)
+    for (const RecordedLine& l : lines)
         out += FormatScriptTime(l.time) + " " + l.text + "\n";
     return out;
 }
@@ -300,7 +303,7 @@ std::string SessionRecorder::Text(int64_t frames) {
 void SessionRecorder::Stop() {
     engine::Engine::RemoveSystem("record");
     ScriptPlayer::SetObserver({});
-    R() = RecorderState{};
+    Recorder() = RecorderState{};
 }
 
 bool SessionRecorder::Finish(const std::string& path, std::string& error) {

@@ -106,7 +106,7 @@ void Carry(const ScriptAction& a) {
     engine::Log::Info("script line ", a.line, ": ", a.text);
 }
 
-void Step() {
+void StepScript() {
     PlayerState& p = P();
     // Keys pressed last frame are let go now, so each press is one key-down.
     for (engine::KeyCode k : p.keysToRelease)
@@ -146,7 +146,8 @@ void ScriptPlayer::Install(std::vector<ScriptAction> actions, ScriptHooks hooks)
     // Ahead of the step that reads the input (the window's, or the headless one), so what it
     // injects is read in the same frame.
     const char* input = engine::Engine::HasSystem("platform.events") ? "platform.events" : "input";
-    engine::Engine::SetSystemBefore(engine::FramePhase::PlatformEvents, "script", input, [] { Step(); });
+    engine::Engine::SetSystemBefore(engine::FramePhase::PlatformEvents, "script", input,
+                                    [] { StepScript(); });
 }
 
 void ScriptPlayer::Uninstall() {

@@ -5,8 +5,9 @@
 # reproducer in BUILD_DIR/fuzz-artifacts and the log in BUILD_DIR/fuzz-<target>.log.
 #
 # Corpora live under BUILD_DIR/fuzz-corpus/<target>, seeded from the shipped data and the small
-# minimised corpora in fuzz/corpus. With FUZZ_MERGE=1 the grown corpora are merged back into
-# fuzz/corpus (-merge=1 keeps only inputs that add coverage).
+# minimised corpora in fuzz/corpus. With FUZZ_MERGE=1 the grown corpora's inputs under
+# FUZZ_KEEP_BYTES (default 4096) are merged back into fuzz/corpus (-merge=1 keeps only those that
+# add coverage).
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 seconds="${2:-60}"
@@ -65,18 +66,20 @@ run_one() { # target path
 }
 export -f run_one
 export build corpus artifacts
-export limit_args="${limit[*]}"
 targets=()
 for target in "$build"/fuzz/Fuzz*; do
   [ -x "$target" ] && targets+=("$target")
 done
 echo "fuzz: ${#targets[@]} targets, ${jobs} at a time, ${runs:+$runs executions}${runs:-${seconds}s} each"
 failed=0
-# xargs runs each in its own shell, so the limit goes through the environment.
-printf '%s\n' "${targets[@]}" |
-  LIMIT="${limit[*]}" xargs -P "$jobs" -I{} bash -c 'limit=($LIMIT); run_one "$1"' _ {} || failed=1
+# xargs runs each in its own shell, so the limit goes through the environment. FUZZ_MERGE_ONLY=1
+# keeps the corpora of an earlier run without running again.
+if [ "${FUZZ_MERGE_ONLY:-0}" != 1 ]; then
+  printf '%s\n' "${targets[@]}" |
+    LIMIT="${limit[*]}" xargs -P "$jobs" -I{} bash -c 'limit=($LIMIT); run_one "$1"' _ {} || failed=1
+fi
 
-if [ "${FUZZ_MERGE:-0}" = 1 ]; then
+if [ "${FUZZ_MERGE:-0}" = 1 ] || [ "${FUZZ_MERGE_ONLY:-0}" = 1 ]; then
   # The kept corpus starts from the repository's own inputs and the seeds; -merge=1 adds only the
   # grown inputs that reach something they do not. Seeds made from data/ are made again each run,
   # so they are not kept twice.
@@ -92,12 +95,19 @@ if [ "${FUZZ_MERGE:-0}" = 1 ]; then
       base="$(basename "$f")"
       [[ "$base" =~ ^[0-9a-f]{40}$ || -e "$fresh/$base" ]] || { cp "$f" "$seeds/"; cp "$f" "$fresh/"; }
     done
-    "$target" -merge=1 -max_len=65536 "$fresh" "$corpus/$name" > "$build/fuzz-merge-$name.log" 2>&1
+    # Only small inputs are offered, so the repository's corpora stay small: a mutated copy of a
+    # 30 KB table adds little that a short one does not reach.
+    small="$build/fuzz-merge/$name.small"
+    rm -rf "$small"
+    mkdir -p "$small"
+    find "$corpus/$name" -maxdepth 1 -type f -size -"${FUZZ_KEEP_BYTES:-4096}"c -exec cp {} "$small/" \;
+    # Edges only (-use_counters=0): counting how often each edge runs keeps ten times the inputs.
+    "$target" -merge=1 -use_counters=0 -max_len=65536 "$fresh" "$small" > "$build/fuzz-merge-$name.log" 2>&1
     for f in "$seeds"/*; do [ -e "$f" ] && rm -f "$fresh/$(basename "$f")"; done
     mkdir -p "$root/fuzz/corpus/$name"
     cp -f "$fresh"/* "$root/fuzz/corpus/$name/" 2>/dev/null || true
     echo "fuzz: fuzz/corpus/$name holds $(ls "$root/fuzz/corpus/$name" | wc -l) inputs," \
-      "$(du -sk "$root/fuzz/corpus/$name" | cut -f1) KB"
+      "$(($(cat "$root/fuzz/corpus/$name"/* | wc -c) / 1024)) KB"
   done
 fi
 exit "$failed"

@@ -227,9 +227,10 @@ void CharacterRendering::LateUpdate() {
 }
 
 namespace {
-const bool kRegistered = engine::ComponentRegistry::Declare<CharacterRendering>("CharacterRendering")
-                             .Field("dizzyTime", &CharacterRendering::dizzyTime)
-                             .Field("dizzySpin", &CharacterRendering::dizzySpin);
+const bool kCharacterRenderingRegistered =
+    engine::ComponentRegistry::Declare<CharacterRendering>("CharacterRendering")
+        .Field("dizzyTime", &CharacterRendering::dizzyTime)
+        .Field("dizzySpin", &CharacterRendering::dizzySpin);
 }
 
 } // namespace game

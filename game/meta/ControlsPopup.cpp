@@ -258,7 +258,7 @@ std::string ControlsPopup::ButtonLabel(PadButton b) {
 }
 
 namespace {
-const bool kRegistered = [] {
+const bool kControlsPopupRegistered = [] {
     engine::ComponentRegistry::Declare<ControlsPopup>("ControlsPopup");
     return true;
 }();

@@ -20,7 +20,7 @@ namespace game {
 namespace {
 constexpr const char* kScreens = "UI/Screens/";
 constexpr const char* kPopups = "UI/Popups/";
-constexpr const char* kCelebration = "CelebrationPopup";
+constexpr const char* kCelebrationPopup = "CelebrationPopup";
 constexpr const char* kGameover = "GameoverUI";
 // Roots draw in depth order: the shared background, then screens, then popups, each popup above
 // the one it covers.
@@ -363,11 +363,11 @@ void UIScreenController::RequeueDelayedPopups() {
 
 void UIScreenController::QueueChest() {
     // Once queued it shows every waiting reward; a second one would celebrate nothing.
-    if (IsPopupAlreadyQueued(kCelebration)) return;
+    if (IsPopupAlreadyQueued(kCelebrationPopup)) return;
     if (_popupQueue.empty())
-        _PushPopup(kCelebration);
+        _PushPopup(kCelebrationPopup);
     else
-        _QueuePopup(kCelebration);
+        _QueuePopup(kCelebrationPopup);
 }
 
 void UIScreenController::ShowNotEnoughCurrency(bool keys, int missing) {
@@ -415,7 +415,7 @@ void UIScreenController::EnableBackButton(const std::string& name, bool enable) 
 
 void UIScreenController::Update() {
     if (!Options().Bindings().BackPressed()) return;
-    if (GetCurrentPopupName() == kCelebration) return;
+    if (GetCurrentPopupName() == kCelebrationPopup) return;
     UIBaseScreen* owner = nullptr;
     if (!_popupQueue.empty())
         owner = GetScreenFromCache(_popupQueue.front());

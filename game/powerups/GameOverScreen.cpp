@@ -18,7 +18,7 @@
 
 namespace game {
 namespace {
-constexpr const char* kCelebrationPopupName = "CelebrationPopup";
+constexpr const char* kGameOverCelebration = "CelebrationPopup";
 }
 
 float GameOverScreen::CountUpSeconds(int coins) {
@@ -70,7 +70,7 @@ void GameOverScreen::Init() {
     if (tapCatcher) tapCatcher->onClick.Add([this] { StopCoinsCountUp(); });
     if (controller())
         popupLink_ = controller()->OnPopupClosed.Connect([this](const std::string& name) {
-            if (name == kCelebrationPopupName && controller()->GetTopScreenName() == screenName())
+            if (name == kGameOverCelebration && controller()->GetTopScreenName() == screenName())
                 SetupAfterChest();
         });
 }
@@ -129,7 +129,7 @@ void GameOverScreen::Show() {
     // The run is over and counted: on disk now, so a kill during what follows loses nothing of it.
     p.SaveIfDirty();
     UIScreenController* c = controller();
-    if (RewardManager::rewardsToUnlockCount() > 0 && c && c->IsKnown(kCelebrationPopupName)) {
+    if (RewardManager::rewardsToUnlockCount() > 0 && c && c->IsKnown(kGameOverCelebration)) {
         // Everything the run won is shown, one after another, not just the last reward queued.
         RewardManager::canShowMultipleQueuedCelebrations = true;
         c->QueueChest(); // the count-up follows when it closes

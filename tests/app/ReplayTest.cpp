@@ -26,10 +26,10 @@ std::string ReadAll(const fs::path& p) {
     return s.str();
 }
 
-/// The report without what depends on the machine's speed.
+/// The report without what depends on the machine (its speed and its memory).
 nlohmann::json WithoutWallClock(nlohmann::json r) {
     for (const char* k : {"wallSeconds", "framesPerSecondAfterStartup", "frameTimeMs", "logicMsPerFrame",
-                          "startupMs", "peakRssMb"})
+                          "logicMsPerFrameAtTopSpeed", "startupMs", "peakRssMb"})
         r.erase(k);
     return r;
 }

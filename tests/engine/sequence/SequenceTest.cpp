@@ -180,17 +180,28 @@ TEST_F(SequenceTest, TweenCallsBelowOneEveryFrameThenExactlyOneOnce) {
 namespace {
 TEST(SequenceFramePoolTest, EndedSequencesLendTheirFramesToTheNextOnes) {
     auto once = []() -> engine::Sequence { co_await engine::NextFrame(); };
-    { auto warm = once(); }
-    const std::size_t before = engine::SequenceFramePool::heapBlocks();
+    // Earlier tests in this process may have left frames in the pool: hold sequences alive until
+    // the pool has to grow, so it is known to be empty for this frame size.
+    std::vector<engine::Sequence> alive;
+    alive.reserve(4096);
+    const std::size_t start = engine::SequenceFramePool::heapBlocks();
+    while (engine::SequenceFramePool::heapBlocks() == start && alive.size() < 4000)
+        alive.push_back(once());
+    const std::size_t full = engine::SequenceFramePool::heapBlocks();
+    ASSERT_EQ(full, start + 1);
+    alive.push_back(once());
+    EXPECT_EQ(engine::SequenceFramePool::heapBlocks(), full + 1) << "an empty pool grows by one block";
+    const std::size_t held = alive.size();
+    alive.clear();
     for (int i = 0; i < 100; ++i) {
         engine::Sequence s = once();
         while (s.Step()) {
         }
     }
-    EXPECT_EQ(engine::SequenceFramePool::heapBlocks(), before);
-    // Two alive at once need a second block, and only one.
-    auto a = once();
-    auto b = once();
-    EXPECT_EQ(engine::SequenceFramePool::heapBlocks(), before + 1);
+    EXPECT_EQ(engine::SequenceFramePool::heapBlocks(), full + 1);
+    for (std::size_t i = 0; i < held; ++i)
+        alive.push_back(once());
+    EXPECT_EQ(engine::SequenceFramePool::heapBlocks(), full + 1)
+        << "as many alive again reuse the same blocks";
 }
 } // namespace

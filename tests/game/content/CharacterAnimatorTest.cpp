@@ -19,7 +19,7 @@ using game::CharacterAnimator;
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+constexpr double kAnimDt = 1.0 / 60.0;
 
 class CharacterAnimatorTest : public testing_support::SceneFixture {
 protected:
@@ -35,15 +35,15 @@ protected:
         animator->set.stumble = {"stumble"};
         character->IsGrounded = true;
         animator->BackToRunning();
-        Step(3, kDt);
+        Step(3, kAnimDt);
     }
     // Seconds until `clip` is at full weight, stepping frame by frame (the fade's length to
     // within a frame), or -1 when it never gets there within `limit` seconds.
     double FadeIn(const std::string& clip, double limit = 1.0) {
-        for (int i = 1; i * kDt <= limit; ++i) {
-            Step(1, kDt);
+        for (int i = 1; i * kAnimDt <= limit; ++i) {
+            Step(1, kAnimDt);
             const AnimationState* s = anim->State(clip);
-            if (s && s->enabled && s->weight >= 0.999f) return (i - 1) * kDt;
+            if (s && s->enabled && s->weight >= 0.999f) return (i - 1) * kAnimDt;
         }
         return -1.0;
     }
@@ -52,11 +52,11 @@ protected:
         const AnimationState* s = anim->State(clip);
         int i = 0;
         // Still fading out from before: wait until it stopped, then until the queue starts it.
-        for (; i * kDt <= limit && s->enabled; ++i)
-            Step(1, kDt);
-        for (; i * kDt <= limit && !s->enabled; ++i)
-            Step(1, kDt);
-        return FadeIn(clip, limit) + kDt;
+        for (; i * kAnimDt <= limit && s->enabled; ++i)
+            Step(1, kAnimDt);
+        for (; i * kAnimDt <= limit && !s->enabled; ++i)
+            Step(1, kAnimDt);
+        return FadeIn(clip, limit) + kAnimDt;
     }
     Character* character = nullptr;
     Animation* anim = nullptr;
@@ -68,22 +68,22 @@ TEST_F(CharacterAnimatorTest, JumpHangtimeAndLandingPlayTheirClipsWithTheirFades
     EXPECT_TRUE(anim->IsPlaying("run"));
     character->OnJump.Invoke();
     EXPECT_EQ(animator->currentClip(), "jump");
-    EXPECT_NEAR(FadeIn("jump"), 0.15, kDt * 1.5);
+    EXPECT_NEAR(FadeIn("jump"), 0.15, kAnimDt * 1.5);
     EXPECT_EQ(anim->queuedCount(), 0u) << "a jump queues nothing";
 
     character->OnHangtime.Invoke();
-    EXPECT_NEAR(FadeIn("hangtime"), 0.3, kDt * 1.5);
+    EXPECT_NEAR(FadeIn("hangtime"), 0.3, kAnimDt * 1.5);
     EXPECT_FALSE(anim->IsPlaying("jump")) << "faded-out clips stop";
 
     character->OnLanding.Invoke(nullptr);
     EXPECT_EQ(animator->currentClip(), "land");
     EXPECT_EQ(anim->queuedCount(), 1u) << "run is queued behind the landing";
-    EXPECT_NEAR(FadeIn("land"), 0.05, kDt * 1.5);
+    EXPECT_NEAR(FadeIn("land"), 0.05, kAnimDt * 1.5);
     // Once the landing has played, the run fades back in over 0.1 s.
     const double landLeft = anim->State("land")->length() - anim->State("land")->time;
-    StepSeconds(landLeft, kDt);
+    StepSeconds(landLeft, kAnimDt);
     EXPECT_TRUE(anim->IsPlaying("run"));
-    EXPECT_NEAR(FadeIn("run"), 0.1, kDt * 1.5);
+    EXPECT_NEAR(FadeIn("run"), 0.1, kAnimDt * 1.5);
 }
 
 TEST_F(CharacterAnimatorTest, NothingInterruptsARollButAJumpAndTheRollEndsWithItsClip) {
@@ -97,50 +97,50 @@ TEST_F(CharacterAnimatorTest, NothingInterruptsARollButAJumpAndTheRollEndsWithIt
     character->OnHangtime.Invoke();
     character->OnLanding.Invoke(nullptr);
     EXPECT_EQ(animator->currentClip(), "roll") << "hangtime and landing wait while rolling";
-    EXPECT_NEAR(FadeIn("roll"), 0.1, kDt * 1.5);
+    EXPECT_NEAR(FadeIn("roll"), 0.1, kAnimDt * 1.5);
 
     while (character->isRolling && Time::time() - start < 3.0)
-        Step(1, kDt);
+        Step(1, kAnimDt);
     EXPECT_FALSE(character->isRolling);
-    EXPECT_NEAR(Time::time() - start, animator->rollDuration(), kDt * 2.5)
+    EXPECT_NEAR(Time::time() - start, animator->rollDuration(), kAnimDt * 2.5)
         << "the roll lasts as long as its clip";
     EXPECT_TRUE(anim->IsPlaying("run"));
 
     character->isRolling = true;
     character->OnRoll.Invoke();
-    EXPECT_NEAR(QueuedFadeIn("run"), 0.1, kDt * 1.5) << "the run fades back in behind the roll";
+    EXPECT_NEAR(QueuedFadeIn("run"), 0.1, kAnimDt * 1.5) << "the run fades back in behind the roll";
 }
 
 TEST_F(CharacterAnimatorTest, ARollRightAfterAnotherLastsItsFullLength) {
     character->isRolling = true;
     character->OnRoll.Invoke();
     while (character->isRolling)
-        Step(1, kDt);
+        Step(1, kAnimDt);
     ASSERT_TRUE(anim->IsPlaying("roll")) << "the first roll's clip is still fading out";
     character->isRolling = true;
     character->OnRoll.Invoke();
     const double start = Time::time();
     while (character->isRolling && Time::time() - start < 3.0)
-        Step(1, kDt);
-    EXPECT_NEAR(Time::time() - start, animator->rollDuration(), kDt * 2.5);
+        Step(1, kAnimDt);
+    EXPECT_NEAR(Time::time() - start, animator->rollDuration(), kAnimDt * 2.5);
 }
 
 TEST_F(CharacterAnimatorTest, ARollCutShortByAnotherClipEndsTheRollAtOnce) {
     character->isRolling = true;
     character->OnRoll.Invoke();
-    Step(5, kDt);
+    Step(5, kAnimDt);
     character->OnJump.Invoke();
     // The roll clip fades out and stops after the jump's 0.15 s fade, long before its end.
-    StepSeconds(0.25, kDt);
+    StepSeconds(0.25, kAnimDt);
     EXPECT_FALSE(character->isRolling);
 }
 
 TEST_F(CharacterAnimatorTest, LaneChangesDodgeOnlyOnTheGround) {
     character->OnChangeTrack.Invoke(Character::OnChangeTrackDirection::Left);
     EXPECT_EQ(animator->currentClip(), "dodgeLeft");
-    EXPECT_LE(FadeIn("dodgeLeft"), 0.02 + kDt);
+    EXPECT_LE(FadeIn("dodgeLeft"), 0.02 + kAnimDt);
     EXPECT_EQ(anim->queuedCount(), 1u);
-    EXPECT_NEAR(QueuedFadeIn("run"), 0.4, kDt * 1.5);
+    EXPECT_NEAR(QueuedFadeIn("run"), 0.4, kAnimDt * 1.5);
 
     character->IsGrounded = false;
     character->OnChangeTrack.Invoke(Character::OnChangeTrackDirection::Right);
@@ -179,13 +179,13 @@ TEST_F(CharacterAnimatorTest, StumblesPickTheirClipByKindSideAndHeight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip + std::string(" from ") + c.collider);
         animator->BackToRunning();
-        Step(2, kDt);
+        Step(2, kAnimDt);
         character->isStumbling = c.alreadyStumbling;
         character->OnStumble.Invoke(c.type, c.h, c.v, c.collider);
         EXPECT_EQ(animator->currentClip(), c.clip);
         EXPECT_EQ(anim->queuedCount(), c.backToRun ? 1u : 0u);
         if (c.fade >= 0) {
-            EXPECT_NEAR(FadeIn(c.clip), c.fade, kDt * 1.5);
+            EXPECT_NEAR(FadeIn(c.clip), c.fade, kAnimDt * 1.5);
         }
     }
 }
@@ -193,11 +193,11 @@ TEST_F(CharacterAnimatorTest, StumblesPickTheirClipByKindSideAndHeight) {
 TEST_F(CharacterAnimatorTest, DeathsHoldTheirLastPose) {
     character->OnHitByTrain.Invoke();
     EXPECT_EQ(animator->currentClip(), "hitMoving");
-    StepSeconds(3.0, kDt);
+    StepSeconds(3.0, kAnimDt);
     EXPECT_TRUE(anim->IsPlaying("hitMoving"));
     character->OnFallIntoCliff.Invoke();
     EXPECT_EQ(animator->currentClip(), "fall");
-    EXPECT_NEAR(FadeIn("fall"), 0.2, kDt * 1.5);
+    EXPECT_NEAR(FadeIn("fall"), 0.2, kAnimDt * 1.5);
 }
 
 TEST_F(CharacterAnimatorTest, APartKnockedOffAtDeathIsBackForTheMenuAndTheNextRun) {
@@ -207,13 +207,13 @@ TEST_F(CharacterAnimatorTest, APartKnockedOffAtDeathIsBackForTheMenuAndTheNextRu
     for (const bool menu : {true, false}) {
         // The upper hit throws the cap off the head; the clips after it do not key its position.
         anim->Play("hitUpper");
-        StepSeconds(1.0, kDt);
+        StepSeconds(1.0, kAnimDt);
         ASSERT_GT(glm::distance(cap->localPosition(), onHead), 2.0f);
         if (menu)
             animator->PlayIdle();
         else
             animator->PlayIntroRun();
-        StepSeconds(0.5, kDt);
+        StepSeconds(0.5, kAnimDt);
         EXPECT_LT(glm::distance(cap->localPosition(), onHead), 1e-3f);
     }
 }
@@ -239,22 +239,22 @@ TEST_F(CharacterAnimatorTest, RunSpeedFollowsTheGameAndListsPickAtRandom) {
 
 TEST_F(CharacterAnimatorTest, ARideStartingOrEndingMidRunSwapsTheStrideForTheBoardStance) {
     helmet = true;
-    Step(1, kDt);
+    Step(1, kAnimDt);
     EXPECT_EQ(animator->currentClip(), "hoverRun");
-    EXPECT_NEAR(FadeIn("hoverRun"), CharacterAnimator::kRideFade, kDt * 1.5);
+    EXPECT_NEAR(FadeIn("hoverRun"), CharacterAnimator::kRideFade, kAnimDt * 1.5);
     character->OnLanding.Invoke(nullptr);
     ASSERT_EQ(anim->queuedCount(), 1u);
-    EXPECT_NEAR(QueuedFadeIn("hoverRun"), CharacterAnimator::kHelmetLandRunFade, kDt * 1.5)
+    EXPECT_NEAR(QueuedFadeIn("hoverRun"), CharacterAnimator::kHelmetLandRunFade, kAnimDt * 1.5)
         << "a landing on the board goes back to the board's stance";
 
     // The ride ends in the air: the jump plays on, and its landing queues the stride.
     character->OnJump.Invoke();
     const std::string jump = animator->currentClip();
     helmet = false;
-    Step(1, kDt);
+    Step(1, kAnimDt);
     EXPECT_EQ(animator->currentClip(), jump);
     character->OnLanding.Invoke(nullptr);
-    EXPECT_NEAR(QueuedFadeIn("run"), CharacterAnimator::kLandRunFade, kDt * 1.5);
+    EXPECT_NEAR(QueuedFadeIn("run"), CharacterAnimator::kLandRunFade, kAnimDt * 1.5);
 }
 
 TEST_F(CharacterAnimatorTest, WithTheHelmetJumpsUseAHoverPairAndRollsFadeBackSlower) {
@@ -266,11 +266,11 @@ TEST_F(CharacterAnimatorTest, WithTheHelmetJumpsUseAHoverPairAndRollsFadeBackSlo
 
     character->OnLanding.Invoke(nullptr);
     EXPECT_EQ(animator->currentClip(), "land");
-    EXPECT_NEAR(FadeIn("land"), 0.1, kDt * 1.5);
+    EXPECT_NEAR(FadeIn("land"), 0.1, kAnimDt * 1.5);
 
     character->isRolling = true;
     character->OnRoll.Invoke();
-    EXPECT_NEAR(QueuedFadeIn("hoverRun"), 0.2, kDt * 1.5) << "back onto the board";
+    EXPECT_NEAR(QueuedFadeIn("hoverRun"), 0.2, kAnimDt * 1.5) << "back onto the board";
 }
 
 TEST_F(CharacterAnimatorTest, DisablingHandsRollsBackToTheRunCoreAndStopsListening) {

@@ -23,6 +23,7 @@
 #include "game/meta/TopRunManager.h"
 #include "support/SceneFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -539,6 +540,67 @@ TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
             }
         }
     }
+}
+
+engine::Rect Clipped(const engine::Rect& r, const engine::Rect& clip) {
+    const float x = std::max(r.x, clip.x), y = std::max(r.y, clip.y);
+    return {x, y, std::max(0.0f, std::min(r.xMax(), clip.xMax()) - x),
+            std::max(0.0f, std::min(r.yMax(), clip.yMax()) - y)};
+}
+
+/// The drawn buttons of the screen `name` (those a player can see and press), with their pixels.
+std::vector<std::pair<engine::UIButton*, engine::Rect>> ButtonsOf(UIScreenController& c,
+                                                                  const std::string& name) {
+    std::vector<std::pair<engine::UIButton*, engine::Rect>> out;
+    game::UIBaseScreen* screen = c.GetScreenFromCache(name);
+    if (!screen) return out;
+    const engine::Transform* root = &screen->gameObject()->transform();
+    for (const auto& e : engine::UISystem::Get().entries()) {
+        auto* b = dynamic_cast<engine::UIButton*>(e.widget);
+        // Clear buttons are tap catchers behind or over a drawn box, meant to share its place.
+        if (!b || !b->drawBackground || b->color.w <= 0.0f || e.rect.width <= 0.0f || e.rect.height <= 0.0f ||
+            e.alpha <= 0.0f)
+            continue;
+        const engine::Transform* t = &b->transform();
+        while (t && t != root)
+            t = t->parent();
+        const engine::Rect r = e.clipped ? Clipped(e.rect, e.clip) : e.rect;
+        if (t && r.width > 0.0f && r.height > 0.0f) out.emplace_back(b, r);
+    }
+    return out;
+}
+
+// Two buttons drawn over each other hide one caption and leave the player guessing which one a
+// tap reaches; a copy left behind by a merge looks exactly like that.
+TEST_F(ScreensFixture, NoTwoButtonsOfAScreenOverlapAtPhoneSizes) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        engine::Screen::SetSize(w, h);
+        for (const char* name : {"FrontUI", "PauseUI", "AwardsScreen", "SettingsPopup", "ControlsPopup",
+                                 "CharacterScreen", "HelmScreen", "CoinsUI_shop", "DailyChallengeScreen",
+                                 "GameoverUI", "RankScreen", "Task_Popup", "NotEnoughCurencyPopup"}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(w) + "x" + std::to_string(h));
+            controller->CloseActivePopups();
+            controller->ShowMainMenu();
+            if (controller->IsPopupName(name))
+                controller->QueuePopup(name);
+            else
+                controller->PushScreen(name);
+            Step();
+            engine::Canvas2D canvas;
+            engine::UISystem::Get().Draw(canvas);
+            const auto buttons = ButtonsOf(*controller, name);
+            EXPECT_FALSE(buttons.empty());
+            for (size_t i = 0; i < buttons.size(); ++i)
+                for (size_t j = i + 1; j < buttons.size(); ++j) {
+                    const engine::Rect a = buttons[i].second, b = buttons[j].second;
+                    const bool apart = a.xMax() <= b.x + 1 || b.xMax() <= a.x + 1 || a.yMax() <= b.y + 1 ||
+                                       b.yMax() <= a.y + 1;
+                    EXPECT_TRUE(apart) << buttons[i].first->gameObject()->name << " overlaps "
+                                       << buttons[j].first->gameObject()->name;
+                }
+        }
+    }
+    engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
 }
 
 // ---- Ranking screen ----
