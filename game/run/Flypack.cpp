@@ -12,6 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/sequence/myTween.h"
 #include "game/common/Parking.h"
+#include "game/powerups/Pickups.h"
 #include "game/run/Character.h"
 #include "game/run/CharacterCamera.h"
 #include "game/run/Game.h"
@@ -73,6 +74,11 @@ void Flypack::Awake() {
 void Flypack::CreatePickupGroups() {
     if (TurboHeadstartPickupTemplate.empty() || TurboHeadstartPickups[0]) return;
     engine::Scene& scene = gameObject()->scene();
+    // The scene loads over several frames: the art room may wake after this Start and never hand
+    // its dresser over, but the composition root's pickup wiring is there before the scene.
+    if (!dressPickups)
+        if (const auto* wiring = scene.FindObjectOfType<PickupWiring>(true))
+            dressPickups = wiring->contracts.dressPickups;
     for (size_t i = 0; i < TurboHeadstartPickups.size(); ++i) {
         // Built under construction so the look is on before the pickups collect their renderers.
         scene.BeginConstruction();

@@ -2,6 +2,7 @@
 #include "engine/render/Renderer.h"
 #include "game/common/IPickup.h"
 #include "game/content/PieceArt.h"
+#include "game/powerups/Pickups.h"
 #include "game/track/Coin.h"
 #include "game/track/CoinPool.h"
 #include "game/track/InAirCoinsManager.h"
@@ -252,7 +253,10 @@ TEST_F(FlypackTest, TheShippedTemplateMakesThreeDressedGroupsOfThreeDifferentPic
     flypack->pickupLists.clear();
     flypack->TurboHeadstartPickups = {};
     flypack->TurboHeadstartPickupTemplate = "Prefabs/HeadstartBonus";
-    flypack->dressPickups = &PieceArt::DressPickupGroup;
+    // The art room woke too late to hand its dresser over: the look comes through the wiring.
+    flypack->dressPickups = nullptr;
+    Create("PickupWiring")->AddComponent<game::PickupWiring>()->contracts.dressPickups =
+        &PieceArt::DressPickupGroup;
     flypack->CreatePickupGroups();
     ASSERT_EQ(flypack->pickupLists.size(), 3u);
     for (size_t g = 0; g < 3; ++g) {
