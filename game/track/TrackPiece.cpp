@@ -88,19 +88,29 @@ void TrackPiece::Hide(engine::GameObject& unit) {
     t.SetLocalPosition(p);
 }
 
-void TrackPiece::VisitObstacle(engine::GameObject& go, float maxZ) {
-    if (!go.GetComponent<FlagObject>()) {
-        for (engine::Transform* child : go.transform().children())
-            VisitObstacle(*child->gameObject(), maxZ);
+void TrackPiece::CollectObstacleUnits(engine::GameObject& go) {
+    // A unit moves as a whole: its children go with it and are not looked at.
+    if (go.GetComponent<FlagObject>()) {
+        obstacleUnits_.push_back({&go, go.GetComponent<engine::Collider>()});
         return;
     }
-    // A unit moves as a whole: its children go with it and are not visited.
-    if (ObstacleZ(go) < maxZ && go.layer() != kUnhideableLayer) Hide(go);
+    for (engine::Transform* child : go.transform().children())
+        CollectObstacleUnits(*child->gameObject());
 }
 
 void TrackPiece::DeactivateObstacles(float maxZ) {
-    for (engine::Transform* child : transform().children())
-        VisitObstacle(*child->gameObject(), maxZ);
+    if (!obstacleUnitsKnown_) {
+        for (engine::Transform* child : transform().children())
+            CollectObstacleUnits(*child->gameObject());
+        obstacleUnitsKnown_ = true;
+    }
+    for (const ObstacleUnit& u : obstacleUnits_) {
+        engine::GameObject* unit = u.object.Get();
+        if (!unit) continue;
+        const engine::Collider* c = u.collider.Get();
+        const float z = c ? c->bounds().min.z : unit->transform().position().z;
+        if (z < maxZ && unit->layer() != kUnhideableLayer) Hide(*unit);
+    }
 }
 
 void TrackPiece::DeactiveObstacles(engine::GameObject& target, float maxZ) {

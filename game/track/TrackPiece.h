@@ -16,6 +16,7 @@
 namespace engine {
 class Material;
 class Renderer;
+class Collider;
 using MaterialPtr = std::shared_ptr<Material>;
 } // namespace engine
 
@@ -88,7 +89,7 @@ public:
 
 private:
     void UpdateRenders();
-    void VisitObstacle(engine::GameObject& go, float maxZ);
+    void CollectObstacleUnits(engine::GameObject& go);
     void Hide(engine::GameObject& unit);
     static float ObstacleZ(const engine::GameObject& go);
 
@@ -101,6 +102,15 @@ private:
     std::vector<int> handelRenders; ///< indices into opaqueRendersDic still on fade-out materials
     std::vector<int> TmpRenders;
     std::vector<HiddenObstacle> hiddenObstacles;
+    /// The outermost FlagObject holders below the piece, in tree order. A piece's tree is fixed
+    /// once built (randomizers only switch parts on and off), and clearing runs every frame of a
+    /// ride, so the units are found once rather than by a walk over every node each frame.
+    struct ObstacleUnit {
+        engine::Handle<engine::GameObject> object;
+        engine::Handle<engine::Collider> collider; ///< where its z is read; none: its position
+    };
+    std::vector<ObstacleUnit> obstacleUnits_;
+    bool obstacleUnitsKnown_ = false;
     bool registered_ = false;
 };
 

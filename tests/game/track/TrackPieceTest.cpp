@@ -59,8 +59,9 @@ TEST_F(TrackPieceTest, HidingParksUnitsBelowMaxZUntilRestored) {
     EXPECT_FLOAT_EQ(lowLayer->transform().localPosition().y, 0.0f);
     EXPECT_EQ(piece->hiddenObstacleCount(), 2u);
 
-    // Hiding again keeps the first remembered place.
+    // Hiding again keeps the first remembered place; a farther limit reaches the far unit.
     piece->DeactivateObstacles(5000);
+    EXPECT_FLOAT_EQ(farUnit->transform().localPosition().y, -1000.0f);
     piece->RestoreHiddenObstacles();
     EXPECT_EQ(nearUnit->transform().localPosition(), engine::Vector3(0, 0, 50));
     EXPECT_EQ(farUnit->transform().localPosition(), engine::Vector3(20, 0, 150));
@@ -73,6 +74,8 @@ TEST_F(TrackPieceTest, HidingParksUnitsBelowMaxZUntilRestored) {
     scene().DestroyImmediate(nearUnit);
     piece->RestoreHiddenObstacles(); // a destroyed unit is skipped
     EXPECT_EQ(piece->hiddenObstacleCount(), 0u);
+    piece->DeactivateObstacles(5000); // and so is it when hiding again
+    EXPECT_EQ(piece->hiddenObstacleCount(), 2u);
 }
 
 TEST_F(TrackPieceTest, CheckpointLookups) {
