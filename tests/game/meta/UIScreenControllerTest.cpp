@@ -119,6 +119,16 @@ protected:
         engine::Input::InjectKey(engine::KeyCode::Escape, false);
         Step();
     }
+    /// Shows one screen or popup by name over the main menu, with nothing else open.
+    void ShowAlone(const std::string& name) {
+        controller->CloseActivePopups();
+        controller->ShowMainMenu();
+        if (controller->IsPopupName(name))
+            controller->QueuePopup(name);
+        else
+            controller->PushScreen(name);
+        Step();
+    }
     UIScreenControllerFakeRun run;
     FakeOptions options;
     UIScreenController* controller = nullptr;
@@ -499,13 +509,7 @@ TEST_F(ScreensFixture, EveryScreenShowsTextsNotKeysInsideItsPanels) {
          {"FrontUI", "IngameUI", "PauseUI", "AwardsScreen", "SettingsPopup", "ControlsPopup", "EXITPopup",
           "CharacterScreen", "HelmScreen", "NotEnoughCurencyPopup", "UpgradesUI_shop"}) {
         SCOPED_TRACE(name);
-        controller->CloseActivePopups();
-        controller->ShowMainMenu();
-        if (controller->IsPopupName(name))
-            controller->QueuePopup(name);
-        else
-            controller->PushScreen(name);
-        Step();
+        ShowAlone(name);
         engine::Canvas2D canvas;
         engine::UISystem::Get().Draw(canvas);
         for (const auto& e : engine::UISystem::Get().entries()) {
@@ -579,13 +583,7 @@ TEST_F(ScreensFixture, NoTwoButtonsOfAScreenOverlapAtPhoneSizes) {
                                  "CharacterScreen", "HelmScreen", "CoinsUI_shop", "DailyChallengeScreen",
                                  "GameoverUI", "RankScreen", "Task_Popup", "NotEnoughCurencyPopup"}) {
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(w) + "x" + std::to_string(h));
-            controller->CloseActivePopups();
-            controller->ShowMainMenu();
-            if (controller->IsPopupName(name))
-                controller->QueuePopup(name);
-            else
-                controller->PushScreen(name);
-            Step();
+            ShowAlone(name);
             engine::Canvas2D canvas;
             engine::UISystem::Get().Draw(canvas);
             const auto buttons = ButtonsOf(*controller, name);
