@@ -26,9 +26,9 @@ namespace game {
 void PieceCatalogue::Awake() {
     // Coins are lent from the pool as pieces are laid; their look comes from the same art.
     if (CoinPool* pool = CoinPool::Instance()) pool->dressCoin = &PieceArt::DressCoin;
-    // The flight state may wake after this; it makes its bonus groups at its Start.
+    // The flight state may have started before this woke: it makes its bonus groups on receipt.
     if (auto* flypack = engine::Scene::Current().FindObjectOfType<Flypack>(true))
-        flypack->dressPickups = &PieceArt::DressPickupGroup;
+        flypack->SetPickupDresser(&PieceArt::DressPickupGroup);
     if (auto* box = engine::Scene::Current().FindObjectOfType<SpringBonusBox>(true))
         box->dressPickups = &PieceArt::DressPickupGroup;
     std::vector<std::string> errors;

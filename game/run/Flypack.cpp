@@ -12,7 +12,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/sequence/myTween.h"
 #include "game/common/Parking.h"
-#include "game/powerups/Pickups.h"
 #include "game/run/Character.h"
 #include "game/run/CharacterCamera.h"
 #include "game/run/Game.h"
@@ -74,11 +73,6 @@ void Flypack::Awake() {
 void Flypack::CreatePickupGroups() {
     if (TurboHeadstartPickupTemplate.empty() || TurboHeadstartPickups[0]) return;
     engine::Scene& scene = gameObject()->scene();
-    // The scene loads over several frames: the art room may wake after this Start and never hand
-    // its dresser over, but the composition root's pickup wiring is there before the scene.
-    if (!dressPickups)
-        if (const auto* wiring = scene.FindObjectOfType<PickupWiring>(true))
-            dressPickups = wiring->contracts.dressPickups;
     for (size_t i = 0; i < TurboHeadstartPickups.size(); ++i) {
         // Built under construction so the look is on before the pickups collect their renderers.
         scene.BeginConstruction();
@@ -97,9 +91,15 @@ void Flypack::CreatePickupGroups() {
 }
 
 void Flypack::Start() {
-    // After every Awake: the art room hands over its dresser while the scene wakes.
-    CreatePickupGroups();
+    started_ = true;
+    // Made undressed they would stay without a look: wait for the art room's dresser.
+    if (dressPickups) CreatePickupGroups();
     FindCollaborators();
+}
+
+void Flypack::SetPickupDresser(std::function<void(engine::GameObject&)> dress) {
+    dressPickups = std::move(dress);
+    if (started_) CreatePickupGroups();
 }
 
 void Flypack::FindCollaborators() {
@@ -127,6 +127,7 @@ void Flypack::FindCollaborators() {
 
 void Flypack::PlacePickups(float z) {
     if (!headStart) return;
+    CreatePickupGroups(); // a scene without art never handed a dresser over
     const Track* track = Track::Instance();
     std::array<int, 3> drawn{-1, -1, -1};
     for (size_t i = 0; i < TurboHeadstartPickups.size() && i < pickupLists.size(); ++i) {

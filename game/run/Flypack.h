@@ -108,8 +108,12 @@ public:
 
     /// Makes the three bonus groups from the template (once; nothing without a template).
     void CreatePickupGroups();
+    /// The art room's dresser for the bonus groups. The scene loads over several frames, so it may
+    /// arrive after Start: the groups are made when it does (or, in a bare scene, when first laid).
+    void SetPickupDresser(std::function<void(engine::GameObject&)> dress);
 
 private:
+    bool started_ = false;
     void FindCollaborators();
     /// The flight's first step: timers, speed, the laid course and the coin trail.
     void StartFlight();

@@ -253,11 +253,12 @@ TEST_F(FlypackTest, TheShippedTemplateMakesThreeDressedGroupsOfThreeDifferentPic
     flypack->pickupLists.clear();
     flypack->TurboHeadstartPickups = {};
     flypack->TurboHeadstartPickupTemplate = "Prefabs/HeadstartBonus";
-    // The art room woke too late to hand its dresser over: the look comes through the wiring.
+    // The art room wakes after the flight state's Start: no groups are made without their look,
+    // and they are made when the dresser arrives.
     flypack->dressPickups = nullptr;
-    Create("PickupWiring")->AddComponent<game::PickupWiring>()->contracts.dressPickups =
-        &PieceArt::DressPickupGroup;
-    flypack->CreatePickupGroups();
+    flypack->Start();
+    EXPECT_EQ(flypack->TurboHeadstartPickups[0], nullptr) << "made before their look arrived";
+    flypack->SetPickupDresser(&PieceArt::DressPickupGroup);
     ASSERT_EQ(flypack->pickupLists.size(), 3u);
     for (size_t g = 0; g < 3; ++g) {
         engine::GameObject* group = flypack->TurboHeadstartPickups[g];
