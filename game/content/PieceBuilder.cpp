@@ -966,21 +966,24 @@ json CoinArc(float x, float z) {
                                          {"coinSpacing", CoinLayout::kSpacing}}})}};
 }
 
+// The touch volume of things taken at the runner's chest (power-ups, tramcar stops).
+json ChestTrigger() {
+    return {
+        {"type", "SphereCollider"}, {"isTrigger", true}, {"center", {0.0f, 5.0f, 0.0f}}, {"radius", 5.0f}};
+}
+
 // A power-up spawn point: one pickup of each kind, all off; the spawning shows at most one. Each
 // pickup's model floats at the runner's chest like a coin and spins.
 json PowerUpSpot(float x, float z, bool outTunnel) {
     json kinds = json::array();
     for (const auto& [name, type] : PieceBuilder::kSpawnPickups) {
-        kinds.push_back({{"name", name},
-                         {"layer", "Default"},
-                         {"components", json::array({{{"type", "SphereCollider"},
-                                                      {"isTrigger", true},
-                                                      {"center", {0.0f, 5.0f, 0.0f}},
-                                                      {"radius", 5.0f}},
-                                                     {{"type", "TrackObject"}},
-                                                     {{"type", type}},
-                                                     {{"type", "PickupRotate"}}})},
-                         {"children", json::array({{{"name", "Model"}, {"position", {0.0f, 5.0f, 0.0f}}}})}});
+        kinds.push_back(
+            {{"name", name},
+             {"layer", "Default"},
+             {"components",
+              json::array(
+                  {ChestTrigger(), {{"type", "TrackObject"}}, {{"type", type}}, {{"type", "PickupRotate"}}})},
+             {"children", json::array({{{"name", "Model"}, {"position", {0.0f, 5.0f, 0.0f}}}})}});
     }
     return {{"name", "PowerUpSpot"},
             {"position", {x, 0.0f, z}},
@@ -991,16 +994,12 @@ json PowerUpSpot(float x, float z, bool outTunnel) {
 // A tramcar stop: touching it boards the waiting car (a second one while riding ends the ride).
 // Its sign stands at the runner's chest like a pickup, so it reads as something to run into.
 json TramcarStop(float x, float z) {
-    return {{"name", "TramcarStop"},
-            {"position", {x, 0.0f, z}},
-            {"layer", "Default"},
-            {"components", json::array({{{"type", "SphereCollider"},
-                                         {"isTrigger", true},
-                                         {"center", {0.0f, 5.0f, 0.0f}},
-                                         {"radius", 5.0f}},
-                                        {{"type", "TrackObject"}},
-                                        {{"type", "TramcarPickup"}}})},
-            {"children", json::array({{{"name", "Model"}, {"position", {0.0f, 5.0f, 0.0f}}}})}};
+    return {
+        {"name", "TramcarStop"},
+        {"position", {x, 0.0f, z}},
+        {"layer", "Default"},
+        {"components", json::array({ChestTrigger(), {{"type", "TrackObject"}}, {{"type", "TramcarPickup"}}})},
+        {"children", json::array({{{"name", "Model"}, {"position", {0.0f, 5.0f, 0.0f}}}})}};
 }
 
 // A unit whose solid part moves: the unit keeps the place (hiding moves it as a whole) and its

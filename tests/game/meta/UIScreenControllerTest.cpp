@@ -139,6 +139,16 @@ private:
 
 using Stack = std::vector<std::string>;
 
+/// The publisher SDK's host activity, recording the operations asked of it.
+struct RecordingHost final : game::IHostActivity {
+    Stack calls;
+    bool OpenUrl(const std::string&) override { return false; }
+    bool CallMethod(const std::string& name) override {
+        calls.push_back(name);
+        return true;
+    }
+};
+
 TEST_F(ScreensFixture, ScreensLowerInTheStackArePoppedToNotPushedAgain) {
     EXPECT_EQ(controller->screenStack(), Stack{"FrontUI"});
     controller->PushScreen("AwardsScreen");
@@ -249,14 +259,7 @@ TEST_F(ScreensFixture, MenuAndDailyChallengeAskForTheirInterstitialOnlyTheFirstT
     game::KrellSdk& sdk = game::KrellSdk::Instance();
     ASSERT_FALSE(sdk.ads().empty());
     EXPECT_EQ(sdk.ads().back().kind, game::AdKind::interstitial);
-    struct Host final : game::IHostActivity {
-        Stack calls;
-        bool OpenUrl(const std::string&) override { return false; }
-        bool CallMethod(const std::string& name) override {
-            calls.push_back(name);
-            return true;
-        }
-    } host;
+    RecordingHost host;
     sdk.JO = &host;
     sdk.ShowBanner();
     controller->PushScreen("AwardsScreen");
@@ -732,14 +735,7 @@ TEST_F(RankFixture, TheNewWeeklyBestBadgeShowsOnTheMenuUntilTheRankingIsOpened) 
 }
 
 TEST_F(RankFixture, ABannerIsClosedWhileTheRankingShowsAndComesBackAfter) {
-    struct Host final : game::IHostActivity {
-        Stack calls;
-        bool OpenUrl(const std::string&) override { return false; }
-        bool CallMethod(const std::string& name) override {
-            calls.push_back(name);
-            return true;
-        }
-    } host;
+    RecordingHost host;
     game::KrellSdk& sdk = game::KrellSdk::Instance();
     sdk.JO = &host;
     controller->PushScreen("AwardsScreen");
