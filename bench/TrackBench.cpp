@@ -58,6 +58,7 @@ void BM_TrackLayingTopSpeed(benchmark::State& state) {
     double worstMs = 0.0;
     long long frames = 0;
     const long long allocBefore = bench::AllocationCount();
+    bench::ArmAllocationTrace(true);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         frame();
@@ -65,12 +66,16 @@ void BM_TrackLayingTopSpeed(benchmark::State& state) {
         worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
         ++frames;
     }
+    bench::ArmAllocationTrace(false);
+    // Read before the counters are set: adding one to the map is an allocation of its own.
+    const long long allocs = bench::AllocationCount() - allocBefore;
     state.counters["worst_frame_ms"] = worstMs;
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - allocBefore) /
-                                         static_cast<double>(std::max(frames, 1LL));
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocs) / static_cast<double>(std::max(frames, 1LL));
     state.counters["course_units"] = runner.z;
     engine::Scene::ResetCurrent();
 }
-BENCHMARK(BM_TrackLayingTopSpeed)->Arg(300)->Arg(600)->Unit(benchmark::kMicrosecond)->Iterations(30000);
+// Frames measured: as many as --benchmark_min_time allows (0.2 s in make perf: about 30,000).
+BENCHMARK(BM_TrackLayingTopSpeed)->Arg(300)->Arg(600)->Unit(benchmark::kMicrosecond);
 
 } // namespace
