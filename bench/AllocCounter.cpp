@@ -3,6 +3,7 @@
 
 #include "AllocCounter.h"
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <atomic>
 #include <cstdlib>
 #include <execinfo.h>
@@ -11,6 +12,7 @@
 
 namespace {
 std::atomic<long long> g_allocations{0};
+std::atomic<long long> g_bulletAllocations{0};
 std::atomic<bool> g_traceArmed{false};
 std::atomic<long long> g_tracesLeft{0};
 // backtrace() may itself allocate (the first call loads the unwinder); those are not traced.
@@ -27,10 +29,28 @@ void TraceAllocation(std::size_t n) {
     backtrace_symbols_fd(frames, depth, 2); // writes straight to the descriptor, no heap
     t_inTrace = false;
 }
+
+void* CountedBulletAlloc(size_t n) {
+    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_traceArmed.load(std::memory_order_relaxed)) TraceAllocation(n);
+    return std::malloc(n);
+}
+void BulletFree(void* p) {
+    std::free(p);
+}
+// Installed before main, so before Bullet allocates anything.
+const bool kBulletCounted = [] {
+    btAlignedAllocSetCustom(CountedBulletAlloc, BulletFree);
+    return true;
+}();
 } // namespace
 
 long long bench::AllocationCount() {
     return g_allocations.load(std::memory_order_relaxed);
+}
+
+long long bench::BulletAllocationCount() {
+    return g_bulletAllocations.load(std::memory_order_relaxed);
 }
 
 void bench::ArmAllocationTrace(bool armed) {

@@ -3,6 +3,9 @@
 
 namespace bench {
 long long AllocationCount();
+/// Allocations Bullet made through its own allocator (malloc underneath, so not in
+/// AllocationCount): the broadphase's nodes, collision shapes, the world's arrays.
+long long BulletAllocationCount();
 
 /// Marks the measured part of a benchmark. While armed, and when the environment variable
 /// RAILWILD_ALLOC_TRACE=N is set, the first N allocations print their call stack to stderr (raw

@@ -70,6 +70,7 @@ void BM_TrackLayingTopSpeed(benchmark::State& state) {
     double worstMs = 0.0;
     long long frames = 0;
     const long long allocBefore = bench::AllocationCount();
+    const long long bulletBefore = bench::BulletAllocationCount();
     bench::ArmAllocationTrace(true);
     // The thread's own CPU time as well: on a loaded machine the wall-clock worst is mostly time
     // spent waiting for a core, and only the CPU time says whether the frame's work was long.
@@ -92,11 +93,14 @@ void BM_TrackLayingTopSpeed(benchmark::State& state) {
     bench::ArmAllocationTrace(false);
     // Read before the counters are set: adding one to the map is an allocation of its own.
     const long long allocs = bench::AllocationCount() - allocBefore;
+    const long long bulletAllocs = bench::BulletAllocationCount() - bulletBefore;
     state.counters["worst_frame_ms"] = worstMs;
     state.counters["worst_frame_cpu_ms"] = worstCpuMs;
     state.counters["worst_cpu_frame_laid"] = worstLaid; // pieces laid in that frame
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocs) / static_cast<double>(std::max(frames, 1LL));
+    state.counters["bullet_allocs_per_frame"] =
+        static_cast<double>(bulletAllocs) / static_cast<double>(std::max(frames, 1LL));
     state.counters["course_units"] = runner.z;
     // The broadphase holds every collider once switched on, laid or parked; its periodic rebuild
     // walks them all.
