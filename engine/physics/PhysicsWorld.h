@@ -110,6 +110,8 @@ public:
 
     static bool SolidAllowed(const Collider& c, const SolidFilter& filter);
     static bool Participates(const Collider& c) { return c.body_ && c.body_->Participates(); }
+    /// The dimensions the collider's Bullet shape was built with (its pose is the Bullet object's).
+    static const ColliderShape& BuiltShape(const Collider& c) { return c.body_->built; }
 
 private:
     struct Pair {
