@@ -402,9 +402,9 @@ int Depth(const btDbvtNode* n) {
     if (n->isleaf()) return 1;
     return 1 + std::max(Depth(n->childs[0]), Depth(n->childs[1]));
 }
-void Gather(btDbvtNode* n, std::vector<btDbvtNode*>& leaves, std::vector<btDbvtNode*>& inner) {
+template <class Leaf> void Gather(btDbvtNode* n, std::vector<Leaf>& leaves, std::vector<btDbvtNode*>& inner) {
     if (n->isleaf()) {
-        leaves.push_back(n);
+        leaves.push_back({n->volume.Center(), n});
         return;
     }
     inner.push_back(n);
@@ -419,26 +419,25 @@ int PhysicsWorld::treeDepth() const {
 
 btDbvtNode* PhysicsWorld::BuildBalanced(size_t begin, size_t end, btDbvtNode* parent) {
     if (end - begin == 1) {
-        btDbvtNode* leaf = treeLeaves_[begin];
+        btDbvtNode* leaf = treeLeaves_[begin].node;
         leaf->parent = parent;
         return leaf;
     }
     // Split at the median centre along the widest spread of centres: equal halves, so the depth is
     // ceil(log2 n) whatever the layout, even for a stack of identical parked boxes.
-    btVector3 lo = treeLeaves_[begin]->volume.Center(), hi = lo;
+    btVector3 lo = treeLeaves_[begin].centre, hi = lo;
     for (size_t i = begin + 1; i < end; ++i) {
-        const btVector3 c = treeLeaves_[i]->volume.Center();
+        const btVector3& c = treeLeaves_[i].centre;
         lo.setMin(c);
         hi.setMax(c);
     }
     const int axis = (hi - lo).maxAxis();
     const size_t mid = begin + (end - begin) / 2;
-    std::nth_element(treeLeaves_.begin() + static_cast<std::ptrdiff_t>(begin),
-                     treeLeaves_.begin() + static_cast<std::ptrdiff_t>(mid),
-                     treeLeaves_.begin() + static_cast<std::ptrdiff_t>(end),
-                     [axis](const btDbvtNode* a, const btDbvtNode* b) {
-                         return a->volume.Center()[axis] < b->volume.Center()[axis];
-                     });
+    std::nth_element(
+        treeLeaves_.begin() + static_cast<std::ptrdiff_t>(begin),
+        treeLeaves_.begin() + static_cast<std::ptrdiff_t>(mid),
+        treeLeaves_.begin() + static_cast<std::ptrdiff_t>(end),
+        [axis](const TreeLeaf& a, const TreeLeaf& b) { return a.centre[axis] < b.centre[axis]; });
     btDbvtNode* node = treeInner_.back();
     treeInner_.pop_back();
     node->parent = parent;

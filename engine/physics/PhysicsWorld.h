@@ -156,7 +156,11 @@ private:
     std::vector<Report> reports_;
     // Leaves re-inserted into the tree since it was last rebuilt, and the rebuild's reused storage.
     size_t treeMoves_ = 0;
-    std::vector<btDbvtNode*> treeLeaves_;
+    struct TreeLeaf {
+        btVector3 centre; // of the leaf's box, worked out once per rebuild rather than per comparison
+        btDbvtNode* node;
+    };
+    std::vector<TreeLeaf> treeLeaves_;
     std::vector<btDbvtNode*> treeInner_;
     // Component types met by the sync, and whether each is a collider.
     std::vector<std::pair<const std::type_info*, bool>> colliderTypes_;
