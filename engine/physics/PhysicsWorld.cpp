@@ -897,14 +897,85 @@ size_t PhysicsWorld::OverlapBounds(const Vector3& lo, const Vector3& hi, std::ve
     return kept - first;
 }
 
+void PhysicsWorld::GatherSolids(const Vector3& lo, const Vector3& hi, const SolidFilter& filter,
+                                SolidSet& out) {
+    out.leaves.clear();
+    out.lo = ToBt(glm::min(lo, hi));
+    out.hi = ToBt(glm::max(lo, hi));
+    // Rounding in the sweeps' own box tests must not lose a leaf at the border: gather a little wider.
+    const btVector3 pad = btVector3(0.01f, 0.01f, 0.01f) + (out.lo.absolute() + out.hi.absolute()) * 1e-5f;
+    const btDbvtVolume box = btDbvtVolume::FromMM(out.lo - pad, out.hi + pad);
+    // Bullet's walk order: depth first, the second child before the first, set 0 before set 1.
+    for (const btDbvt& tree : broadphase_->m_sets) {
+        if (!tree.m_root) continue;
+        walk_.clear();
+        walk_.push_back(tree.m_root);
+        while (!walk_.empty()) {
+            const btDbvtNode* n = walk_.back();
+            walk_.pop_back();
+            if (!Intersect(n->volume, box)) continue;
+            if (n->isinternal()) {
+                walk_.push_back(n->childs[0]);
+                walk_.push_back(n->childs[1]);
+                continue;
+            }
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* c = static_cast<const Collider*>(obj->getUserPointer());
+            if (c && SolidAllowed(*c, filter)) out.leaves.push_back(n);
+        }
+    }
+}
+
+namespace {
+// The part of a sweep Bullet's convexSweepTest does after its tree walk, for the candidates of a
+// SolidSet: the same box test per leaf (so the same leaves), then the same exact test.
+bool SweepNear(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+               const SolidSet& near, btCollisionWorld::ConvexResultCallback& cb) {
+    const btVector3 f = from.getOrigin(), t = to.getOrigin();
+    btVector3 shapeLo, shapeHi;
+    shape.calculateTemporalAabb(btTransform::getIdentity(), btVector3(0, 0, 0), btVector3(0, 0, 0), 1.0f,
+                                shapeLo, shapeHi);
+    btVector3 sweptLo = f, sweptHi = f;
+    sweptLo.setMin(t);
+    sweptHi.setMax(t);
+    sweptLo += shapeLo;
+    sweptHi += shapeHi;
+    for (int i = 0; i < 3; ++i)
+        if (sweptLo[i] < near.lo[i] || sweptHi[i] > near.hi[i]) return false;
+    const btVector3 along = t - f;
+    const btVector3 dir = along.fuzzyZero() ? btVector3(0, 0, 0) : along.normalized();
+    btVector3 inverse;
+    unsigned signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        signs[i] = inverse[i] < btScalar(0);
+    }
+    const btScalar lambdaMax = dir.dot(along);
+    for (const btDbvtNode* leaf : near.leaves) {
+        if (cb.m_closestHitFraction == btScalar(0)) break;
+        const btVector3 bounds[2] = {leaf->volume.Mins() - shapeHi, leaf->volume.Maxs() - shapeLo};
+        btScalar tmin = 1;
+        if (!btRayAabb2(f, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        if (!cb.needsCollision(proxy)) continue;
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        btCollisionWorld::objectQuerySingle(&shape, from, to, obj, obj->getCollisionShape(),
+                                            obj->getWorldTransform(), cb, 0);
+    }
+    return true;
+}
+} // namespace
+
 bool PhysicsWorld::SweepSolid(const btConvexShape& shape, const Vector3& from, const Vector3& to,
-                              const SolidFilter& filter, SweepHit& hit) {
+                              const SolidFilter& filter, SweepHit& hit, const SolidSet* near) {
     const btVector3 f = ToBt(from), t = ToBt(to);
     if ((t - f).length2() < btScalar(1e-14)) return false;
     SweepCallback cb(f, t);
     cb.filter = &filter;
-    world_->convexSweepTest(&shape, btTransform(btQuaternion::getIdentity(), f),
-                            btTransform(btQuaternion::getIdentity(), t), cb, 0);
+    const btTransform fromPose(btQuaternion::getIdentity(), f), toPose(btQuaternion::getIdentity(), t);
+    if (!near || !SweepNear(shape, fromPose, toPose, *near, cb))
+        world_->convexSweepTest(&shape, fromPose, toPose, cb, 0);
     if (!cb.hasHit()) return false;
     hit.fraction = cb.m_closestHitFraction;
     hit.normal = FromBt(cb.m_hitNormalWorld);
