@@ -402,9 +402,9 @@ int Depth(const btDbvtNode* n) {
     if (n->isleaf()) return 1;
     return 1 + std::max(Depth(n->childs[0]), Depth(n->childs[1]));
 }
-void Gather(btDbvtNode* n, std::vector<btDbvtNode*>& leaves, std::vector<btDbvtNode*>& inner) {
+template <class Leaf> void Gather(btDbvtNode* n, std::vector<Leaf>& leaves, std::vector<btDbvtNode*>& inner) {
     if (n->isleaf()) {
-        leaves.push_back(n);
+        leaves.push_back({n->volume.Center(), n});
         return;
     }
     inner.push_back(n);
@@ -419,26 +419,25 @@ int PhysicsWorld::treeDepth() const {
 
 btDbvtNode* PhysicsWorld::BuildBalanced(size_t begin, size_t end, btDbvtNode* parent) {
     if (end - begin == 1) {
-        btDbvtNode* leaf = treeLeaves_[begin];
+        btDbvtNode* leaf = treeLeaves_[begin].node;
         leaf->parent = parent;
         return leaf;
     }
     // Split at the median centre along the widest spread of centres: equal halves, so the depth is
     // ceil(log2 n) whatever the layout, even for a stack of identical parked boxes.
-    btVector3 lo = treeLeaves_[begin]->volume.Center(), hi = lo;
+    btVector3 lo = treeLeaves_[begin].centre, hi = lo;
     for (size_t i = begin + 1; i < end; ++i) {
-        const btVector3 c = treeLeaves_[i]->volume.Center();
+        const btVector3& c = treeLeaves_[i].centre;
         lo.setMin(c);
         hi.setMax(c);
     }
     const int axis = (hi - lo).maxAxis();
     const size_t mid = begin + (end - begin) / 2;
-    std::nth_element(treeLeaves_.begin() + static_cast<std::ptrdiff_t>(begin),
-                     treeLeaves_.begin() + static_cast<std::ptrdiff_t>(mid),
-                     treeLeaves_.begin() + static_cast<std::ptrdiff_t>(end),
-                     [axis](const btDbvtNode* a, const btDbvtNode* b) {
-                         return a->volume.Center()[axis] < b->volume.Center()[axis];
-                     });
+    std::nth_element(
+        treeLeaves_.begin() + static_cast<std::ptrdiff_t>(begin),
+        treeLeaves_.begin() + static_cast<std::ptrdiff_t>(mid),
+        treeLeaves_.begin() + static_cast<std::ptrdiff_t>(end),
+        [axis](const TreeLeaf& a, const TreeLeaf& b) { return a.centre[axis] < b.centre[axis]; });
     btDbvtNode* node = treeInner_.back();
     treeInner_.pop_back();
     node->parent = parent;
@@ -652,15 +651,141 @@ bool PhysicsWorld::SolidAllowed(const Collider& c, const SolidFilter& filter) {
 
 namespace {
 
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-    RayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+// Ray tests against our three shapes in the shape's own frame, for a unit direction: the entry
+// distance in (0, maxT] and the outward normal there. A ray that starts inside or on the surface
+// does not hit that shape. Bullet's own ray test runs a general convex cast for every candidate
+// (thousands of instructions each, and about a hundredth off near box edges); these are exact and
+// a few dozen instructions.
+bool RayHitsBox(const btVector3& o, const btVector3& d, const btVector3& half, btScalar maxT, btScalar& t,
+                btVector3& normal) {
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int face = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < btScalar(1e-12)) {
+            if (std::fabs(o[i]) > half[i]) return false;
+            continue;
+        }
+        const btScalar inv = btScalar(1) / d[i];
+        btScalar t0 = (-half[i] - o[i]) * inv, t1 = (half[i] - o[i]) * inv;
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            face = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (face < 0 || !(enter > 0) || enter > maxT) return false;
+    t = enter;
+    normal.setZero();
+    normal[face] = d[face] > 0 ? btScalar(-1) : btScalar(1);
+    return true;
+}
+
+bool RayHitsSphere(const btVector3& o, const btVector3& d, const btVector3& centre, btScalar r, btScalar maxT,
+                   btScalar& t, btVector3& normal) {
+    const btVector3 oc = o - centre;
+    const btScalar b = oc.dot(d), c = oc.length2() - r * r;
+    if (c <= 0 || b >= 0) return false; // inside, or outside and heading away
+    const btScalar disc = b * b - c;
+    if (disc < 0) return false;
+    const btScalar hitT = -b - std::sqrt(disc);
+    if (!(hitT > 0) || hitT > maxT) return false;
+    t = hitT;
+    normal = (oc + d * hitT) / r;
+    return true;
+}
+
+bool RayHitsCapsule(const btVector3& o, const btVector3& d, int axis, btScalar halfHeight, btScalar r,
+                    btScalar maxT, btScalar& t, btVector3& normal) {
+    // Inside (or on) the capsule: no hit, like the box and the sphere.
+    btVector3 nearest(0, 0, 0);
+    nearest[axis] = std::clamp(o[axis], -halfHeight, halfHeight);
+    if ((o - nearest).length2() <= r * r) return false;
+    bool found = false;
+    btScalar best = maxT;
+    btVector3 op = o, dp = d;
+    op[axis] = 0;
+    dp[axis] = 0;
+    const btScalar a = dp.length2();
+    if (a > btScalar(1e-12)) {
+        const btScalar b = op.dot(dp), c = op.length2() - r * r;
+        const btScalar disc = b * b - a * c;
+        if (disc >= 0) {
+            const btScalar side = (-b - std::sqrt(disc)) / a;
+            const btScalar along = o[axis] + d[axis] * side;
+            if (side > 0 && side <= best && std::fabs(along) <= halfHeight) {
+                best = side;
+                normal = (op + dp * side) / r;
+                found = true;
+            }
+        }
+    }
+    for (const btScalar end : {-halfHeight, halfHeight}) {
+        btVector3 centre(0, 0, 0);
+        centre[axis] = end;
+        btScalar capT;
+        btVector3 capN;
+        if (RayHitsSphere(o, d, centre, r, best, capT, capN) && (!found || capT < best)) {
+            best = capT;
+            normal = capN;
+            found = true;
+        }
+    }
+    if (found) t = best;
+    return found;
+}
+
+// Walks Bullet's tree like its own ray test (same candidates, same order, so the first of equally
+// near hits wins as before) and tests each candidate with the exact shape tests above.
+struct ExactRayCallback : btBroadphaseRayCallback {
+    btVector3 from, dir;
     LayerMask mask;
     bool triggers = false;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
+    btScalar closest = 0; // the nearest hit so far, or the ray's length
+    btVector3 normal{0, 0, 0};
+    const btCollisionObject* hitObject = nullptr;
+
+    ExactRayCallback(const btVector3& f, const btVector3& unitDir, btScalar length) : from(f), dir(unitDir) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] =
+                dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0 ? 1u : 0u;
+        }
+        m_lambda_max = length;
+        closest = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
         const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const auto* c = static_cast<const Collider*>(obj->getUserPointer());
-        return c && PhysicsWorld::Participates(*c) && mask.Contains(c->layer()) &&
-               (triggers || !c->isTrigger());
+        if (!c || !PhysicsWorld::Participates(*c) || !mask.Contains(c->layer()) ||
+            (!triggers && c->isTrigger()))
+            return true;
+        const ColliderShape& s = PhysicsWorld::BuiltShape(*c);
+        const btTransform& pose = obj->getWorldTransform();
+        const btVector3 o = pose.invXform(from);
+        const btVector3 d = dir * pose.getBasis(); // the basis' transpose applied: into the shape's frame
+        btScalar t = 0;
+        btVector3 n;
+        bool hit = false;
+        switch (s.kind) {
+        case ColliderShape::Kind::Box:
+            hit = RayHitsBox(o, d, ToBt(s.halfExtents), closest, t, n);
+            break;
+        case ColliderShape::Kind::Sphere:
+            hit = RayHitsSphere(o, d, btVector3(0, 0, 0), s.radius, closest, t, n);
+            break;
+        case ColliderShape::Kind::Capsule:
+            hit = RayHitsCapsule(o, d, s.axis, s.halfHeight, s.radius, closest, t, n);
+            break;
+        }
+        // Strictly nearer only: of two hits at the same distance the one met first stays.
+        if (hit && (!hitObject || t < closest)) {
+            closest = t;
+            normal = pose.getBasis() * n;
+            hitObject = obj;
+        }
+        return true;
     }
 };
 
@@ -732,18 +857,18 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     const float length = tExit;
     if (!(length > 0.0f)) return false;
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    RayCallback cb(from, to);
+    ExactRayCallback cb(from, ToBt(dir), length);
     cb.mask = mask;
     cb.triggers = triggers == QueryTriggerInteraction::Collide;
-    world_->rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
+    broadphase_->rayTest(from, to, cb);
+    if (!cb.hitObject) return false;
     if (hit) {
-        hit->point = FromBt(cb.m_hitPointWorld);
-        Vector3 n = FromBt(cb.m_hitNormalWorld);
+        hit->distance = cb.closest;
+        hit->point = origin + dir * cb.closest;
+        const Vector3 n = FromBt(cb.normal);
         const float nl = glm::length(n);
         hit->normal = nl > 0.0f ? n / nl : -dir;
-        hit->distance = cb.m_closestHitFraction * length;
-        hit->collider = static_cast<Collider*>(cb.m_collisionObject->getUserPointer());
+        hit->collider = static_cast<Collider*>(cb.hitObject->getUserPointer());
     }
     return true;
 }

@@ -110,6 +110,8 @@ public:
 
     static bool SolidAllowed(const Collider& c, const SolidFilter& filter);
     static bool Participates(const Collider& c) { return c.body_ && c.body_->Participates(); }
+    /// The dimensions the collider's Bullet shape was built with (its pose is the Bullet object's).
+    static const ColliderShape& BuiltShape(const Collider& c) { return c.body_->built; }
 
 private:
     struct Pair {
@@ -154,7 +156,11 @@ private:
     std::vector<Report> reports_;
     // Leaves re-inserted into the tree since it was last rebuilt, and the rebuild's reused storage.
     size_t treeMoves_ = 0;
-    std::vector<btDbvtNode*> treeLeaves_;
+    struct TreeLeaf {
+        btVector3 centre; // of the leaf's box, worked out once per rebuild rather than per comparison
+        btDbvtNode* node;
+    };
+    std::vector<TreeLeaf> treeLeaves_;
     std::vector<btDbvtNode*> treeInner_;
     // Component types met by the sync, and whether each is a collider.
     std::vector<std::pair<const std::type_info*, bool>> colliderTypes_;
