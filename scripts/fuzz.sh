@@ -111,7 +111,12 @@ targets=()
 for target in "$build"/fuzz/Fuzz*; do
   [ -x "$target" ] && targets+=("$target")
 done
-echo "fuzz: ${#targets[@]} targets, ${jobs} at a time, ${runs:+$runs executions}${runs:-${seconds}s} each${FUZZ_FORK:+, forked: $FUZZ_FORK}"
+if [ -n "$runs" ]; then
+  each="$runs executions${FUZZ_MAX_SECONDS:+ (at most ${FUZZ_MAX_SECONDS}s)}"
+else
+  each="${seconds}s"
+fi
+echo "fuzz: ${#targets[@]} targets, ${jobs} at a time, $each each${FUZZ_FORK:+, forked: $FUZZ_FORK}"
 failed=0
 # xargs runs each in its own shell, so the limit goes through the environment. FUZZ_MERGE_ONLY=1
 # keeps the corpora of an earlier run without running again.
@@ -120,40 +125,43 @@ if [ "${FUZZ_MERGE_ONLY:-0}" != 1 ]; then
     LIMIT="${limit[*]}" xargs -P "$jobs" -I{} bash -c 'limit=($LIMIT); run_one "$1"' _ {} || failed=1
 fi
 
-if [ "${FUZZ_MERGE:-0}" = 1 ] || [ "${FUZZ_MERGE_ONLY:-0}" = 1 ]; then
+merge_one() { # target path
   # The kept corpus starts afresh from the repository's hand-named inputs and the seeds; -merge=1
   # adds only the grown inputs and the old kept ones that reach something those do not. Seeds made
   # from data/ are made again each run, so they are not kept twice.
-  for target in "${targets[@]}"; do
-    name="$(basename "$target")"
-    fresh="$build/fuzz-merge/$name"
-    seeds="$build/fuzz-merge/$name.seeds"
-    rm -rf "$fresh" "$seeds"
-    mkdir -p "$fresh" "$seeds"
-    for f in "$root/fuzz/corpus/$name/"*; do
-      [ -e "$f" ] && ! [[ "$(basename "$f")" =~ ^[0-9a-f]{40}$ ]] && cp -f "$f" "$fresh/"
-    done
-    for f in "$corpus/$name"/*; do
-      # libFuzzer names what it finds by its SHA-1; any other name is a seed.
-      base="$(basename "$f")"
-      [[ "$base" =~ ^[0-9a-f]{40}$ || -e "$fresh/$base" ]] || { cp "$f" "$seeds/"; cp "$f" "$fresh/"; }
-    done
-    # Only small inputs are offered, so the repository's corpora stay small: a mutated copy of a
-    # 30 KB table adds little that a short one does not reach.
-    small="$build/fuzz-merge/$name.small"
-    rm -rf "$small"
-    mkdir -p "$small"
-    find "$corpus/$name" "$root/fuzz/corpus/$name" -maxdepth 1 -type f -regextype egrep \
-      -regex '.*/[0-9a-f]{40}' -size -"${FUZZ_KEEP_BYTES:-4096}"c -exec cp -f {} "$small/" \;
-    # Edges only (-use_counters=0): counting how often each edge runs keeps ten times the inputs.
-    "$target" -merge=1 -use_counters=0 -max_len="$(max_len "$name")" "$fresh" "$small" \
-      > "$build/fuzz-merge-$name.log" 2>&1
-    for f in "$seeds"/*; do [ -e "$f" ] && rm -f "$fresh/$(basename "$f")"; done
-    rm -rf "$root/fuzz/corpus/$name"
-    mkdir -p "$root/fuzz/corpus/$name"
-    cp -f "$fresh"/* "$root/fuzz/corpus/$name/" 2>/dev/null || true
-    echo "fuzz: fuzz/corpus/$name holds $(ls "$root/fuzz/corpus/$name" | wc -l) inputs," \
-      "$(($(cat "$root/fuzz/corpus/$name"/* | wc -c) / 1024)) KB"
+  local target="$1" name
+  name="$(basename "$target")"
+  local fresh="$build/fuzz-merge/$name" seeds="$build/fuzz-merge/$name.seeds" f base
+  rm -rf "$fresh" "$seeds"
+  mkdir -p "$fresh" "$seeds"
+  for f in "$root/fuzz/corpus/$name/"*; do
+    [ -e "$f" ] && ! [[ "$(basename "$f")" =~ ^[0-9a-f]{40}$ ]] && cp -f "$f" "$fresh/"
   done
+  for f in "$corpus/$name"/*; do
+    # libFuzzer names what it finds by its SHA-1; any other name is a seed.
+    base="$(basename "$f")"
+    [[ "$base" =~ ^[0-9a-f]{40}$ || -e "$fresh/$base" ]] || { cp "$f" "$seeds/"; cp "$f" "$fresh/"; }
+  done
+  # Only small inputs are offered, so the repository's corpora stay small: a mutated copy of a
+  # 30 KB table adds little that a short one does not reach.
+  local small="$build/fuzz-merge/$name.small"
+  rm -rf "$small"
+  mkdir -p "$small"
+  find "$corpus/$name" "$root/fuzz/corpus/$name" -maxdepth 1 -type f -regextype egrep \
+    -regex '.*/[0-9a-f]{40}' -size -"${FUZZ_KEEP_BYTES:-4096}"c -exec cp -f {} "$small/" \;
+  # Edges only (-use_counters=0): counting how often each edge runs keeps ten times the inputs.
+  "$target" -merge=1 -use_counters=0 -max_len="$(max_len "$name")" "$fresh" "$small" \
+    > "$build/fuzz-merge-$name.log" 2>&1
+  for f in "$seeds"/*; do [ -e "$f" ] && rm -f "$fresh/$(basename "$f")"; done
+  rm -rf "$root/fuzz/corpus/$name"
+  mkdir -p "$root/fuzz/corpus/$name"
+  cp -f "$fresh"/* "$root/fuzz/corpus/$name/" 2>/dev/null || true
+  echo "fuzz: fuzz/corpus/$name holds $(ls "$root/fuzz/corpus/$name" | wc -l) inputs," \
+    "$(($(cat "$root/fuzz/corpus/$name"/* | wc -c) / 1024)) KB"
+}
+if [ "${FUZZ_MERGE:-0}" = 1 ] || [ "${FUZZ_MERGE_ONLY:-0}" = 1 ]; then
+  export -f merge_one
+  export root
+  printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'merge_one "$1"' _ {}
 fi
 exit "$failed"
