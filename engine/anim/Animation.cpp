@@ -416,13 +416,18 @@ void Animation::ApplyPose() {
                 q /= len;
             else
                 q = ref;
-            t.SetLocalRotation(Quaternion(q.w, q.x, q.y, q.z));
+            // A bone that holds still is left alone: marking it dirty walks its whole subtree, and
+            // every world pose in it is then worked out again. The transform keeps what it is given
+            // normalised, so that is what is compared.
+            const Quaternion next(q.w, q.x, q.y, q.z);
+            if (glm::normalize(next) != t.localRotation()) t.SetLocalRotation(next);
         } else {
             const Vector3 v = (ch.sum + restShare * ch.rest) / total;
-            if (ch.property == AnimProperty::localPosition)
-                t.SetLocalPosition(v);
-            else
+            if (ch.property == AnimProperty::localPosition) {
+                if (v != t.localPosition()) t.SetLocalPosition(v);
+            } else if (v != t.localScale()) {
                 t.SetLocalScale(v);
+            }
         }
     }
 }
