@@ -49,12 +49,16 @@ sanitize: deps
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 # Headless autopilot runs under the sanitizer build with leak checking: make soak RUNS=N.
+# Optimised, with asserts on: a run is mostly start-up, and a 10,000-run soak is a matter of CPU
+# hours; the sanitizers and asserts check the same code paths as in a Debug build.
 RUNS ?= 20
 SOAK_SECONDS ?= 60
 soak: deps
-	@cmake -S . -B $(BUILD_DIR)/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DRAILWILD_SANITIZE=ON >/dev/null
-	@cmake --build $(BUILD_DIR)/asan -j $(JOBS) --target railwild
-	@bash scripts/soak.sh $(BUILD_DIR)/asan/railwild $(RUNS) $(SOAK_SECONDS) $(JOBS)
+	@cmake -S . -B $(BUILD_DIR)/asan-soak $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DRAILWILD_SANITIZE=ON \
+		-DRAILWILD_TESTS=OFF -DRAILWILD_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_DIR)/asan-soak -j $(JOBS) --target railwild
+	@bash scripts/soak.sh $(BUILD_DIR)/asan-soak/railwild $(RUNS) $(SOAK_SECONDS) $(JOBS)
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) \

@@ -192,6 +192,11 @@ bool AudioSystem::OpenLoopback(int sampleRate, int channels) {
     sampleRate_ = sampleRate;
     renderCarry_ = 0.0;
     capture_.clear();
+    // The capture keeps the last kCaptureSeconds, and a frame's mix goes past that before the
+    // front is dropped: room for both (a frame of up to a second) is made now, so a frame's mix
+    // never grows it. Only reserved: pages are touched as the capture fills.
+    capture_.reserve(static_cast<size_t>((kCaptureSeconds + 1.0) * sampleRate_) *
+                     static_cast<size_t>(channels_));
     return true;
 }
 
