@@ -5,9 +5,10 @@
 # or timeout, leaving the reproducer in BUILD_DIR/fuzz-artifacts and the log in
 # BUILD_DIR/fuzz-<target>.log.
 #
-# FUZZ_FORK="FuzzSavePayload=3 FuzzMissions=2" runs those targets as libFuzzer's -fork=N: N worker
-# processes sharing one corpus, whose executions are counted together against FUZZ_RUNS. A forked
-# target takes N cores, not one, so count its workers against the cores the run is given.
+# FUZZ_WORKERS="FuzzSavePayload=3 FuzzMissions=2" runs those targets as N plain libFuzzer processes
+# on one corpus directory (each re-reads it, so they share what they find), whose executions are
+# counted together against FUZZ_RUNS. Such a target takes N cores, not one. (libFuzzer's own
+# -fork=N was slower: its jobs restart, re-run their share of the corpus and merge after each.)
 #
 # Corpora live under BUILD_DIR/fuzz-corpus/<target>, seeded from the shipped data (one table entry
 # or one piece a seed, fuzz/seeds.py) and the small minimised corpora in fuzz/corpus. With
@@ -32,12 +33,12 @@ max_len() {
     *) echo 4096 ;; # FuzzPieces, FuzzSavePayload, FuzzServiceRequests
   esac
 }
-fork_of() {
+workers_of() {
   local pair
-  for pair in ${FUZZ_FORK:-}; do
+  for pair in ${FUZZ_WORKERS:-}; do
     [ "${pair%%=*}" = "$1" ] && { echo "${pair#*=}"; return; }
   done
-  echo 0
+  echo 1
 }
 
 seed() { # target, [--rows], data files...
@@ -76,37 +77,47 @@ limit=(-max_total_time="$seconds")
 run_one() { # target path
   local target="$1" name
   name="$(basename "$target")"
-  local log="$build/fuzz-$name.log"
-  local status=0 forks
-  forks="$(fork_of "$name")"
-  local mode=()
-  [ "$forks" -gt 0 ] && mode=(-fork="$forks")
-  local start end
+  local log="$build/fuzz-$name.log" workers
+  workers="$(workers_of "$name")"
+  # With several workers each runs its share of FUZZ_RUNS; a time limit holds for each.
+  local lim=("${limit[@]}")
+  [ -n "$runs" ] && lim=(-runs=$(((runs + workers - 1) / workers)) "${limit[@]:1}")
+  local start end pids=() w wlog
+  rm -f "$build/fuzz-$name".[0-9]*.log
   start="$(date +%s)"
-  "$target" "${limit[@]}" "${mode[@]}" -max_len="$(max_len "$name")" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$artifacts/$name-" "$corpus/$name" 2> "$log" || status=$?
+  for ((w = 1; w <= workers; w++)); do
+    wlog="$log"
+    [ "$w" -gt 1 ] && wlog="$build/fuzz-$name.$w.log"
+    "$target" "${lim[@]}" -max_len="$(max_len "$name")" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$artifacts/$name-" "$corpus/$name" 2> "$wlog" &
+    pids+=($!)
+  done
+  local status=0 code
+  for w in "${pids[@]}"; do
+    code=0
+    wait "$w" || code=$?
+    [ "$code" -ne 0 ] && status="$code"
+  done
   end="$(date +%s)"
-  local execs secs=$((end - start))
-  if [ "$forks" -gt 0 ]; then
-    # The fork driver's progress lines ("#N: cov: ...") count every worker's executions.
-    execs="$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -1)"
-  else
-    execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
-  fi
-  local rate="?"
-  [ -n "$execs" ] && rate=$((execs / (secs > 0 ? secs : 1)))
-  local how=""
-  [ "$forks" -gt 0 ] && how=" ($forks workers)"
+  local execs=0 n secs=$((end - start))
+  for wlog in "$log" "$build/fuzz-$name".[0-9]*.log; do
+    [ -e "$wlog" ] || continue
+    n="$(sed -n 's/^stat::number_of_executed_units: *//p' "$wlog" | tail -1)"
+    execs=$((execs + ${n:-0}))
+  done
+  local rate=$((execs / (secs > 0 ? secs : 1))) how=""
+  [ "$workers" -gt 1 ] && how=" ($workers workers)"
   if [ "$status" -eq 0 ]; then
-    printf 'fuzz: %-22s %12s executions in %ss, %s/s%s, 0 crashes\n' "$name" "${execs:-?}" "$secs" "$rate" "$how"
+    printf 'fuzz: %-22s %12s executions in %ss, %s/s%s, 0 crashes\n' "$name" "$execs" "$secs" "$rate" "$how"
   else
-    printf 'fuzz: %-22s FAILED (exit %s) after %s executions; see %s\n' "$name" "$status" "${execs:-?}" "$log"
-    grep -m1 -A30 'ERROR\|deadly\|Timeout\|out-of-memory' "$log" | head -40
+    printf 'fuzz: %-22s FAILED (exit %s) after %s executions; see %s\n' "$name" "$status" "$execs" "$log"
+    grep -h -m1 -A30 'ERROR\|deadly\|Timeout\|out-of-memory' "$log" "$build/fuzz-$name".[0-9]*.log 2>/dev/null |
+      head -40
     return 1
   fi
 }
-export -f run_one max_len fork_of
-export build corpus artifacts FUZZ_FORK
+export -f run_one max_len workers_of
+export build corpus artifacts runs FUZZ_WORKERS
 targets=()
 for target in "$build"/fuzz/Fuzz*; do
   [ -x "$target" ] && targets+=("$target")
@@ -116,7 +127,7 @@ if [ -n "$runs" ]; then
 else
   each="${seconds}s"
 fi
-echo "fuzz: ${#targets[@]} targets, ${jobs} at a time, $each each${FUZZ_FORK:+, forked: $FUZZ_FORK}"
+echo "fuzz: ${#targets[@]} targets, ${jobs} at a time, $each each${FUZZ_WORKERS:+, workers: $FUZZ_WORKERS}"
 failed=0
 # xargs runs each in its own shell, so the limit goes through the environment. FUZZ_MERGE_ONLY=1
 # keeps the corpora of an earlier run without running again.
