@@ -386,10 +386,6 @@ void PhysicsWorld::Sync(Collider& c) {
             btDbvtNode* leaf = static_cast<btDbvtProxy*>(b.object.getBroadphaseHandle())->leaf;
             treeLeaves_.push_back({leaf->volume.Center(), leaf});
             if (leaf->parent) treeInner_.push_back(leaf->parent);
-            if (rebuilding_) {
-                rebuilding_ = false;
-                rebuildAgain_ = true;
-            }
         }
     } else {
         // Only a box that left its leaf's fattened bounds is re-inserted; a spinning coin, or a
@@ -456,6 +452,7 @@ void PhysicsWorld::BeginRebuild() {
     }
     splits_.clear();
     splits_.emplace_back(0, treeLeaves_.size());
+    planned_ = treeLeaves_.size();
     rebuilding_ = true;
 }
 
@@ -487,8 +484,33 @@ bool PhysicsWorld::ContinueRebuild(size_t budget) {
     if (!splits_.empty()) return false;
     // Leaves that moved meanwhile were re-inserted by Bullet and are now put where the order says,
     // with the boxes they have now: the tree stays exact, only a little less tight around them.
+    btDbvt& tree = broadphase_->m_sets[0];
     size_t nextInner = 0;
-    broadphase_->m_sets[0].m_root = LinkBalanced(0, treeLeaves_.size(), nullptr, nextInner);
+    tree.m_root = LinkBalanced(0, planned_, nullptr, nextInner);
+    // Colliders that joined meanwhile (each brought its leaf and one inner node) go in as Bullet
+    // inserts: down the nearer child to a leaf, which shares the new inner node with them. A join
+    // must not start the rebuild over: a course laying a part every step would never finish one.
+    for (size_t k = planned_; k < treeLeaves_.size(); ++k) {
+        btDbvtNode* leaf = treeLeaves_[k].node;
+        btDbvtNode* sibling = tree.m_root;
+        while (sibling->isinternal())
+            sibling =
+                sibling->childs[Select(leaf->volume, sibling->childs[0]->volume, sibling->childs[1]->volume)];
+        btDbvtNode* node = treeInner_[nextInner++];
+        btDbvtNode* up = sibling->parent;
+        node->parent = up;
+        node->childs[0] = sibling;
+        node->childs[1] = leaf;
+        sibling->parent = leaf->parent = node;
+        ::Merge(sibling->volume, leaf->volume, node->volume);
+        if (!up) {
+            tree.m_root = node;
+            continue;
+        }
+        up->childs[up->childs[0] == sibling ? 0 : 1] = node;
+        for (; up && !up->volume.Contain(node->volume); node = up, up = up->parent)
+            ::Merge(up->childs[0]->volume, up->childs[1]->volume, up->volume);
+    }
     rebuilding_ = false;
     return true;
 }

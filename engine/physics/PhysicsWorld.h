@@ -188,8 +188,9 @@ private:
     // A rebuild under way: ranges of treeLeaves_ still to split at their median, a few per step; the
     // tree is relinked from the finished order in one step.
     std::vector<std::pair<size_t, size_t>> splits_;
+    size_t planned_ = 0; // leaves in the rebuild's order; those after it joined meanwhile
     bool rebuilding_ = false;
-    bool rebuildAgain_ = false;           // cancelled by a join or removal: start over at the next step
+    bool rebuildAgain_ = false;           // cancelled by a removal: start over at the next step
     std::vector<const btDbvtNode*> walk_; // GatherSolids' stack
     // Component types met by the sync, and whether each is a collider.
     std::vector<std::pair<const std::type_info*, bool>> colliderTypes_;
