@@ -9,10 +9,10 @@ LINES_ONLY := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 .PHONY: run test build deps bench perf clean sanitize fuzz soak killtest test-arm64
 FUZZ_SECONDS ?= 60
 # FUZZ_RUNS=N stops each target after N executions instead (FUZZ_MAX_SECONDS=S: or after S seconds);
-# FUZZ_JOBS targets run at a time; FUZZ_FORK="Target=N ..." gives a target N worker processes.
+# FUZZ_JOBS targets run at a time; FUZZ_WORKERS="Target=N ..." gives a target N processes.
 FUZZ_RUNS ?=
 FUZZ_MAX_SECONDS ?=
-FUZZ_FORK ?=
+FUZZ_WORKERS ?=
 FUZZ_JOBS ?= 8
 FUZZ_MERGE ?= 0
 
@@ -64,7 +64,7 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) \
 		-DRAILWILD_FUZZ=ON -DRAILWILD_TESTS=OFF -DRAILWILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)/fuzz -j $(JOBS) --target railwild_fuzz
-	@FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_MAX_SECONDS=$(FUZZ_MAX_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_FORK="$(FUZZ_FORK)" \
+	@FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_MAX_SECONDS=$(FUZZ_MAX_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_WORKERS="$(FUZZ_WORKERS)" \
 		FUZZ_MERGE=$(FUZZ_MERGE) bash scripts/fuzz.sh $(BUILD_DIR)/fuzz $(FUZZ_SECONDS)
 
 # The whole game killed at random moments of runs, game overs and payouts: make killtest KILLS=N.

@@ -117,7 +117,9 @@ void BM_CharacterMove(benchmark::State& state) {
     long long allocs = 0, moves = 0;
     for (auto _ : state) {
         const long long before = bench::AllocationCount();
+        bench::ArmAllocationTrace(true);
         move();
+        bench::ArmAllocationTrace(false);
         allocs += bench::AllocationCount() - before;
         ++moves;
     }

@@ -5,9 +5,10 @@
 # or timeout, leaving the reproducer in BUILD_DIR/fuzz-artifacts and the log in
 # BUILD_DIR/fuzz-<target>.log.
 #
-# FUZZ_FORK="FuzzSavePayload=3 FuzzMissions=2" runs those targets as libFuzzer's -fork=N: N worker
-# processes sharing one corpus, whose executions are counted together against FUZZ_RUNS. A forked
-# target takes N cores, not one, so count its workers against the cores the run is given.
+# FUZZ_WORKERS="FuzzSavePayload=3 FuzzMissions=2" runs those targets as N plain libFuzzer processes
+# on one corpus directory (each re-reads it, so they share what they find), whose executions are
+# counted together against FUZZ_RUNS. Such a target takes N cores, not one. (libFuzzer's own
+# -fork=N was slower: its jobs restart, re-run their share of the corpus and merge after each.)
 #
 # Corpora live under BUILD_DIR/fuzz-corpus/<target>, seeded from the shipped data (one table entry
 # or one piece a seed, fuzz/seeds.py) and the small minimised corpora in fuzz/corpus. With
@@ -32,12 +33,12 @@ max_len() {
     *) echo 4096 ;; # FuzzPieces, FuzzSavePayload, FuzzServiceRequests
   esac
 }
-fork_of() {
+workers_of() {
   local pair
-  for pair in ${FUZZ_FORK:-}; do
+  for pair in ${FUZZ_WORKERS:-}; do
     [ "${pair%%=*}" = "$1" ] && { echo "${pair#*=}"; return; }
   done
-  echo 0
+  echo 1
 }
 
 seed() { # target, [--rows], data files...
@@ -76,42 +77,57 @@ limit=(-max_total_time="$seconds")
 run_one() { # target path
   local target="$1" name
   name="$(basename "$target")"
-  local log="$build/fuzz-$name.log"
-  local status=0 forks
-  forks="$(fork_of "$name")"
-  local mode=()
-  [ "$forks" -gt 0 ] && mode=(-fork="$forks")
-  local start end
+  local log="$build/fuzz-$name.log" workers
+  workers="$(workers_of "$name")"
+  # With several workers each runs its share of FUZZ_RUNS; a time limit holds for each.
+  local lim=("${limit[@]}")
+  [ -n "$runs" ] && lim=(-runs=$(((runs + workers - 1) / workers)) "${limit[@]:1}")
+  local start end pids=() w wlog
+  rm -f "$build/fuzz-$name".[0-9]*.log
   start="$(date +%s)"
-  "$target" "${limit[@]}" "${mode[@]}" -max_len="$(max_len "$name")" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$artifacts/$name-" "$corpus/$name" 2> "$log" || status=$?
+  for ((w = 1; w <= workers; w++)); do
+    wlog="$log"
+    [ "$w" -gt 1 ] && wlog="$build/fuzz-$name.$w.log"
+    "$target" "${lim[@]}" -max_len="$(max_len "$name")" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$artifacts/$name-" "$corpus/$name" 2> "$wlog" &
+    pids+=($!)
+  done
+  local status=0 code
+  for w in "${pids[@]}"; do
+    code=0
+    wait "$w" || code=$?
+    [ "$code" -ne 0 ] && status="$code"
+  done
   end="$(date +%s)"
-  local execs secs=$((end - start))
-  if [ "$forks" -gt 0 ]; then
-    # The fork driver's progress lines ("#N: cov: ...") count every worker's executions.
-    execs="$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -1)"
-  else
-    execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
-  fi
-  local rate="?"
-  [ -n "$execs" ] && rate=$((execs / (secs > 0 ? secs : 1)))
-  local how=""
-  [ "$forks" -gt 0 ] && how=" ($forks workers)"
+  local execs=0 n secs=$((end - start))
+  for wlog in "$log" "$build/fuzz-$name".[0-9]*.log; do
+    [ -e "$wlog" ] || continue
+    n="$(sed -n 's/^stat::number_of_executed_units: *//p' "$wlog" | tail -1)"
+    execs=$((execs + ${n:-0}))
+  done
+  local rate=$((execs / (secs > 0 ? secs : 1))) how=""
+  [ "$workers" -gt 1 ] && how=" ($workers workers)"
   if [ "$status" -eq 0 ]; then
-    printf 'fuzz: %-22s %12s executions in %ss, %s/s%s, 0 crashes\n' "$name" "${execs:-?}" "$secs" "$rate" "$how"
+    printf 'fuzz: %-22s %12s executions in %ss, %s/s%s, 0 crashes\n' "$name" "$execs" "$secs" "$rate" "$how"
   else
-    printf 'fuzz: %-22s FAILED (exit %s) after %s executions; see %s\n' "$name" "$status" "${execs:-?}" "$log"
-    grep -m1 -A30 'ERROR\|deadly\|Timeout\|out-of-memory' "$log" | head -40
+    printf 'fuzz: %-22s FAILED (exit %s) after %s executions; see %s\n' "$name" "$status" "$execs" "$log"
+    grep -h -m1 -A30 'ERROR\|deadly\|Timeout\|out-of-memory' "$log" "$build/fuzz-$name".[0-9]*.log 2>/dev/null |
+      head -40
     return 1
   fi
 }
-export -f run_one max_len fork_of
-export build corpus artifacts FUZZ_FORK
+export -f run_one max_len workers_of
+export build corpus artifacts runs FUZZ_WORKERS
 targets=()
 for target in "$build"/fuzz/Fuzz*; do
   [ -x "$target" ] && targets+=("$target")
 done
-echo "fuzz: ${#targets[@]} targets, ${jobs} at a time, ${runs:+$runs executions}${runs:-${seconds}s} each${FUZZ_FORK:+, forked: $FUZZ_FORK}"
+if [ -n "$runs" ]; then
+  each="$runs executions${FUZZ_MAX_SECONDS:+ (at most ${FUZZ_MAX_SECONDS}s)}"
+else
+  each="${seconds}s"
+fi
+echo "fuzz: ${#targets[@]} targets, ${jobs} at a time, $each each${FUZZ_WORKERS:+, workers: $FUZZ_WORKERS}"
 failed=0
 # xargs runs each in its own shell, so the limit goes through the environment. FUZZ_MERGE_ONLY=1
 # keeps the corpora of an earlier run without running again.
@@ -120,40 +136,43 @@ if [ "${FUZZ_MERGE_ONLY:-0}" != 1 ]; then
     LIMIT="${limit[*]}" xargs -P "$jobs" -I{} bash -c 'limit=($LIMIT); run_one "$1"' _ {} || failed=1
 fi
 
-if [ "${FUZZ_MERGE:-0}" = 1 ] || [ "${FUZZ_MERGE_ONLY:-0}" = 1 ]; then
+merge_one() { # target path
   # The kept corpus starts afresh from the repository's hand-named inputs and the seeds; -merge=1
   # adds only the grown inputs and the old kept ones that reach something those do not. Seeds made
   # from data/ are made again each run, so they are not kept twice.
-  for target in "${targets[@]}"; do
-    name="$(basename "$target")"
-    fresh="$build/fuzz-merge/$name"
-    seeds="$build/fuzz-merge/$name.seeds"
-    rm -rf "$fresh" "$seeds"
-    mkdir -p "$fresh" "$seeds"
-    for f in "$root/fuzz/corpus/$name/"*; do
-      [ -e "$f" ] && ! [[ "$(basename "$f")" =~ ^[0-9a-f]{40}$ ]] && cp -f "$f" "$fresh/"
-    done
-    for f in "$corpus/$name"/*; do
-      # libFuzzer names what it finds by its SHA-1; any other name is a seed.
-      base="$(basename "$f")"
-      [[ "$base" =~ ^[0-9a-f]{40}$ || -e "$fresh/$base" ]] || { cp "$f" "$seeds/"; cp "$f" "$fresh/"; }
-    done
-    # Only small inputs are offered, so the repository's corpora stay small: a mutated copy of a
-    # 30 KB table adds little that a short one does not reach.
-    small="$build/fuzz-merge/$name.small"
-    rm -rf "$small"
-    mkdir -p "$small"
-    find "$corpus/$name" "$root/fuzz/corpus/$name" -maxdepth 1 -type f -regextype egrep \
-      -regex '.*/[0-9a-f]{40}' -size -"${FUZZ_KEEP_BYTES:-4096}"c -exec cp -f {} "$small/" \;
-    # Edges only (-use_counters=0): counting how often each edge runs keeps ten times the inputs.
-    "$target" -merge=1 -use_counters=0 -max_len="$(max_len "$name")" "$fresh" "$small" \
-      > "$build/fuzz-merge-$name.log" 2>&1
-    for f in "$seeds"/*; do [ -e "$f" ] && rm -f "$fresh/$(basename "$f")"; done
-    rm -rf "$root/fuzz/corpus/$name"
-    mkdir -p "$root/fuzz/corpus/$name"
-    cp -f "$fresh"/* "$root/fuzz/corpus/$name/" 2>/dev/null || true
-    echo "fuzz: fuzz/corpus/$name holds $(ls "$root/fuzz/corpus/$name" | wc -l) inputs," \
-      "$(($(cat "$root/fuzz/corpus/$name"/* | wc -c) / 1024)) KB"
+  local target="$1" name
+  name="$(basename "$target")"
+  local fresh="$build/fuzz-merge/$name" seeds="$build/fuzz-merge/$name.seeds" f base
+  rm -rf "$fresh" "$seeds"
+  mkdir -p "$fresh" "$seeds"
+  for f in "$root/fuzz/corpus/$name/"*; do
+    [ -e "$f" ] && ! [[ "$(basename "$f")" =~ ^[0-9a-f]{40}$ ]] && cp -f "$f" "$fresh/"
   done
+  for f in "$corpus/$name"/*; do
+    # libFuzzer names what it finds by its SHA-1; any other name is a seed.
+    base="$(basename "$f")"
+    [[ "$base" =~ ^[0-9a-f]{40}$ || -e "$fresh/$base" ]] || { cp "$f" "$seeds/"; cp "$f" "$fresh/"; }
+  done
+  # Only small inputs are offered, so the repository's corpora stay small: a mutated copy of a
+  # 30 KB table adds little that a short one does not reach.
+  local small="$build/fuzz-merge/$name.small"
+  rm -rf "$small"
+  mkdir -p "$small"
+  find "$corpus/$name" "$root/fuzz/corpus/$name" -maxdepth 1 -type f -regextype egrep \
+    -regex '.*/[0-9a-f]{40}' -size -"${FUZZ_KEEP_BYTES:-4096}"c -exec cp -f {} "$small/" \;
+  # Edges only (-use_counters=0): counting how often each edge runs keeps ten times the inputs.
+  "$target" -merge=1 -use_counters=0 -max_len="$(max_len "$name")" "$fresh" "$small" \
+    > "$build/fuzz-merge-$name.log" 2>&1
+  for f in "$seeds"/*; do [ -e "$f" ] && rm -f "$fresh/$(basename "$f")"; done
+  rm -rf "$root/fuzz/corpus/$name"
+  mkdir -p "$root/fuzz/corpus/$name"
+  cp -f "$fresh"/* "$root/fuzz/corpus/$name/" 2>/dev/null || true
+  echo "fuzz: fuzz/corpus/$name holds $(ls "$root/fuzz/corpus/$name" | wc -l) inputs," \
+    "$(($(cat "$root/fuzz/corpus/$name"/* | wc -c) / 1024)) KB"
+}
+if [ "${FUZZ_MERGE:-0}" = 1 ] || [ "${FUZZ_MERGE_ONLY:-0}" = 1 ]; then
+  export -f merge_one
+  export root
+  printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'merge_one "$1"' _ {}
 fi
 exit "$failed"

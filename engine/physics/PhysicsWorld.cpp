@@ -209,7 +209,6 @@ void PhysicsWorld::EnsureSystem() {
 
 void PhysicsWorld::Enable(Collider& c) {
     EnsureSystem();
-    if (!c.body_) c.body_ = std::make_unique<ColliderBody>();
     ColliderBody& b = *c.body_;
     if (!b.added) {
         b.id = ++g_nextId; // never reused, even by a later world
