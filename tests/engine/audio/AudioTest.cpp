@@ -7,7 +7,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -153,6 +156,37 @@ TEST_F(LoopbackTest, OneShotStopsByItselfAfterItsLengthAndStopSilences) {
     Step(3);
     EXPECT_LT(Peak(sys().capture(), 256), 1e-4f);
     EXPECT_FALSE(loop->isPlaying());
+}
+
+// Sounds made in code arrive while the game loads: a clip played before its samples are in is
+// heard in full, never skipped as empty; one whose maker failed is silent and says so.
+TEST_F(LoopbackTest, APendingClipPlaysOnceItsSamplesArriveAndAFailedOneIsSilent) {
+    const auto tone = Synth::Tone("made", 480.0f, 0.25f, 0.5f, kRate);
+    std::promise<std::vector<int16_t>> samples;
+    auto pending = AudioClip::Pending("made", samples.get_future(), 1, kRate);
+    EXPECT_FALSE(pending->ready());
+    auto* s = NewSource(pending);
+    s->Play();
+    std::thread maker([&] { samples.set_value(tone->data()); });
+    sys().ClearCapture();
+    Step(12);
+    maker.join();
+    EXPECT_TRUE(pending->ready());
+    EXPECT_FLOAT_EQ(pending->length(), 0.25f);
+    EXPECT_TRUE(s->isPlaying());
+    const auto& out = sys().capture();
+    const std::vector<float> during(out.begin() + 1000, out.begin() + 9000);
+    EXPECT_NEAR(AmplitudeAt(during, 480.0f), 0.5f, 0.02f);
+
+    std::optional<std::promise<std::vector<int16_t>>> broken(std::in_place);
+    auto failed = AudioClip::Pending("failed", broken->get_future(), 2, kRate);
+    broken.reset(); // the maker went away without samples
+    auto* f = NewSource(failed);
+    f->Play();
+    Step(2);
+    EXPECT_TRUE(failed->data().empty());
+    EXPECT_FALSE(f->isPlaying());
+    EXPECT_TRUE(log.Contains("\"failed\" could not be made"));
 }
 
 TEST_F(LoopbackTest, DeviceOpenedLaterPicksUpPlayingSourcesAndClosingKeepsThemPlaying) {
