@@ -31,8 +31,18 @@ uint16_t U16(const uint8_t* p) {
 }
 
 int16_t FromUnit(float v) {
-    v = std::clamp(v, -1.0f, 1.0f);
-    return static_cast<int16_t>(std::lround(v * 32767.0f));
+    if (!(v == v)) return 0; // NaN: what lround's out-of-range value truncates to
+    const float x = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
+    // lround's half-away-from-zero without its call (a tenth of making the game's sounds): below
+    // 2^23 the fraction x - trunc(x) is exact, so this rounds exactly as it does.
+    const float whole = std::trunc(x);
+    const float frac = x - whole;
+    int r = static_cast<int>(whole);
+    if (frac >= 0.5f)
+        ++r;
+    else if (frac <= -0.5f)
+        --r;
+    return static_cast<int16_t>(r);
 }
 
 // RIFF/WAVE with a "fmt " and a "data" chunk, in any order, other chunks skipped.

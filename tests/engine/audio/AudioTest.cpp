@@ -5,6 +5,7 @@
 #include "engine/audio/Synth.h"
 #include "support/SceneFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -373,6 +374,26 @@ TEST_F(AudioFixture, DecodesWavAndRejectsWhatItCannotRead) {
     }
     EXPECT_FALSE(AudioClip::Load("Sounds/NoSuchSound"));
     EXPECT_TRUE(log.Contains("\"Sounds/NoSuchSound\" not found"));
+}
+
+// Samples made in code become 16-bit as lround would round them, halves away from zero, at every
+// step of the scale and on both sides of each half; out of range clips and NaN is silence.
+TEST(AudioClipTest, FloatSamplesRoundLikeLround) {
+    std::vector<float> in;
+    for (int k = -32768; k <= 32767; ++k) {
+        const float half = (static_cast<float>(k) + 0.5f) / 32767.0f;
+        for (float v : {static_cast<float>(k) / 32767.0f, half, std::nextafter(half, -2.0f),
+                        std::nextafter(half, 2.0f)})
+            in.push_back(v);
+    }
+    const auto out = AudioClip::PcmFromFloat(in);
+    ASSERT_EQ(out.size(), in.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < in.size(); ++i)
+        wrong += out[i] != static_cast<int16_t>(std::lround(std::clamp(in[i], -1.0f, 1.0f) * 32767.0f));
+    EXPECT_EQ(wrong, 0u);
+    const float odd[] = {2.0f, -7.0f, std::nanf("")};
+    EXPECT_EQ(AudioClip::PcmFromFloat(odd), (std::vector<int16_t>{32767, -32767, 0}));
 }
 
 TEST_F(AudioFixture, SynthRendersVoicesDeterministically) {
