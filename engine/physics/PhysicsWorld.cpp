@@ -632,9 +632,9 @@ void PhysicsWorld::Step() {
     // A rebuild costs about what a few hundred re-insertions do; after a quarter of the tree has
     // been re-inserted its shape is mostly the insertion order's. Done in one step it was the worst
     // frame of a run (some 2,600 colliders, parked pieces included): the splits are spread over
-    // about a dozen steps, one tree level's worth of leaves each.
+    // three or four steps, three tree levels' worth of leaves each.
     if (!rebuilding_ && (rebuildAgain_ || treeMoves_ > std::max<size_t>(64, all_.size() / 4))) BeginRebuild();
-    if (rebuilding_) ContinueRebuild(std::max<size_t>(256, treeLeaves_.size()));
+    if (rebuilding_) ContinueRebuild(std::max<size_t>(256, 3 * treeLeaves_.size()));
     for (Pair& p : pairs_)
         p.touched = false;
     for (size_t i = 0; i < bodied_.size(); ++i) {

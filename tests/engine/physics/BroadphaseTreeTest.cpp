@@ -60,13 +60,13 @@ TEST_F(BroadphaseTreeTest, CourseLaidInGrowingZStaysShallowAndEveryBoxIsFound) {
 
 TEST_F(BroadphaseTreeTest, RebuildSpreadOverStepsSurvivesMovesJoinsAndRemovals) {
     std::vector<BoxCollider*> course;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 1000; ++i)
         course.push_back(MakeBox("Slab" + std::to_string(i), {0, 0, float(i) * 10.0f}, {8, 2, 10}));
     Physics::SyncTransforms();
     PhysicsWorld& world = *PhysicsWorld::Existing();
     world.RebalanceTree();
     // Enough boxes leave their leaves to set off a rebuild, which then takes several steps.
-    for (int i = 0; i < 400; i += 3)
+    for (int i = 0; i < 1000; i += 3)
         course[static_cast<size_t>(i)]->transform().SetPosition({40, 0, float(i) * 10.0f});
     Physics::Step();
     ASSERT_TRUE(world.rebuildUnderWay());
@@ -86,13 +86,13 @@ TEST_F(BroadphaseTreeTest, RebuildSpreadOverStepsSurvivesMovesJoinsAndRemovals) 
     };
     // Meanwhile: a box moves (and is linked by the order worked out before it did), one joins (the
     // rebuild starts over with it), one is destroyed (its nodes are gone: the lists are gathered again).
-    course[10]->transform().SetPosition({0, 0, 4000});
+    course[10]->transform().SetPosition({0, 0, 10000});
     course.push_back(course[10]);
     course[10] = nullptr;
     Physics::Step();
     everyBoxFound("after a move");
     ASSERT_TRUE(world.rebuildUnderWay());
-    course.push_back(MakeBox("Late", {0, 0, 4010}, {8, 2, 10}));
+    course.push_back(MakeBox("Late", {0, 0, 10010}, {8, 2, 10}));
     Physics::Step();
     everyBoxFound("after a join");
     Scene::Current().Destroy(course[20]->gameObject());
