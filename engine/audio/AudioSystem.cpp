@@ -22,6 +22,9 @@ namespace {
 
 constexpr const char* kAudioSystemName = "audio";
 constexpr double kCaptureSeconds = 120.0;
+// Dropping the front of the capture moves all of it, so it is dropped once this much more has been
+// mixed (and whenever the capture is read) rather than every frame.
+constexpr double kCaptureSlackSeconds = 10.0;
 // OpenAL Soft's low-pass is a shelf whose high-frequency gain is given at 5 kHz.
 constexpr float kLowPassReference = 5000.0f;
 
@@ -195,19 +198,29 @@ bool AudioSystem::OpenLoopback(int sampleRate, int channels) {
     // The capture keeps the last kCaptureSeconds, and a frame's mix goes past that before the
     // front is dropped: room for both (a frame of up to a second) is made now, so a frame's mix
     // never grows it. Only reserved: pages are touched as the capture fills.
-    capture_.reserve(static_cast<size_t>((kCaptureSeconds + 1.0) * sampleRate_) *
+    capture_.reserve(static_cast<size_t>((kCaptureSeconds + kCaptureSlackSeconds + 1.0) * sampleRate_) *
                      static_cast<size_t>(channels_));
     return true;
 }
 
+size_t AudioSystem::CaptureLimit() const {
+    return static_cast<size_t>(kCaptureSeconds * sampleRate_) * static_cast<size_t>(channels_);
+}
+
+void AudioSystem::TrimCapture() {
+    const size_t limit = CaptureLimit();
+    if (capture_.size() > limit)
+        capture_.erase(capture_.begin(), capture_.begin() + static_cast<long>(capture_.size() - limit));
+}
+
 void AudioSystem::RenderLoopback(int frames) {
     if (backend_ != Backend::Loopback || frames <= 0) return;
-    const size_t limit = static_cast<size_t>(kCaptureSeconds * sampleRate_) * static_cast<size_t>(channels_);
     const size_t at = capture_.size();
     capture_.resize(at + static_cast<size_t>(frames) * static_cast<size_t>(channels_));
     loopbackRender(Dev(device_), capture_.data() + at, frames);
-    if (capture_.size() > limit)
-        capture_.erase(capture_.begin(), capture_.begin() + static_cast<long>(capture_.size() - limit));
+    const size_t slack =
+        static_cast<size_t>(kCaptureSlackSeconds * sampleRate_) * static_cast<size_t>(channels_);
+    if (capture_.size() > CaptureLimit() + slack) TrimCapture();
 }
 
 void AudioSystem::Close() {
@@ -272,12 +285,13 @@ void AudioSystem::ReleaseSource(uint32_t source) {
 uint32_t AudioSystem::BufferFor(const AudioClip& clip) {
     if (!context_) return 0;
     if (clip.buffer_ && clip.deviceGeneration_ == generation_) return clip.buffer_;
-    if (clip.data_.empty()) return 0;
+    const std::vector<int16_t>& samples = clip.data(); // waits for a clip still being made
+    if (samples.empty()) return 0;
     alGetError();
     ALuint b = 0;
     alGenBuffers(1, &b);
     const ALenum format = clip.channels_ == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    alBufferData(b, format, clip.data_.data(), static_cast<ALsizei>(clip.data_.size() * sizeof(int16_t)),
+    alBufferData(b, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)),
                  clip.frequency_);
     if (alGetError() != AL_NO_ERROR) {
         Log::Error("Audio: the device refused the samples of clip \"", clip.name_, "\"");
