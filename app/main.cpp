@@ -1,6 +1,8 @@
 // railwild: the game. Windowed by default; --headless runs the same frames without a window.
 
 #include "app/Harness.h"
+#include "game/content/GameSounds.h"
+#include "game/content/UiIcons.h"
 #include "game/startup/GameData.h"
 
 #include <algorithm>
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::ApplyOptions(opts);
+    // The sounds and the icons are made on worker threads from here on, behind the window's
+    // opening and loading.
+    game::GameSounds::StartMaking();
+    game::UiIcons::StartPainting();
     // A screenshot run renders offscreen through the same frames as a headless run.
     const bool offscreen = opts.headless || !opts.screenshotPath.empty();
     const int code = offscreen ? app::RunHeadless(opts) : app::RunWindowed(opts);

@@ -31,8 +31,18 @@ uint16_t U16(const uint8_t* p) {
 }
 
 int16_t FromUnit(float v) {
-    v = std::clamp(v, -1.0f, 1.0f);
-    return static_cast<int16_t>(std::lround(v * 32767.0f));
+    if (!(v == v)) return 0; // NaN: what lround's out-of-range value truncates to
+    const float x = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
+    // lround's half-away-from-zero without its call (a tenth of making the game's sounds): below
+    // 2^23 the fraction x - trunc(x) is exact, so this rounds exactly as it does.
+    const float whole = std::trunc(x);
+    const float frac = x - whole;
+    int r = static_cast<int>(whole);
+    if (frac >= 0.5f)
+        ++r;
+    else if (frac <= -0.5f)
+        --r;
+    return static_cast<int16_t>(r);
 }
 
 // RIFF/WAVE with a "fmt " and a "data" chunk, in any order, other chunks skipped.
@@ -129,15 +139,45 @@ AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int channel
     data_.resize(data_.size() - data_.size() % static_cast<size_t>(channels_));
 }
 
+AudioClip::AudioClip(std::string name, std::future<std::vector<int16_t>> samples, int channels, int frequency)
+    : name_(std::move(name)), pending_(std::move(samples)),
+      channels_(channels < 1 ? 1 : (channels > 2 ? 2 : channels)),
+      frequency_(frequency > 0 ? frequency : 44100) {
+    ready_.store(!pending_.valid(), std::memory_order_release);
+}
+
+void AudioClip::Arrive() const {
+    std::lock_guard<std::mutex> lock(arrival_);
+    if (ready_.load(std::memory_order_relaxed)) return;
+    // A maker that threw leaves the clip silent rather than taking the game down with it.
+    try {
+        data_ = pending_.get();
+    } catch (const std::exception& e) {
+        Log::Error("Audio clip \"", name_, "\" could not be made: ", e.what());
+        data_.clear();
+    }
+    data_.resize(data_.size() - data_.size() % static_cast<size_t>(channels_));
+    ready_.store(true, std::memory_order_release);
+}
+
 AudioClip::~AudioClip() {
     if (buffer_ && AudioSystem::Exists()) AudioSystem::Instance().ReleaseBuffer(buffer_, deviceGeneration_);
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromFloat(std::string name, std::span<const float> samples,
-                                                int channels, int frequency) {
+std::vector<int16_t> AudioClip::PcmFromFloat(std::span<const float> samples) {
     std::vector<int16_t> pcm(samples.size());
     std::transform(samples.begin(), samples.end(), pcm.begin(), FromUnit);
-    return std::make_shared<AudioClip>(std::move(name), std::move(pcm), channels, frequency);
+    return pcm;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromFloat(std::string name, std::span<const float> samples,
+                                                int channels, int frequency) {
+    return std::make_shared<AudioClip>(std::move(name), PcmFromFloat(samples), channels, frequency);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Pending(std::string name, std::future<std::vector<int16_t>> samples,
+                                              int channels, int frequency) {
+    return std::make_shared<AudioClip>(std::move(name), std::move(samples), channels, frequency);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Decode(std::string name, std::span<const uint8_t> bytes,

@@ -2,9 +2,16 @@
 // Decoded sound: 16-bit PCM, mono or stereo, at its own sample rate. Clips are shared
 // (std::shared_ptr) between the sources that play them; the device copy of the samples is made
 // on first play and kept until the device closes or the clip goes away.
+//
+// A clip can be handed out before its samples exist (AudioClip::Pending): sounds made in code are
+// synthesised on worker threads while the game loads, and whatever first reads the samples (or
+// the length) waits for them, so a clip is never played or measured empty.
 
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +21,8 @@ namespace engine {
 class AudioClip {
 public:
     AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency);
+    /// Samples still being made: they arrive through `samples` (interleaved when stereo).
+    AudioClip(std::string name, std::future<std::vector<int16_t>> samples, int channels, int frequency);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -24,19 +33,29 @@ public:
     int frequency() const { return frequency_; }
     /// Frames: samples of one channel.
     int64_t samplesPerChannel() const {
-        return channels_ > 0 ? static_cast<int64_t>(data_.size()) / channels_ : 0;
+        return channels_ > 0 ? static_cast<int64_t>(data().size()) / channels_ : 0;
     }
     /// Seconds at pitch 1.
     float length() const {
         return frequency_ > 0 ? static_cast<float>(samplesPerChannel()) / static_cast<float>(frequency_)
                               : 0.0f;
     }
-    /// Interleaved samples.
-    const std::vector<int16_t>& data() const { return data_; }
+    /// Interleaved samples; waits for them when they are still being made.
+    const std::vector<int16_t>& data() const {
+        if (!ready_.load(std::memory_order_acquire)) Arrive();
+        return data_;
+    }
+    /// True once the samples are in (always, for a clip that was not made pending).
+    bool ready() const { return ready_.load(std::memory_order_acquire); }
 
     /// Samples made in code, in -1..1 (clipped), interleaved when stereo.
     static std::shared_ptr<AudioClip> FromFloat(std::string name, std::span<const float> samples,
                                                 int channels, int frequency);
+    /// The 16-bit samples FromFloat would keep for `samples`.
+    static std::vector<int16_t> PcmFromFloat(std::span<const float> samples);
+    /// A clip whose samples are still being made (on another thread, usually); see data().
+    static std::shared_ptr<AudioClip> Pending(std::string name, std::future<std::vector<int16_t>> samples,
+                                              int channels, int frequency);
     /// A WAV (PCM 8/16/24/32-bit or 32-bit float) or Ogg Vorbis file in memory, told apart by its
     /// first bytes. nullptr, with an error logged under `source`, when it cannot be decoded.
     static std::shared_ptr<AudioClip> Decode(std::string name, std::span<const uint8_t> bytes,
@@ -52,8 +71,14 @@ public:
 
 private:
     friend class AudioSystem;
+    // Takes the pending samples in (once, whichever thread asks first).
+    void Arrive() const;
     std::string name_;
-    std::vector<int16_t> data_;
+    // Written once, by Arrive under arrival_, before ready_ is set; read-only afterwards.
+    mutable std::vector<int16_t> data_;
+    mutable std::future<std::vector<int16_t>> pending_;
+    mutable std::mutex arrival_;
+    mutable std::atomic<bool> ready_{true};
     int channels_ = 1;
     int frequency_ = 44100;
     // Device copy: valid while deviceGeneration_ matches the open device's generation.

@@ -285,12 +285,13 @@ void AudioSystem::ReleaseSource(uint32_t source) {
 uint32_t AudioSystem::BufferFor(const AudioClip& clip) {
     if (!context_) return 0;
     if (clip.buffer_ && clip.deviceGeneration_ == generation_) return clip.buffer_;
-    if (clip.data_.empty()) return 0;
+    const std::vector<int16_t>& samples = clip.data(); // waits for a clip still being made
+    if (samples.empty()) return 0;
     alGetError();
     ALuint b = 0;
     alGenBuffers(1, &b);
     const ALenum format = clip.channels_ == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    alBufferData(b, format, clip.data_.data(), static_cast<ALsizei>(clip.data_.size() * sizeof(int16_t)),
+    alBufferData(b, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)),
                  clip.frequency_);
     if (alGetError() != AL_NO_ERROR) {
         Log::Error("Audio: the device refused the samples of clip \"", clip.name_, "\"");

@@ -32,7 +32,7 @@ void DrawList::Build(const Camera& camera, const std::vector<Renderer*>& rendere
             continue;
         }
         const Mesh* mesh = r->DrawMesh(camera);
-        if (!mesh || mesh->indices.empty()) continue;
+        if (!mesh || mesh->indexCount() == 0) continue;
         r->MarkSeen(frame);
         ++stats_.visibleRenderers;
         const Matrix4 model = r->DrawMatrix();

@@ -187,6 +187,7 @@ GlRenderer::~GlRenderer() {
     if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
     if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
     if (uiIbo_) glDeleteBuffers(1, &uiIbo_);
+    gpu::SetUploader(nullptr);
     gpu::SetTracking(false);
 }
 
@@ -216,6 +217,7 @@ bool GlRenderer::Init() {
     glGenBuffers(1, &uiVbo_);
     glGenBuffers(1, &uiIbo_);
     gpu::SetTracking(true);
+    gpu::SetUploader([this](Mesh& m) { Upload(m); });
     ready_ = true;
     return true;
 }
@@ -265,6 +267,16 @@ std::unique_ptr<GlRenderer::Program> Link(const char* vs, const char* fs, const 
 // ---- Uploads ----
 
 GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& m) {
+    if (m.arraysDropped()) {
+        // Only a GPU copy was kept (gpu::UploadNow); one made by another context is gone.
+        auto it = meshes_.find(m.id());
+        if (it != meshes_.end() && it->second->version == m.version()) return it->second.get();
+        if (!warnedDropped_) {
+            warnedDropped_ = true;
+            Log::Error("mesh \"", m.name, "\" has no GPU copy and no arrays to upload; not drawn");
+        }
+        return nullptr;
+    }
     auto& slot = meshes_[m.id()];
     if (!slot) {
         slot = std::make_unique<GpuMesh>();
@@ -519,6 +531,7 @@ void GlRenderer::Draw(const Camera& camera, const DrawList& list) {
             ApplyMaterial(*p, *b.material);
         }
         GpuMesh* g = Upload(*b.mesh);
+        if (!g) continue;
         glBindVertexArray(g->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         const size_t base = static_cast<size_t>(b.first) * sizeof(Matrix4);

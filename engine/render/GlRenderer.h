@@ -57,6 +57,7 @@ private:
     void FreeDead();
 
     bool ready_ = false;
+    bool warnedDropped_ = false;
     int width_ = 0, height_ = 0;
     RenderStats stats_;
     DrawList list_;

@@ -20,6 +20,18 @@ Mesh::~Mesh() {
     gpu::MeshDestroyed(id_);
 }
 
+void Mesh::DropArrays() {
+    if (subMeshes.empty()) subMeshes.push_back({0, static_cast<uint32_t>(indices.size())});
+    droppedIndexCount_ = indices.size();
+    // Swapped out rather than cleared, so the memory itself goes.
+    std::vector<Vector3>().swap(positions);
+    std::vector<Vector3>().swap(normals);
+    std::vector<Vector2>().swap(uvs);
+    std::vector<Color>().swap(colors);
+    std::vector<uint32_t>().swap(indices);
+    arraysDropped_ = true;
+}
+
 SubMesh Mesh::GetSubMesh(int i) const {
     if (subMeshes.empty()) return {0, static_cast<uint32_t>(indices.size())};
     if (i < 0 || i >= static_cast<int>(subMeshes.size())) return {};

@@ -36,9 +36,14 @@ public:
     std::vector<Color> colors;      ///< empty (white), or one per position
     std::vector<uint32_t> indices;  ///< triangles, three per face
     std::vector<SubMesh> subMeshes; ///< empty: one sub-mesh over every index
+    /// False for a model that is only ever drawn once built (a track piece's static model): a GL
+    /// backend that uploads it ahead (gpu::UploadNow) drops the arrays and keeps its own copy.
+    bool keepArrays = true;
 
     size_t vertexCount() const { return positions.size(); }
-    size_t triangleCount() const { return indices.size() / 3; }
+    /// Indices, also of a mesh whose arrays went to the GPU.
+    size_t indexCount() const { return arraysDropped_ ? droppedIndexCount_ : indices.size(); }
+    size_t triangleCount() const { return indexCount() / 3; }
     int subMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }
     SubMesh GetSubMesh(int i) const;
 
@@ -54,6 +59,11 @@ public:
         ++version_;
     }
 
+    /// Frees the arrays, keeping the bounds and the sub-mesh ranges (for the GPU copy's draws).
+    void DropArrays();
+    /// True once the arrays went to the GPU and were dropped here: only the GPU copy remains.
+    bool arraysDropped() const { return arraysDropped_; }
+
     uint64_t id() const { return id_; }
     uint64_t version() const { return version_; }
 
@@ -62,6 +72,8 @@ private:
     Bounds bounds_;
     uint64_t id_;
     uint64_t version_ = 1;
+    bool arraysDropped_ = false;
+    size_t droppedIndexCount_ = 0;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

@@ -8,6 +8,8 @@
 #include <future>
 #include <map>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 // Sections: building blocks (oscillators, noise, filters, levels) · effects · voices · loops ·
@@ -1104,29 +1106,83 @@ const Maker kMakers[] = {
     {"music_ingame", GameSoundKind::Music, 0.3f, [](engine::RandomStream&) { return Music(); }},
 };
 
-std::vector<GameSound>& GameSoundsCache() {
-    static std::vector<GameSound> sounds;
-    return sounds;
+int RateOf(const Maker& m) {
+    return m.kind == GameSoundKind::Music ? kMusicRate : kRate;
 }
 
-GameSound MakeSound(const Maker& m, uint32_t seed) {
+std::vector<int16_t> MakeSamples(const Maker& m, uint32_t seed) {
     // Each sound draws from its own stream, so changing one leaves the others as they were, and
     // the sounds can be made side by side.
     engine::RandomStream rng(0x5eed0000u + seed);
     Buf b = m.make(rng);
     const bool loops = m.kind == GameSoundKind::Loop || m.kind == GameSoundKind::Music;
-    const int rate = m.kind == GameSoundKind::Music ? kMusicRate : kRate;
-    if (!loops) FadeEdges(b, rate);
+    if (!loops) FadeEdges(b, RateOf(m));
     Level(b, m.kind == GameSoundKind::Music ? GameSounds::kMusicLevel : GameSounds::kEffectLevel,
           m.playVolume);
-    return {m.name, m.kind, m.playVolume, engine::AudioClip::FromFloat(m.name, b, 1, rate)};
+    return engine::AudioClip::PcmFromFloat(b);
+}
+
+GameSound MakeSound(const Maker& m, uint32_t seed) {
+    return {m.name, m.kind, m.playVolume,
+            std::make_shared<engine::AudioClip>(m.name, MakeSamples(m, seed), 1, RateOf(m))};
+}
+
+using Promises = std::vector<std::pair<size_t, std::promise<std::vector<int16_t>>>>;
+
+void Fulfil(Promises& promises) {
+    for (auto& [i, promise] : promises) {
+        try {
+            promise.set_value(MakeSamples(kMakers[i], static_cast<uint32_t>(i + 1)));
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
+    }
+}
+
+// The process's sounds. Synthesis is a fifth of start-up, so the clips are handed out at once with
+// their samples pending and the workers make them while the scenes load; whatever reads a clip
+// first (a source playing it, its length) waits for that one clip only. The workers are joined
+// here, before the makers' tables go away at exit.
+struct Bank {
+    std::vector<GameSound> sounds;
+    std::vector<std::thread> workers;
+    ~Bank() {
+        for (std::thread& t : workers)
+            if (t.joinable()) t.join();
+    }
+};
+
+Bank& TheBank() {
+    static Bank bank;
+    return bank;
+}
+
+void Start(Bank& bank) {
+    constexpr size_t kCount = std::size(kMakers);
+    // The music takes as long as all the effects together: a worker of its own, the effects
+    // another, in table order (start-up's jingles and the menu's clicks come early in it).
+    Promises music, effects;
+    for (size_t i = 0; i < kCount; ++i) {
+        const Maker& m = kMakers[i];
+        std::promise<std::vector<int16_t>> promise;
+        bank.sounds.push_back({m.name, m.kind, m.playVolume,
+                               engine::AudioClip::Pending(m.name, promise.get_future(), 1, RateOf(m))});
+        (m.kind == GameSoundKind::Music ? music : effects).emplace_back(i, std::move(promise));
+    }
+    bank.workers.reserve(2);
+    for (Promises* work : {&music, &effects}) {
+        auto job = std::make_shared<Promises>(std::move(*work));
+        try {
+            bank.workers.emplace_back([job] { Fulfil(*job); });
+        } catch (const std::system_error&) {
+            Fulfil(*job); // no thread to be had: made here, before anything can wait on them
+        }
+    }
 }
 
 } // namespace
 
 std::vector<GameSound> GameSounds::Generate() {
-    // The music takes as long as all the rest: it gets a thread of its own, the effects another,
-    // and start-up waits for the slower one only.
     constexpr size_t kCount = std::size(kMakers);
     auto music = std::async(std::launch::async, [] { return MakeSound(kMakers[kCount - 1], kCount); });
     auto effects = std::async(std::launch::async, [] {
@@ -1140,10 +1196,14 @@ std::vector<GameSound> GameSounds::Generate() {
     return out;
 }
 
+void GameSounds::StartMaking() {
+    static std::once_flag started;
+    std::call_once(started, [] { Start(TheBank()); });
+}
+
 const std::vector<GameSound>& GameSounds::All() {
-    std::vector<GameSound>& c = GameSoundsCache();
-    if (c.empty()) c = Generate();
-    return c;
+    StartMaking();
+    return TheBank().sounds;
 }
 
 void GameSounds::RegisterAll() {

@@ -37,10 +37,13 @@ public:
     /// Length of one pass of the in-game music, seconds.
     static constexpr float kMusicSeconds = 64.0f;
 
-    /// Every sound, made on first use and kept for the process (the generators are seeded, so
-    /// each run has the same sounds).
+    /// Starts making every sound on worker threads, once per process; the earlier it is called,
+    /// the more of the work hides behind loading.
+    static void StartMaking();
+    /// Every sound, kept for the process (the generators are seeded, so each run has the same
+    /// sounds). The clips may still be pending: reading one's samples waits for them.
     static const std::vector<GameSound>& All();
-    /// A fresh set (tests compare two makes).
+    /// A fresh set, made before it returns (tests compare two makes).
     static std::vector<GameSound> Generate();
     /// Registers every clip under its name for scene data; cheap after the first call.
     static void RegisterAll();

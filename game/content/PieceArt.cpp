@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/GpuResources.h"
 #include "engine/render/Primitives.h"
 #include "game/content/PieceBuilder.h"
 #include "game/powerups/Pickups.h"
@@ -620,10 +621,7 @@ MeshPtr PieceArt::ObstacleMesh(ArtKind kind, float length) {
     return cached;
 }
 
-engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef& def) {
-    DressObstacles(piece.transform());
-    DressPickups(piece.transform());
-
+engine::MeshPtr PieceArt::StaticModel(const PieceDef& def) {
     const float length = def.zSize;
     Parts ground, rails, scenery;
     // Every bed, sleeper and rail of a piece is the same model in another place: built once each.
@@ -645,14 +643,31 @@ engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef&
     // Laid out as the static batcher would (a sub-mesh per layer), without making an object per
     // layer only to take them apart again.
     const MeshPtr layers[] = {scenery.Build("Scenery"), ground.Build("Ground"), rails.Build("Rails")};
+    return engine::MergeMeshes({{layers[0].get(), Matrix4(1.0f), 0, 0},
+                                {layers[1].get(), Matrix4(1.0f), 0, 1},
+                                {layers[2].get(), Matrix4(1.0f), 0, 2}},
+                               "Static (combined)");
+}
+
+engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef& def) {
+    return Dress(piece, def, StaticModel(def));
+}
+
+engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef& def, MeshPtr model) {
+    DressObstacles(piece.transform());
+    DressPickups(piece.transform());
     engine::GameObject* holder = piece.scene().CreateGameObject("Static", &piece.transform());
     engine::GameObject* combined = piece.scene().CreateGameObject("Combined", &holder->transform());
     combined->SetLayer(holder->layer());
     auto* merged = combined->AddComponent<engine::MeshRenderer>();
-    merged->mesh = engine::MergeMeshes({{layers[0].get(), Matrix4(1.0f), 0, 0},
-                                        {layers[1].get(), Matrix4(1.0f), 0, 1},
-                                        {layers[2].get(), Matrix4(1.0f), 0, 2}},
-                                       holder->name + " (combined)");
+    // The biggest share of the game's memory: with a GPU it goes there now and the arrays go
+    // (nothing reads a piece's model but the renderer). A lost GL context means reloading the
+    // main scene, which builds the pieces again (docs/android.md).
+    if (model) {
+        model->keepArrays = false;
+        engine::gpu::UploadNow(*model);
+    }
+    merged->mesh = std::move(model);
     merged->SetSharedMaterials({PieceArt::MaterialFor(SceneryKind(def.envType)),
                                 PieceArt::MaterialFor(ArtKind::Ground),
                                 PieceArt::MaterialFor(ArtKind::Rails)});

@@ -52,6 +52,11 @@ public:
     /// LightSignal, PowerBox, Underpass) and the merged static model
     /// on the child "Static". Returns the merged renderer.
     static engine::MeshRenderer* Dress(engine::GameObject& piece, const PieceDef& def);
+    /// The same with the static model already made by StaticModel(def).
+    static engine::MeshRenderer* Dress(engine::GameObject& piece, const PieceDef& def, engine::MeshPtr model);
+    /// A piece's merged static model (the land around it, the lane beds and sleepers, the rails;
+    /// a sub-mesh each). Touches no shared state, so pieces' models can be made side by side.
+    static engine::MeshPtr StaticModel(const PieceDef& def);
 
     /// The daily-word letters 'A' to 'Z' (index = letter - 'A'), each its own model: the glyph in
     /// raised red blocks on both faces of a white tile, so it reads from the front and while spinning.

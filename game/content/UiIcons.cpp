@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <system_error>
 
 namespace game::UiIcons {
 namespace {
@@ -320,13 +322,40 @@ std::vector<std::pair<std::string, engine::Image>> Paint(int pixels) {
 }
 
 engine::SpriteAtlasPtr BuildAtlas(int pixels) {
-    engine::SpriteAtlasPtr atlas = engine::SpriteAtlas::Pack(Paint(pixels), 1024, 2);
+    engine::SpriteAtlasPtr atlas = engine::SpriteAtlas::Pack(Paint(pixels), kAtlasWidth, 2);
     if (!atlas) engine::Log::Error("UI icons do not fit their atlas; buttons show text only");
     return atlas;
 }
 
+namespace {
+// Painting is a tenth of start-up and pure: it starts on a worker as the process starts, and
+// Install packs what it painted.
+std::future<std::vector<std::pair<std::string, engine::Image>>>& Painting() {
+    static std::future<std::vector<std::pair<std::string, engine::Image>>> painting;
+    return painting;
+}
+} // namespace
+
+void StartPainting() {
+    auto& painting = Painting();
+    if (painting.valid() || engine::UIStyle::atlas()) return;
+    try {
+        painting = std::async(std::launch::async, [] { return Paint(kAtlasPixels); });
+    } catch (const std::system_error&) {
+        // No thread to be had: Install paints them itself.
+    }
+}
+
 void Install() {
-    if (!engine::UIStyle::atlas()) engine::UIStyle::SetAtlas(BuildAtlas());
+    if (engine::UIStyle::atlas()) return;
+    auto& painting = Painting();
+    if (!painting.valid()) {
+        engine::UIStyle::SetAtlas(BuildAtlas());
+        return;
+    }
+    engine::SpriteAtlasPtr atlas = engine::SpriteAtlas::Pack(painting.get(), kAtlasWidth, 2);
+    if (!atlas) engine::Log::Error("UI icons do not fit their atlas; buttons show text only");
+    engine::UIStyle::SetAtlas(std::move(atlas));
 }
 
 } // namespace game::UiIcons

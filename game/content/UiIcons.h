@@ -12,13 +12,19 @@
 
 namespace game::UiIcons {
 
+/// The side of each icon in the UI's atlas, pixels; the atlas's width.
+inline constexpr int kAtlasPixels = 96;
+inline constexpr int kAtlasWidth = 1024;
+
 /// Every icon as a square image of `pixels` on a side, by sprite name.
-std::vector<std::pair<std::string, engine::Image>> Paint(int pixels = 96);
+std::vector<std::pair<std::string, engine::Image>> Paint(int pixels = kAtlasPixels);
 
 /// The icons packed into one atlas (null, logged, if they do not fit).
-engine::SpriteAtlasPtr BuildAtlas(int pixels = 96);
+engine::SpriteAtlasPtr BuildAtlas(int pixels = kAtlasPixels);
 
-/// Builds the atlas once and hands it to the UI style.
+/// Starts painting the UI's icons on a worker thread (once; Install waits for them).
+void StartPainting();
+/// Builds the atlas once (from what StartPainting painted, if it ran) and hands it to the UI style.
 void Install();
 
 } // namespace game::UiIcons

@@ -5,9 +5,13 @@
 #include "engine/audio/Synth.h"
 #include "support/SceneFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -172,6 +176,37 @@ TEST_F(LoopbackTest, CaptureKeepsTheNewestTwoMinutes) {
     const auto& out = sys().capture();
     ASSERT_EQ(out.size(), twoMinutes);
     EXPECT_GT(Peak(out, out.size() - kRate), 0.4f); // the newest second is the tone
+}
+
+// Sounds made in code arrive while the game loads: a clip played before its samples are in is
+// heard in full, never skipped as empty; one whose maker failed is silent and says so.
+TEST_F(LoopbackTest, APendingClipPlaysOnceItsSamplesArriveAndAFailedOneIsSilent) {
+    const auto tone = Synth::Tone("made", 480.0f, 0.25f, 0.5f, kRate);
+    std::promise<std::vector<int16_t>> samples;
+    auto pending = AudioClip::Pending("made", samples.get_future(), 1, kRate);
+    EXPECT_FALSE(pending->ready());
+    auto* s = NewSource(pending);
+    s->Play();
+    std::thread maker([&] { samples.set_value(tone->data()); });
+    sys().ClearCapture();
+    Step(12);
+    maker.join();
+    EXPECT_TRUE(pending->ready());
+    EXPECT_FLOAT_EQ(pending->length(), 0.25f);
+    EXPECT_TRUE(s->isPlaying());
+    const auto& out = sys().capture();
+    const std::vector<float> during(out.begin() + 1000, out.begin() + 9000);
+    EXPECT_NEAR(AmplitudeAt(during, 480.0f), 0.5f, 0.02f);
+
+    std::optional<std::promise<std::vector<int16_t>>> broken(std::in_place);
+    auto failed = AudioClip::Pending("failed", broken->get_future(), 2, kRate);
+    broken.reset(); // the maker went away without samples
+    auto* f = NewSource(failed);
+    f->Play();
+    Step(2);
+    EXPECT_TRUE(failed->data().empty());
+    EXPECT_FALSE(f->isPlaying());
+    EXPECT_TRUE(log.Contains("\"failed\" could not be made"));
 }
 
 TEST_F(LoopbackTest, DeviceOpenedLaterPicksUpPlayingSourcesAndClosingKeepsThemPlaying) {
@@ -358,6 +393,26 @@ TEST_F(AudioFixture, DecodesWavAndRejectsWhatItCannotRead) {
     }
     EXPECT_FALSE(AudioClip::Load("Sounds/NoSuchSound"));
     EXPECT_TRUE(log.Contains("\"Sounds/NoSuchSound\" not found"));
+}
+
+// Samples made in code become 16-bit as lround would round them, halves away from zero, at every
+// step of the scale and on both sides of each half; out of range clips and NaN is silence.
+TEST(AudioClipTest, FloatSamplesRoundLikeLround) {
+    std::vector<float> in;
+    for (int k = -32768; k <= 32767; ++k) {
+        const float half = (static_cast<float>(k) + 0.5f) / 32767.0f;
+        for (float v : {static_cast<float>(k) / 32767.0f, half, std::nextafter(half, -2.0f),
+                        std::nextafter(half, 2.0f)})
+            in.push_back(v);
+    }
+    const auto out = AudioClip::PcmFromFloat(in);
+    ASSERT_EQ(out.size(), in.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < in.size(); ++i)
+        wrong += out[i] != static_cast<int16_t>(std::lround(std::clamp(in[i], -1.0f, 1.0f) * 32767.0f));
+    EXPECT_EQ(wrong, 0u);
+    const float odd[] = {2.0f, -7.0f, std::nanf("")};
+    EXPECT_EQ(AudioClip::PcmFromFloat(odd), (std::vector<int16_t>{32767, -32767, 0}));
 }
 
 TEST_F(AudioFixture, SynthRendersVoicesDeterministically) {

@@ -1,3 +1,4 @@
+#include "engine/render/GpuResources.h"
 #include "engine/render/Primitives.h"
 #include "support/SceneFixture.h"
 
@@ -103,6 +104,25 @@ TEST(MeshTest, ValidateReportsBrokenData) {
     EXPECT_FALSE(m.Validate());
     m.uvs.clear();
     EXPECT_TRUE(m.Validate());
+}
+
+// A model kept only on the GPU still draws: its index ranges and bounds stay when the arrays go.
+// With no backend (headless) an early upload leaves the arrays alone, since nothing else has them.
+TEST(MeshTest, DroppedArraysKeepWhatDrawingNeeds) {
+    auto m = Primitives::Box({2, 4, 6}, Colors::white);
+    m->keepArrays = false;
+    const size_t indices = m->indices.size();
+    const Bounds bounds = m->bounds();
+    gpu::UploadNow(*m);
+    EXPECT_FALSE(m->arraysDropped());
+    EXPECT_FALSE(m->positions.empty());
+
+    m->DropArrays();
+    EXPECT_TRUE(m->arraysDropped());
+    EXPECT_TRUE(m->positions.empty() && m->normals.empty() && m->colors.empty() && m->indices.empty());
+    EXPECT_EQ(m->indexCount(), indices);
+    EXPECT_EQ(m->GetSubMesh(0).indexCount, indices);
+    EXPECT_EQ(m->bounds().size(), bounds.size());
 }
 
 TEST(BoundsTest, TransformedBoxHoldsTheRotatedCorners) {

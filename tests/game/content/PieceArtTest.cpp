@@ -175,6 +175,25 @@ std::string OutPath(const std::string& name) {
     return (dir / name).string();
 }
 
+// The catalogue's static models are made on worker threads: every piece must get its own.
+TEST_F(PieceArtTest, EveryPieceGetsTheStaticModelOfItsOwnDefinition) {
+    MakeTrack();
+    std::vector<std::string> errors;
+    const std::vector<PieceDef> defs = PieceBuilder::LoadCatalogue(errors);
+    ASSERT_GT(defs.size(), 20u);
+    const auto built = PieceBuilder::Instantiate(defs);
+    ASSERT_EQ(built.size(), defs.size());
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const engine::Transform* combined = built[i]->transform().Find("Static/Combined");
+        ASSERT_NE(combined, nullptr) << defs[i].name;
+        const auto* mr = combined->gameObject()->GetComponent<engine::MeshRenderer>();
+        ASSERT_TRUE(mr && mr->mesh) << defs[i].name;
+        const engine::MeshPtr expected = PieceArt::StaticModel(defs[i]);
+        EXPECT_EQ(mr->mesh->positions, expected->positions) << defs[i].name;
+        EXPECT_EQ(mr->mesh->indices, expected->indices) << defs[i].name;
+    }
+}
+
 class PieceArtRenderTest : public PieceArtTest {
 protected:
     void SetUp() override {
