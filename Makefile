@@ -8,8 +8,11 @@ LINES_ONLY := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 .PHONY: run test build deps bench perf clean sanitize fuzz soak killtest test-arm64
 FUZZ_SECONDS ?= 60
-# FUZZ_RUNS=N stops each target after N executions instead; FUZZ_JOBS targets run at a time.
+# FUZZ_RUNS=N stops each target after N executions instead (FUZZ_MAX_SECONDS=S: or after S seconds);
+# FUZZ_JOBS targets run at a time; FUZZ_WORKERS="Target=N ..." gives a target N processes.
 FUZZ_RUNS ?=
+FUZZ_MAX_SECONDS ?=
+FUZZ_WORKERS ?=
 FUZZ_JOBS ?= 8
 FUZZ_MERGE ?= 0
 
@@ -46,18 +49,23 @@ sanitize: deps
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 # Headless autopilot runs under the sanitizer build with leak checking: make soak RUNS=N.
+# Optimised, with asserts on: a run is mostly start-up, and a 10,000-run soak is a matter of CPU
+# hours; the sanitizers and asserts check the same code paths as in a Debug build.
 RUNS ?= 20
 SOAK_SECONDS ?= 60
 soak: deps
-	@cmake -S . -B $(BUILD_DIR)/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DRAILWILD_SANITIZE=ON >/dev/null
-	@cmake --build $(BUILD_DIR)/asan -j $(JOBS) --target railwild
-	@bash scripts/soak.sh $(BUILD_DIR)/asan/railwild $(RUNS) $(SOAK_SECONDS) $(JOBS)
+	@cmake -S . -B $(BUILD_DIR)/asan-soak $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DRAILWILD_SANITIZE=ON \
+		-DRAILWILD_TESTS=OFF -DRAILWILD_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_DIR)/asan-soak -j $(JOBS) --target railwild
+	@bash scripts/soak.sh $(BUILD_DIR)/asan-soak/railwild $(RUNS) $(SOAK_SECONDS) $(JOBS)
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) \
 		-DRAILWILD_FUZZ=ON -DRAILWILD_TESTS=OFF -DRAILWILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)/fuzz -j $(JOBS) --target railwild_fuzz
-	@FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_MERGE=$(FUZZ_MERGE) bash scripts/fuzz.sh $(BUILD_DIR)/fuzz $(FUZZ_SECONDS)
+	@FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_MAX_SECONDS=$(FUZZ_MAX_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_WORKERS="$(FUZZ_WORKERS)" \
+		FUZZ_MERGE=$(FUZZ_MERGE) bash scripts/fuzz.sh $(BUILD_DIR)/fuzz $(FUZZ_SECONDS)
 
 # The whole game killed at random moments of runs, game overs and payouts: make killtest KILLS=N.
 KILLS ?= 200

@@ -58,15 +58,21 @@ void BM_AnimationAndAudioFrame(benchmark::State& state) {
         src->pitch = 0.8f + 0.02f * s;
         src->Play();
     }
+    // The scene's first frame is its start, not a steady frame: every behaviour joins the update
+    // list and starts, and the audio system is made on its first step. The game pays that at load.
+    engine::Engine::Frame(1.0 / 60.0);
     int frame = 0;
     long long allocs = 0;
     long long frames = 0;
     for (auto _ : state) {
+        const long long before = bench::AllocationCount();
+        bench::ArmAllocationTrace(true);
+        // The cross-fades are counted too: in a run the character starts them inside its frame.
         if (++frame % 30 == 0)
             for (size_t i = 0; i < anims.size(); ++i)
                 anims[i]->CrossFade((frame / 30 + i) % 2 ? "jump" : "run", 0.15f);
-        const long long before = bench::AllocationCount();
         engine::Engine::Frame(1.0 / 60.0);
+        bench::ArmAllocationTrace(false);
         allocs += bench::AllocationCount() - before;
         ++frames;
     }
@@ -100,8 +106,10 @@ void BM_AudioReplay(benchmark::State& state) {
     size_t next = 0;
     for (auto _ : state) {
         const long long before = bench::AllocationCount();
+        bench::ArmAllocationTrace(true);
         sources[next++ % sources.size()]->Play();
         engine::Engine::Frame(1.0 / 60.0);
+        bench::ArmAllocationTrace(false);
         allocs += bench::AllocationCount() - before;
         ++frames;
     }

@@ -1,6 +1,7 @@
 // The physics step of a run: one watched trigger capsule running through 300 colliders on the
 // course, with 3,000 pooled colliders parked at y = -1000; and one CharacterController::Move on
-// ground with a ramp and a roof ahead. Both report heap allocations per iteration, which must be 0.
+// ground with a ramp and a roof ahead; and the runner's shadow ray, 41 units straight down from
+// above the ground along the course. Each reports heap allocations per iteration, which must be 0.
 
 #include "AllocCounter.h"
 #include "engine/assets/LayerNames.h"
@@ -116,7 +117,9 @@ void BM_CharacterMove(benchmark::State& state) {
     long long allocs = 0, moves = 0;
     for (auto _ : state) {
         const long long before = bench::AllocationCount();
+        bench::ArmAllocationTrace(true);
         move();
+        bench::ArmAllocationTrace(false);
         allocs += bench::AllocationCount() - before;
         ++moves;
     }
@@ -124,5 +127,26 @@ void BM_CharacterMove(benchmark::State& state) {
     FreshWorld();
 }
 BENCHMARK(BM_CharacterMove)->Unit(benchmark::kMicrosecond);
+
+void BM_GroundRay(benchmark::State& state) {
+    FreshWorld();
+    BuildCourse();
+    engine::Physics::Step(); // as in a run: the step rebuilds the tree the insertions left deep
+    const engine::LayerMask ground = engine::LayerMask::GetMask({"Default"});
+    float z = 0.0f;
+    long long allocs = 0, rays = 0, found = 0;
+    for (auto _ : state) {
+        z = z + 3.3f > kCourse ? 0.0f : z + 3.3f;
+        engine::RaycastHit hit;
+        const long long before = bench::AllocationCount();
+        found += engine::Physics::Raycast({2.0f, 1.0f, z}, {0, -1, 0}, hit, 41.0f, ground) ? 1 : 0;
+        allocs += bench::AllocationCount() - before;
+        ++rays;
+    }
+    state.counters["allocs_per_ray"] = rays ? double(allocs) / double(rays) : 0.0;
+    state.counters["hit_share"] = rays ? double(found) / double(rays) : 0.0;
+    FreshWorld();
+}
+BENCHMARK(BM_GroundRay)->Unit(benchmark::kMicrosecond);
 
 } // namespace

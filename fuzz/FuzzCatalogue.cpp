@@ -6,6 +6,7 @@
 #include "game/meta/Helmets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::Input input;
     const std::string text = fuzz::Text(data, size);
     std::map<game::CharacterType, game::Characters::Model> characters;
     std::vector<game::CharacterType> order;

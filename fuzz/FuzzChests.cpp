@@ -3,6 +3,7 @@
 #include "game/powerups/Chest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::Input input;
     const std::string text = fuzz::Text(data, size);
     auto& tables = game::Chest::prizeTables();
     if (game::Chest::ParsePrizeTables(text, tables)) {

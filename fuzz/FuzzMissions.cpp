@@ -3,6 +3,7 @@
 #include "game/powerups/TasksData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::Input input;
     const std::string text = fuzz::Text(data, size);
     const auto sets = game::TasksData::ParseTaskSets(text, "fuzz");
     (void)game::TasksData::ParseTaskSets(game::TasksData::TaskSetsToJson(sets), "fuzz");

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::Input input;
     const std::string text = fuzz::Text(data, size);
     std::vector<std::string> errors;
     const auto defs = game::PieceBuilder::Parse(text, "fuzz.txt", errors);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::Input input;
     const std::string text = fuzz::Text(data, size);
     std::vector<app::ScriptAction> actions;
     std::string error;

@@ -20,6 +20,7 @@ constexpr const char* kSecret = "fuzzsecret0123456789abcdefghijklmnopqrstuv";
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::Input input;
     static const bool setup = [] {
         // The readers save the profile after they change it; a directory that cannot exist makes
         // each save fail at once instead of writing files for every input.

@@ -9,13 +9,25 @@
 #include <string>
 
 namespace fuzz {
+// One execution's scope. The warnings a parser logs are kept in memory for the run report; they
+// are dropped when the input is done, so every execution frees what it allocated. libFuzzer counts
+// mallocs and frees per execution and runs a full leak scan of the heap after every one that
+// keeps memory: a log that grows across inputs made most executions pay for that scan.
+struct Input {
+    Input() {
+        static const bool quiet = [] {
+            engine::Log::SetEcho(false);
+            return true;
+        }();
+        (void)quiet;
+        engine::Log::ClearRecorded();
+    }
+    ~Input() { engine::Log::ClearRecorded(); }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+};
+
 inline std::string Text(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        engine::Log::SetEcho(false);
-        return true;
-    }();
-    (void)quiet;
-    engine::Log::ClearRecorded();
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 } // namespace fuzz

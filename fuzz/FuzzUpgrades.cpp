@@ -3,6 +3,7 @@
 #include "game/powerups/Upgrades.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::Input input;
     const std::string text = fuzz::Text(data, size);
     std::map<game::PropType, game::Upgrade> table;
     if (game::Upgrades::ParseTable(text, table))

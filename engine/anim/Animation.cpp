@@ -46,7 +46,7 @@ void Animation::EnsureSystem() {
         Engine::SetSystem(FramePhase::Animation, kAnimationSystemName, StepAll);
 }
 
-void Animation::Awake() {
+void Animation::Preload() {
     if (awakeLoaded_) return;
     awakeLoaded_ = true;
     auto load = [&](const std::string& n) {
@@ -84,6 +84,12 @@ AnimationState* Animation::AddClip(std::shared_ptr<const AnimationClip> c, const
     s->clip_ = std::move(c);
     s->wrapMode = s->clip_->wrapMode;
     s->bound_ = false;
+    // Room for binding it on its first play (a curve binds at most one channel), made now, while
+    // the clips are set up, rather than in the frame that first plays it.
+    const size_t curves = s->clip_->curves().size();
+    s->channelOf_.reserve(curves);
+    curvesAdded_ += curves;
+    channels_.reserve(curvesAdded_);
     return s;
 }
 
@@ -410,13 +416,18 @@ void Animation::ApplyPose() {
                 q /= len;
             else
                 q = ref;
-            t.SetLocalRotation(Quaternion(q.w, q.x, q.y, q.z));
+            // A bone that holds still is left alone: marking it dirty walks its whole subtree, and
+            // every world pose in it is then worked out again. The transform keeps what it is given
+            // normalised, so that is what is compared.
+            const Quaternion next(q.w, q.x, q.y, q.z);
+            if (glm::normalize(next) != t.localRotation()) t.SetLocalRotation(next);
         } else {
             const Vector3 v = (ch.sum + restShare * ch.rest) / total;
-            if (ch.property == AnimProperty::localPosition)
-                t.SetLocalPosition(v);
-            else
+            if (ch.property == AnimProperty::localPosition) {
+                if (v != t.localPosition()) t.SetLocalPosition(v);
+            } else if (v != t.localScale()) {
                 t.SetLocalScale(v);
+            }
         }
     }
 }

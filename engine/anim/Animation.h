@@ -113,7 +113,12 @@ public:
     /// animation step calls this; tests may too).
     void Step(float dt);
 
-    void Awake() override;
+    /// Loads the named clips (AddClip makes room for binding them), so the first play of a pooled
+    /// object takes nothing from the heap. Pooled owners call it when they are built; Awake does it
+    /// for everyone else. Binding itself still waits for the first play.
+    void Preload();
+
+    void Awake() override { Preload(); }
     void OnEnable() override;
     void OnDisable() override;
     const char* TypeName() const override { return "Animation"; }
@@ -152,6 +157,7 @@ private:
     AnimationState* current_ = nullptr;
     double queueEndsAt_ = -1.0; // time of current_ at which the head of the queue starts
     bool awakeLoaded_ = false;
+    size_t curvesAdded_ = 0; // of every clip added: the most channels binding can make
 };
 
 /// Waits until the clip of `anim` has played at least `fraction` of its length, or stopped, or

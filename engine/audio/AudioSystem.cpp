@@ -22,6 +22,9 @@ namespace {
 
 constexpr const char* kAudioSystemName = "audio";
 constexpr double kCaptureSeconds = 120.0;
+// Dropping the front of the capture moves all of it, so it is dropped once this much more has been
+// mixed (and whenever the capture is read) rather than every frame.
+constexpr double kCaptureSlackSeconds = 10.0;
 // OpenAL Soft's low-pass is a shelf whose high-frequency gain is given at 5 kHz.
 constexpr float kLowPassReference = 5000.0f;
 
@@ -192,17 +195,32 @@ bool AudioSystem::OpenLoopback(int sampleRate, int channels) {
     sampleRate_ = sampleRate;
     renderCarry_ = 0.0;
     capture_.clear();
+    // The capture keeps the last kCaptureSeconds, and a frame's mix goes past that before the
+    // front is dropped: room for both (a frame of up to a second) is made now, so a frame's mix
+    // never grows it. Only reserved: pages are touched as the capture fills.
+    capture_.reserve(static_cast<size_t>((kCaptureSeconds + kCaptureSlackSeconds + 1.0) * sampleRate_) *
+                     static_cast<size_t>(channels_));
     return true;
+}
+
+size_t AudioSystem::CaptureLimit() const {
+    return static_cast<size_t>(kCaptureSeconds * sampleRate_) * static_cast<size_t>(channels_);
+}
+
+void AudioSystem::TrimCapture() {
+    const size_t limit = CaptureLimit();
+    if (capture_.size() > limit)
+        capture_.erase(capture_.begin(), capture_.begin() + static_cast<long>(capture_.size() - limit));
 }
 
 void AudioSystem::RenderLoopback(int frames) {
     if (backend_ != Backend::Loopback || frames <= 0) return;
-    const size_t limit = static_cast<size_t>(kCaptureSeconds * sampleRate_) * static_cast<size_t>(channels_);
     const size_t at = capture_.size();
     capture_.resize(at + static_cast<size_t>(frames) * static_cast<size_t>(channels_));
     loopbackRender(Dev(device_), capture_.data() + at, frames);
-    if (capture_.size() > limit)
-        capture_.erase(capture_.begin(), capture_.begin() + static_cast<long>(capture_.size() - limit));
+    const size_t slack =
+        static_cast<size_t>(kCaptureSlackSeconds * sampleRate_) * static_cast<size_t>(channels_);
+    if (capture_.size() > CaptureLimit() + slack) TrimCapture();
 }
 
 void AudioSystem::Close() {

@@ -49,7 +49,10 @@ public:
     int channels() const { return channels_; }
 
     /// Loopback only: the samples mixed so far, interleaved, oldest first (at most two minutes).
-    const std::vector<float>& capture() const { return capture_; }
+    const std::vector<float>& capture() {
+        TrimCapture();
+        return capture_;
+    }
     void ClearCapture() { capture_.clear(); }
     /// Loopback only: mixes `frames` more samples into capture() now.
     void RenderLoopback(int frames);
@@ -97,6 +100,9 @@ private:
     int channels_ = 0;
     double renderCarry_ = 0.0;
     std::vector<float> capture_;
+    /// Drops the front of the capture beyond its two minutes.
+    void TrimCapture();
+    size_t CaptureLimit() const;
     std::vector<uint32_t> freeSources_;
     std::vector<uint32_t> allSources_;
     std::vector<uint32_t> buffers_;

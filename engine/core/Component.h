@@ -65,7 +65,8 @@ public:
 
     virtual void Start() {}
     /// The base versions note that the behaviour has no hook of its own, so the scene stops
-    /// walking over it once neither hook does anything.
+    /// calling that hook, and stops walking over the behaviour once neither does anything. An
+    /// override must not call them.
     virtual void Update();
     virtual void LateUpdate();
 

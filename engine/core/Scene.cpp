@@ -292,7 +292,8 @@ void Scene::RunUpdates() {
             b->Start();
             if (!b->isActiveAndEnabled()) continue;
         }
-        b->Update();
+        // The base hook only notes that there is none (nothing calls it from an override).
+        if (!b->noUpdate_) b->Update();
     }
 }
 
@@ -316,7 +317,7 @@ void Scene::RunLateUpdates() {
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = updateList_[i];
         if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
-        b->LateUpdate();
+        if (!b->noLateUpdate_) b->LateUpdate();
         // Most behaviours of a laid course only react to events: once both base hooks have run,
         // leave the list (its order stays) and stop costing two visits per frame while parked.
         // Start has run, and the destroy path only clears entries it finds.

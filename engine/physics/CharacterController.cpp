@@ -25,6 +25,7 @@ struct MoverBody {
     float radius = -1.0f;
     float halfHeight = -1.0f;
     Handle<Collider> ground;
+    SolidSet near; // reused from move to move
 };
 
 namespace {
@@ -43,6 +44,7 @@ struct MoveContext {
     SolidFilter filter;
     float skin;
     float cosSlope;
+    const SolidSet* near = nullptr;
 };
 
 /// Sweeps `pos` along `motion`, stopping skin short of a hit. Returns true (with the hit) when blocked.
@@ -53,7 +55,7 @@ bool SweepMove(MoveContext& m, Vector3& pos, const Vector3& motion, SweepHit& hi
     if (len < 1e-6f) return false;
     const Vector3 dir = motion / len;
     const float reach = len + m.skin;
-    if (!m.world.SweepSolid(m.shape, pos, pos + dir * reach, m.filter, hit)) {
+    if (!m.world.SweepSolid(m.shape, pos, pos + dir * reach, m.filter, hit, m.near)) {
         pos += motion;
         return false;
     }
@@ -212,6 +214,16 @@ uint32_t CharacterController::Move(const Vector3& delta) {
         start += push * (depth + m.skin * 0.5f);
     }
 
+    // The sweeps that follow (three to a dozen) stay near the start while nothing else moves: the
+    // tree is walked once for the solids they can meet; a sweep reaching further walks it itself.
+    {
+        btVector3 lo, hi;
+        body_->shape->getAabb(btTransform::getIdentity(), lo, hi);
+        const float reach = glm::length(delta) + std::max(0.0f, stepOffset) + 2.0f * m.skin + 0.05f;
+        world->GatherSolids(start + Vector3(lo.x(), lo.y(), lo.z()) - Vector3(reach),
+                            start + Vector3(hi.x(), hi.y(), hi.z()) + Vector3(reach), m.filter, body_->near);
+        m.near = &body_->near;
+    }
     SolveResult r = Solve(m, start, delta, stepOffset);
     // Stepping must not become a way up slopes too steep to walk.
     if (r.steppedOntoSteep) {

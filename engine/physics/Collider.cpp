@@ -23,7 +23,9 @@ bool Positive(float f) {
 
 // ---- Collider ----
 
-Collider::Collider() = default;
+// The body is made with the component, at load for pooled pieces, so the first time a collider
+// is switched on (a rarely drawn part of a piece, well into a run) takes nothing from the heap.
+Collider::Collider() : body_(std::make_unique<ColliderBody>()) {}
 
 Collider::~Collider() {
     if (PhysicsWorld* w = PhysicsWorld::Existing()) w->Forget(*this);

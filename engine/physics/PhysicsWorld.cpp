@@ -209,7 +209,6 @@ void PhysicsWorld::EnsureSystem() {
 
 void PhysicsWorld::Enable(Collider& c) {
     EnsureSystem();
-    if (!c.body_) c.body_ = std::make_unique<ColliderBody>();
     ColliderBody& b = *c.body_;
     if (!b.added) {
         b.id = ++g_nextId; // never reused, even by a later world
@@ -402,9 +401,9 @@ int Depth(const btDbvtNode* n) {
     if (n->isleaf()) return 1;
     return 1 + std::max(Depth(n->childs[0]), Depth(n->childs[1]));
 }
-void Gather(btDbvtNode* n, std::vector<btDbvtNode*>& leaves, std::vector<btDbvtNode*>& inner) {
+template <class Leaf> void Gather(btDbvtNode* n, std::vector<Leaf>& leaves, std::vector<btDbvtNode*>& inner) {
     if (n->isleaf()) {
-        leaves.push_back(n);
+        leaves.push_back({n->volume.Center(), n});
         return;
     }
     inner.push_back(n);
@@ -419,26 +418,25 @@ int PhysicsWorld::treeDepth() const {
 
 btDbvtNode* PhysicsWorld::BuildBalanced(size_t begin, size_t end, btDbvtNode* parent) {
     if (end - begin == 1) {
-        btDbvtNode* leaf = treeLeaves_[begin];
+        btDbvtNode* leaf = treeLeaves_[begin].node;
         leaf->parent = parent;
         return leaf;
     }
     // Split at the median centre along the widest spread of centres: equal halves, so the depth is
     // ceil(log2 n) whatever the layout, even for a stack of identical parked boxes.
-    btVector3 lo = treeLeaves_[begin]->volume.Center(), hi = lo;
+    btVector3 lo = treeLeaves_[begin].centre, hi = lo;
     for (size_t i = begin + 1; i < end; ++i) {
-        const btVector3 c = treeLeaves_[i]->volume.Center();
+        const btVector3& c = treeLeaves_[i].centre;
         lo.setMin(c);
         hi.setMax(c);
     }
     const int axis = (hi - lo).maxAxis();
     const size_t mid = begin + (end - begin) / 2;
-    std::nth_element(treeLeaves_.begin() + static_cast<std::ptrdiff_t>(begin),
-                     treeLeaves_.begin() + static_cast<std::ptrdiff_t>(mid),
-                     treeLeaves_.begin() + static_cast<std::ptrdiff_t>(end),
-                     [axis](const btDbvtNode* a, const btDbvtNode* b) {
-                         return a->volume.Center()[axis] < b->volume.Center()[axis];
-                     });
+    std::nth_element(
+        treeLeaves_.begin() + static_cast<std::ptrdiff_t>(begin),
+        treeLeaves_.begin() + static_cast<std::ptrdiff_t>(mid),
+        treeLeaves_.begin() + static_cast<std::ptrdiff_t>(end),
+        [axis](const TreeLeaf& a, const TreeLeaf& b) { return a.centre[axis] < b.centre[axis]; });
     btDbvtNode* node = treeInner_.back();
     treeInner_.pop_back();
     node->parent = parent;
@@ -652,15 +650,141 @@ bool PhysicsWorld::SolidAllowed(const Collider& c, const SolidFilter& filter) {
 
 namespace {
 
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-    RayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+// Ray tests against our three shapes in the shape's own frame, for a unit direction: the entry
+// distance in (0, maxT] and the outward normal there. A ray that starts inside or on the surface
+// does not hit that shape. Bullet's own ray test runs a general convex cast for every candidate
+// (thousands of instructions each, and about a hundredth off near box edges); these are exact and
+// a few dozen instructions.
+bool RayHitsBox(const btVector3& o, const btVector3& d, const btVector3& half, btScalar maxT, btScalar& t,
+                btVector3& normal) {
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int face = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < btScalar(1e-12)) {
+            if (std::fabs(o[i]) > half[i]) return false;
+            continue;
+        }
+        const btScalar inv = btScalar(1) / d[i];
+        btScalar t0 = (-half[i] - o[i]) * inv, t1 = (half[i] - o[i]) * inv;
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            face = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (face < 0 || !(enter > 0) || enter > maxT) return false;
+    t = enter;
+    normal.setZero();
+    normal[face] = d[face] > 0 ? btScalar(-1) : btScalar(1);
+    return true;
+}
+
+bool RayHitsSphere(const btVector3& o, const btVector3& d, const btVector3& centre, btScalar r, btScalar maxT,
+                   btScalar& t, btVector3& normal) {
+    const btVector3 oc = o - centre;
+    const btScalar b = oc.dot(d), c = oc.length2() - r * r;
+    if (c <= 0 || b >= 0) return false; // inside, or outside and heading away
+    const btScalar disc = b * b - c;
+    if (disc < 0) return false;
+    const btScalar hitT = -b - std::sqrt(disc);
+    if (!(hitT > 0) || hitT > maxT) return false;
+    t = hitT;
+    normal = (oc + d * hitT) / r;
+    return true;
+}
+
+bool RayHitsCapsule(const btVector3& o, const btVector3& d, int axis, btScalar halfHeight, btScalar r,
+                    btScalar maxT, btScalar& t, btVector3& normal) {
+    // Inside (or on) the capsule: no hit, like the box and the sphere.
+    btVector3 nearest(0, 0, 0);
+    nearest[axis] = std::clamp(o[axis], -halfHeight, halfHeight);
+    if ((o - nearest).length2() <= r * r) return false;
+    bool found = false;
+    btScalar best = maxT;
+    btVector3 op = o, dp = d;
+    op[axis] = 0;
+    dp[axis] = 0;
+    const btScalar a = dp.length2();
+    if (a > btScalar(1e-12)) {
+        const btScalar b = op.dot(dp), c = op.length2() - r * r;
+        const btScalar disc = b * b - a * c;
+        if (disc >= 0) {
+            const btScalar side = (-b - std::sqrt(disc)) / a;
+            const btScalar along = o[axis] + d[axis] * side;
+            if (side > 0 && side <= best && std::fabs(along) <= halfHeight) {
+                best = side;
+                normal = (op + dp * side) / r;
+                found = true;
+            }
+        }
+    }
+    for (const btScalar end : {-halfHeight, halfHeight}) {
+        btVector3 centre(0, 0, 0);
+        centre[axis] = end;
+        btScalar capT;
+        btVector3 capN;
+        if (RayHitsSphere(o, d, centre, r, best, capT, capN) && (!found || capT < best)) {
+            best = capT;
+            normal = capN;
+            found = true;
+        }
+    }
+    if (found) t = best;
+    return found;
+}
+
+// Walks Bullet's tree like its own ray test (same candidates, same order, so the first of equally
+// near hits wins as before) and tests each candidate with the exact shape tests above.
+struct ExactRayCallback : btBroadphaseRayCallback {
+    btVector3 from, dir;
     LayerMask mask;
     bool triggers = false;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
+    btScalar closest = 0; // the nearest hit so far, or the ray's length
+    btVector3 normal{0, 0, 0};
+    const btCollisionObject* hitObject = nullptr;
+
+    ExactRayCallback(const btVector3& f, const btVector3& unitDir, btScalar length) : from(f), dir(unitDir) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] =
+                dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0 ? 1u : 0u;
+        }
+        m_lambda_max = length;
+        closest = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
         const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const auto* c = static_cast<const Collider*>(obj->getUserPointer());
-        return c && PhysicsWorld::Participates(*c) && mask.Contains(c->layer()) &&
-               (triggers || !c->isTrigger());
+        if (!c || !PhysicsWorld::Participates(*c) || !mask.Contains(c->layer()) ||
+            (!triggers && c->isTrigger()))
+            return true;
+        const ColliderShape& s = PhysicsWorld::BuiltShape(*c);
+        const btTransform& pose = obj->getWorldTransform();
+        const btVector3 o = pose.invXform(from);
+        const btVector3 d = dir * pose.getBasis(); // the basis' transpose applied: into the shape's frame
+        btScalar t = 0;
+        btVector3 n;
+        bool hit = false;
+        switch (s.kind) {
+        case ColliderShape::Kind::Box:
+            hit = RayHitsBox(o, d, ToBt(s.halfExtents), closest, t, n);
+            break;
+        case ColliderShape::Kind::Sphere:
+            hit = RayHitsSphere(o, d, btVector3(0, 0, 0), s.radius, closest, t, n);
+            break;
+        case ColliderShape::Kind::Capsule:
+            hit = RayHitsCapsule(o, d, s.axis, s.halfHeight, s.radius, closest, t, n);
+            break;
+        }
+        // Strictly nearer only: of two hits at the same distance the one met first stays.
+        if (hit && (!hitObject || t < closest)) {
+            closest = t;
+            normal = pose.getBasis() * n;
+            hitObject = obj;
+        }
+        return true;
     }
 };
 
@@ -732,18 +856,18 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     const float length = tExit;
     if (!(length > 0.0f)) return false;
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    RayCallback cb(from, to);
+    ExactRayCallback cb(from, ToBt(dir), length);
     cb.mask = mask;
     cb.triggers = triggers == QueryTriggerInteraction::Collide;
-    world_->rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
+    broadphase_->rayTest(from, to, cb);
+    if (!cb.hitObject) return false;
     if (hit) {
-        hit->point = FromBt(cb.m_hitPointWorld);
-        Vector3 n = FromBt(cb.m_hitNormalWorld);
+        hit->distance = cb.closest;
+        hit->point = origin + dir * cb.closest;
+        const Vector3 n = FromBt(cb.normal);
         const float nl = glm::length(n);
         hit->normal = nl > 0.0f ? n / nl : -dir;
-        hit->distance = cb.m_closestHitFraction * length;
-        hit->collider = static_cast<Collider*>(cb.m_collisionObject->getUserPointer());
+        hit->collider = static_cast<Collider*>(cb.hitObject->getUserPointer());
     }
     return true;
 }
@@ -772,14 +896,85 @@ size_t PhysicsWorld::OverlapBounds(const Vector3& lo, const Vector3& hi, std::ve
     return kept - first;
 }
 
+void PhysicsWorld::GatherSolids(const Vector3& lo, const Vector3& hi, const SolidFilter& filter,
+                                SolidSet& out) {
+    out.leaves.clear();
+    out.lo = ToBt(glm::min(lo, hi));
+    out.hi = ToBt(glm::max(lo, hi));
+    // Rounding in the sweeps' own box tests must not lose a leaf at the border: gather a little wider.
+    const btVector3 pad = btVector3(0.01f, 0.01f, 0.01f) + (out.lo.absolute() + out.hi.absolute()) * 1e-5f;
+    const btDbvtVolume box = btDbvtVolume::FromMM(out.lo - pad, out.hi + pad);
+    // Bullet's walk order: depth first, the second child before the first, set 0 before set 1.
+    for (const btDbvt& tree : broadphase_->m_sets) {
+        if (!tree.m_root) continue;
+        walk_.clear();
+        walk_.push_back(tree.m_root);
+        while (!walk_.empty()) {
+            const btDbvtNode* n = walk_.back();
+            walk_.pop_back();
+            if (!Intersect(n->volume, box)) continue;
+            if (n->isinternal()) {
+                walk_.push_back(n->childs[0]);
+                walk_.push_back(n->childs[1]);
+                continue;
+            }
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* c = static_cast<const Collider*>(obj->getUserPointer());
+            if (c && SolidAllowed(*c, filter)) out.leaves.push_back(n);
+        }
+    }
+}
+
+namespace {
+// The part of a sweep Bullet's convexSweepTest does after its tree walk, for the candidates of a
+// SolidSet: the same box test per leaf (so the same leaves), then the same exact test.
+bool SweepNear(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+               const SolidSet& near, btCollisionWorld::ConvexResultCallback& cb) {
+    const btVector3 f = from.getOrigin(), t = to.getOrigin();
+    btVector3 shapeLo, shapeHi;
+    shape.calculateTemporalAabb(btTransform::getIdentity(), btVector3(0, 0, 0), btVector3(0, 0, 0), 1.0f,
+                                shapeLo, shapeHi);
+    btVector3 sweptLo = f, sweptHi = f;
+    sweptLo.setMin(t);
+    sweptHi.setMax(t);
+    sweptLo += shapeLo;
+    sweptHi += shapeHi;
+    for (int i = 0; i < 3; ++i)
+        if (sweptLo[i] < near.lo[i] || sweptHi[i] > near.hi[i]) return false;
+    const btVector3 along = t - f;
+    const btVector3 dir = along.fuzzyZero() ? btVector3(0, 0, 0) : along.normalized();
+    btVector3 inverse;
+    unsigned signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        signs[i] = inverse[i] < btScalar(0);
+    }
+    const btScalar lambdaMax = dir.dot(along);
+    for (const btDbvtNode* leaf : near.leaves) {
+        if (cb.m_closestHitFraction == btScalar(0)) break;
+        const btVector3 bounds[2] = {leaf->volume.Mins() - shapeHi, leaf->volume.Maxs() - shapeLo};
+        btScalar tmin = 1;
+        if (!btRayAabb2(f, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        if (!cb.needsCollision(proxy)) continue;
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        btCollisionWorld::objectQuerySingle(&shape, from, to, obj, obj->getCollisionShape(),
+                                            obj->getWorldTransform(), cb, 0);
+    }
+    return true;
+}
+} // namespace
+
 bool PhysicsWorld::SweepSolid(const btConvexShape& shape, const Vector3& from, const Vector3& to,
-                              const SolidFilter& filter, SweepHit& hit) {
+                              const SolidFilter& filter, SweepHit& hit, const SolidSet* near) {
     const btVector3 f = ToBt(from), t = ToBt(to);
     if ((t - f).length2() < btScalar(1e-14)) return false;
     SweepCallback cb(f, t);
     cb.filter = &filter;
-    world_->convexSweepTest(&shape, btTransform(btQuaternion::getIdentity(), f),
-                            btTransform(btQuaternion::getIdentity(), t), cb, 0);
+    const btTransform fromPose(btQuaternion::getIdentity(), f), toPose(btQuaternion::getIdentity(), t);
+    if (!near || !SweepNear(shape, fromPose, toPose, *near, cb))
+        world_->convexSweepTest(&shape, fromPose, toPose, cb, 0);
     if (!cb.hasHit()) return false;
     hit.fraction = cb.m_closestHitFraction;
     hit.normal = FromBt(cb.m_hitNormalWorld);

@@ -61,6 +61,14 @@ struct SweepHit {
     Collider* collider = nullptr;
 };
 
+/// The solid colliders around a move, gathered with one walk of the tree so that the move's several
+/// sweeps need not each walk it again. Valid while nothing moves; a sweep that would reach outside
+/// the gathered box walks the tree as usual.
+struct SolidSet {
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    std::vector<const btDbvtNode*> leaves; // in the order the tree walk meets them
+};
+
 class PhysicsWorld {
 public:
     PhysicsWorld();
@@ -95,8 +103,13 @@ public:
     size_t OverlapBounds(const Vector3& lo, const Vector3& hi, std::vector<Collider*>& out, LayerMask mask,
                          QueryTriggerInteraction triggers);
     /// Closest solid hit of `shape` moved from `from` to `to` (no rotation).
+    /// With `near`, the candidates are taken from it when the sweep stays inside its box: the same
+    /// candidates in the same order as the tree walk, so the same hit.
     bool SweepSolid(const btConvexShape& shape, const Vector3& from, const Vector3& to,
-                    const SolidFilter& filter, SweepHit& hit);
+                    const SolidFilter& filter, SweepHit& hit, const SolidSet* near = nullptr);
+    /// Fills `out` with the leaves of the colliders that `filter` lets block whose tree boxes meet
+    /// [lo, hi]; the sweeps that use it must have the same filter.
+    void GatherSolids(const Vector3& lo, const Vector3& hi, const SolidFilter& filter, SolidSet& out);
     /// Deepest penetration of `probe` (already posed) into solid colliders: push direction and depth.
     bool DeepestPenetration(btCollisionObject& probe, const SolidFilter& filter, Vector3& push, float& depth);
 
@@ -110,6 +123,8 @@ public:
 
     static bool SolidAllowed(const Collider& c, const SolidFilter& filter);
     static bool Participates(const Collider& c) { return c.body_ && c.body_->Participates(); }
+    /// The dimensions the collider's Bullet shape was built with (its pose is the Bullet object's).
+    static const ColliderShape& BuiltShape(const Collider& c) { return c.body_->built; }
 
 private:
     struct Pair {
@@ -154,7 +169,12 @@ private:
     std::vector<Report> reports_;
     // Leaves re-inserted into the tree since it was last rebuilt, and the rebuild's reused storage.
     size_t treeMoves_ = 0;
-    std::vector<btDbvtNode*> treeLeaves_;
+    struct TreeLeaf {
+        btVector3 centre; // of the leaf's box, worked out once per rebuild rather than per comparison
+        btDbvtNode* node;
+    };
+    std::vector<TreeLeaf> treeLeaves_;
+    std::vector<const btDbvtNode*> walk_; // GatherSolids' stack
     std::vector<btDbvtNode*> treeInner_;
     // Component types met by the sync, and whether each is a collider.
     std::vector<std::pair<const std::type_info*, bool>> colliderTypes_;

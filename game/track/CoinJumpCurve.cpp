@@ -26,7 +26,7 @@ float JumpLength(const CoinRunLink* run, float speed) {
 // ---- CoinJumpCurve ----
 
 void CoinJumpCurve::Awake() {
-    coins.reserve(16);
+    Preload();
     listener_.Connect(
         *gameObject(), [this] { OnActivate(); }, [this] { OnDeactivate(); });
 }

@@ -19,6 +19,8 @@ public:
     const char* TypeName() const override { return "CoinJumpCurve"; }
     void Awake() override;
     void OnDestroy() override;
+    /// Makes room for the arc's coins while the piece is built (Awake waits for the first laying).
+    void Preload() { coins.reserve(16); }
 
     /// Shifts the arc back by this ratio of its length (0.5 puts the top over the object).
     float curveOffset = 0.0f;

@@ -25,8 +25,12 @@ void SetRenderersAndColliders(engine::GameObject& root, bool on) {
 
 // ---- CoinLine ----
 
-void CoinLine::Awake() {
+void CoinLine::Preload() {
     activeCoins.reserve(static_cast<size_t>(coinSpacing > 0.0f ? length / coinSpacing + 1.0f : 1.0f));
+}
+
+void CoinLine::Awake() {
+    Preload();
     listener_.Connect(
         *gameObject(), [this] { OnActivate(); }, [this] { OnDeactivate(); });
 }

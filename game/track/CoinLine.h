@@ -18,6 +18,8 @@ class CoinLine : public engine::Component {
 public:
     const char* TypeName() const override { return "CoinLine"; }
     void Awake() override;
+    /// Makes room for the line's coins while the piece is built (Awake waits for the first laying).
+    void Preload();
 
     float length = 100.0f;
     float coinSpacing = 15.0f;

@@ -29,11 +29,15 @@ void EvnetOrAnimationTrigger::Awake() {
     listener_.Connect(
         *gameObject(), [this] { Rewind(); }, [this] { StopAll(); });
     engine::Animation* fallback = gameObject()->GetComponentInChildren<engine::Animation>(true);
-    live_.clear();
+    // Each entry is reset in place: its particle list keeps the room Preload made.
     live_.resize(pairs.size());
     for (size_t i = 0; i < pairs.size(); ++i) {
         TriggerPair& pair = pairs[i];
         Live& live = live_[i];
+        live.anim = {};
+        live.trigger = {};
+        live.collider = {};
+        live.enterId = 0;
         if (!pair.anim) pair.anim = fallback;
         live.anim = engine::Handle<engine::Animation>(pair.anim);
         live.trigger = engine::Handle<engine::GameObject>(pair.triggerObject);
@@ -49,6 +53,12 @@ void EvnetOrAnimationTrigger::Awake() {
         live.enterId = volume->onTriggerEnter.Add([this, i](engine::Collider& other) { OnEnter(i, other); });
         // Leaving the volume changes nothing.
     }
+}
+
+void EvnetOrAnimationTrigger::Preload() {
+    live_.resize(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i)
+        live_[i].particles.reserve(pairs[i].pses.size());
 }
 
 void EvnetOrAnimationTrigger::OnDestroy() {

@@ -37,6 +37,9 @@ public:
     const char* TypeName() const override { return "EvnetOrAnimationTrigger"; }
     void Awake() override;
     void OnDestroy() override;
+    /// Makes room for the pairs' live state while the piece is built, so waking it on its first
+    /// laying (well into a run) takes nothing from the heap.
+    void Preload();
 
     std::vector<TriggerPair> pairs;
     TrackObject* trackObject = nullptr;

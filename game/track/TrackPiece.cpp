@@ -1,9 +1,13 @@
 #include "game/track/TrackPiece.h"
 
+#include "engine/anim/Animation.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "game/common/Parking.h"
+#include "game/track/CoinJumpCurve.h"
+#include "game/track/CoinLine.h"
+#include "game/track/EvnetOrAnimationTrigger.h"
 #include "game/track/Randomizer.h"
 #include "game/track/Track.h"
 #include "game/track/TrackObject.h"
@@ -47,6 +51,24 @@ void TrackPiece::Awake() {
     for (TrackRenderer& r : opaqueRendersDic)
         r.UpdateMaterials(false);
     SetUpdateEnabled(false);
+    for (engine::Transform* child : transform().children())
+        CollectObstacleUnits(*child->gameObject());
+    hiddenObstacles.reserve(obstacleUnits_.size());
+    PreloadContents();
+}
+
+// The parts of a piece wake on the first laying that shows them, and a rarely drawn part may
+// first show long into a run; what their waking would take from the heap is taken now, while the
+// catalogue is built.
+void TrackPiece::PreloadContents() {
+    for (engine::Animation* a : gameObject()->GetComponentsInChildren<engine::Animation>(true))
+        a->Preload();
+    for (EvnetOrAnimationTrigger* t : gameObject()->GetComponentsInChildren<EvnetOrAnimationTrigger>(true))
+        t->Preload();
+    for (CoinLine* l : gameObject()->GetComponentsInChildren<CoinLine>(true))
+        l->Preload();
+    for (CoinJumpCurve* c : gameObject()->GetComponentsInChildren<CoinJumpCurve>(true))
+        c->Preload();
 }
 
 void TrackPiece::OnDestroy() {
@@ -77,12 +99,28 @@ float TrackPiece::ObstacleZ(const engine::GameObject& go) {
     return go.transform().position().z;
 }
 
-void TrackPiece::Hide(engine::GameObject& unit) {
+void TrackPiece::Hide(engine::GameObject& unit, ObstacleUnit* own) {
     engine::Transform& t = unit.transform();
-    const engine::Handle<engine::GameObject> handle(&unit);
-    const bool known = std::any_of(hiddenObstacles.begin(), hiddenObstacles.end(),
-                                   [&](const HiddenObstacle& h) { return h.object == handle; });
-    if (!known) hiddenObstacles.push_back({handle, t.localPosition()});
+    bool known = false;
+    if (own) {
+        known = own->hiddenIn == hideGeneration_;
+    } else {
+        // A shield push: the unit may be another piece's or an inner flag holder, so only the list
+        // knows. Once per push, not per frame.
+        const engine::Handle<engine::GameObject> handle(&unit);
+        known = std::any_of(hiddenObstacles.begin(), hiddenObstacles.end(),
+                            [&](const HiddenObstacle& h) { return h.object == handle; });
+        if (!known) {
+            auto it = std::find_if(obstacleUnits_.begin(), obstacleUnits_.end(),
+                                   [&](const ObstacleUnit& u) { return u.object == handle; });
+            if (it != obstacleUnits_.end()) own = &*it;
+        }
+    }
+    if (!known) {
+        // Only the first hide of a laying records the position: later ones would record the park.
+        hiddenObstacles.push_back({engine::Handle<engine::GameObject>(&unit), t.localPosition()});
+        if (own) own->hiddenIn = hideGeneration_;
+    }
     engine::Vector3 p = t.localPosition();
     p.y = kParkedY;
     t.SetLocalPosition(p);
@@ -99,17 +137,12 @@ void TrackPiece::CollectObstacleUnits(engine::GameObject& go) {
 }
 
 void TrackPiece::DeactivateObstacles(float maxZ) {
-    if (!obstacleUnitsKnown_) {
-        for (engine::Transform* child : transform().children())
-            CollectObstacleUnits(*child->gameObject());
-        obstacleUnitsKnown_ = true;
-    }
-    for (const ObstacleUnit& u : obstacleUnits_) {
+    for (ObstacleUnit& u : obstacleUnits_) {
         engine::GameObject* unit = u.object.Get();
         if (!unit) continue;
         const engine::Collider* c = u.collider.Get();
         const float z = c ? c->bounds().min.z : unit->transform().position().z;
-        if (z < maxZ && unit->layer() != kUnhideableLayer) Hide(*unit);
+        if (z < maxZ && unit->layer() != kUnhideableLayer) Hide(*unit, &u);
     }
 }
 
@@ -121,13 +154,14 @@ void TrackPiece::DeactiveObstacles(engine::GameObject& target, float maxZ) {
             break;
         }
     }
-    if (ObstacleZ(target) < maxZ && unit->layer() != kUnhideableLayer) Hide(*unit);
+    if (ObstacleZ(target) < maxZ && unit->layer() != kUnhideableLayer) Hide(*unit, nullptr);
 }
 
 void TrackPiece::RestoreHiddenObstacles() {
     for (const HiddenObstacle& h : hiddenObstacles)
         if (engine::GameObject* go = h.object.Get()) go->transform().SetLocalPosition(h.localPosition);
     hiddenObstacles.clear();
+    ++hideGeneration_;
 }
 
 // ---- Checkpoints ----

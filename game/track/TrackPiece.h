@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "game/track/TrackDatas.h"
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -88,9 +89,13 @@ public:
     size_t hiddenObstacleCount() const { return hiddenObstacles.size(); }
 
 private:
+    struct ObstacleUnit;
     void UpdateRenders();
     void CollectObstacleUnits(engine::GameObject& go);
-    void Hide(engine::GameObject& unit);
+    /// Parks `unit`, remembering where it stood unless this laying of the piece already hid it.
+    /// `own` is the unit's entry in obstacleUnits_ when the caller knows it.
+    void Hide(engine::GameObject& unit, ObstacleUnit* own);
+    void PreloadContents();
     static float ObstacleZ(const engine::GameObject& go);
 
     struct HiddenObstacle {
@@ -104,13 +109,18 @@ private:
     std::vector<HiddenObstacle> hiddenObstacles;
     /// The outermost FlagObject holders below the piece, in tree order. A piece's tree is fixed
     /// once built (randomizers only switch parts on and off), and clearing runs every frame of a
-    /// ride, so the units are found once rather than by a walk over every node each frame.
+    /// ride, so the units are found once, when the piece is built, rather than by a walk over every
+    /// node each frame.
     struct ObstacleUnit {
         engine::Handle<engine::GameObject> object;
         engine::Handle<engine::Collider> collider; ///< where its z is read; none: its position
+        /// The laying (hideGeneration_) in which the unit went into hiddenObstacles: a ride hides
+        /// the same units frame after frame, and this answers "already hidden?" without a search.
+        uint32_t hiddenIn = 0;
     };
     std::vector<ObstacleUnit> obstacleUnits_;
-    bool obstacleUnitsKnown_ = false;
+    /// Counts the layings of the piece; RestoreHiddenObstacles starts a new one.
+    uint32_t hideGeneration_ = 1;
     bool registered_ = false;
 };
 

@@ -159,6 +159,25 @@ TEST_F(LoopbackTest, OneShotStopsByItselfAfterItsLengthAndStopSilences) {
     EXPECT_FALSE(loop->isPlaying());
 }
 
+// The capture holds the newest two minutes, whenever it is read: the front is dropped in steps.
+TEST_F(LoopbackTest, CaptureKeepsTheNewestTwoMinutes) {
+    const size_t twoMinutes = 120u * kRate;
+    sys().ClearCapture();
+    sys().RenderLoopback(119 * kRate);
+    EXPECT_EQ(sys().capture().size(), 119u * kRate);
+    for (int second = 0; second < 3; ++second)
+        sys().RenderLoopback(kRate); // past two minutes, not past the slack
+    EXPECT_EQ(sys().capture().size(), twoMinutes);
+    auto* s = NewSource(Synth::Tone("hum", 480.0f, 1.0f, 0.5f, kRate), true);
+    s->Play();
+    Step(2); // the source reaches the device in the frame's audio step
+    for (int second = 0; second < 12; ++second)
+        sys().RenderLoopback(kRate); // past the slack: dropped while mixing
+    const auto& out = sys().capture();
+    ASSERT_EQ(out.size(), twoMinutes);
+    EXPECT_GT(Peak(out, out.size() - kRate), 0.4f); // the newest second is the tone
+}
+
 // Sounds made in code arrive while the game loads: a clip played before its samples are in is
 // heard in full, never skipped as empty; one whose maker failed is silent and says so.
 TEST_F(LoopbackTest, APendingClipPlaysOnceItsSamplesArriveAndAFailedOneIsSilent) {

@@ -1,6 +1,8 @@
 // The broadphase tree under a course laid in growing z, with parked stacks of identical boxes:
-// it stays shallow, and rebuilding it loses, duplicates or strands no collider.
+// it stays shallow, and rebuilding it loses, duplicates or strands no collider. A move's solids
+// gathered in one walk give the same sweeps as walking the tree for each.
 
+#include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTestUtil.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -54,6 +56,53 @@ TEST_F(BroadphaseTreeTest, CourseLaidInGrowingZStaysShallowAndEveryBoxIsFound) {
     world->RebalanceTree();
     ASSERT_TRUE(Physics::Raycast({0, 10, 3020}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider, course[302]);
+}
+
+TEST_F(BroadphaseTreeTest, SweepsThroughGatheredSolidsMatchTheTreeWalk) {
+    // Abutting floor slabs (a sweep down onto a seam hits two at the same fraction: the walk's order
+    // decides which), a clutter of turned boxes, triggers and boxes on a layer the filter leaves out.
+    for (int i = 0; i < 20; ++i)
+        MakeBox("Slab" + std::to_string(i), {float(i) * 2.0f - 20.0f, -1, 0}, {2, 2, 40});
+    RandomStream rng(7);
+    for (int i = 0; i < 150; ++i) {
+        const Vector3 at(rng.Range(-18.0f, 18.0f), rng.Range(0.0f, 6.0f), rng.Range(-18.0f, 18.0f));
+        const Vector3 size(rng.Range(0.3f, 3.0f), rng.Range(0.3f, 3.0f), rng.Range(0.3f, 3.0f));
+        const Vector3 turn(rng.Range(0.0f, 40.0f), rng.Range(0.0f, 90.0f), 0.0f);
+        const int layer = i % 7 == 0 ? physics_test::Layer("Hit") : 0;
+        MakeBox("Box" + std::to_string(i), at, size, layer, i % 5 == 0, turn);
+    }
+    Physics::SyncTransforms();
+    PhysicsWorld& world = *PhysicsWorld::Existing();
+    world.RebalanceTree();
+    const SolidFilter filter{LayerMask::GetMask({"Default"}), nullptr};
+    btCapsuleShape capsule(0.5f, 1.0f);
+    SolidSet near;
+    int hits = 0, seamHits = 0;
+    for (int i = 0; i < 400; ++i) {
+        // Every fourth sweep goes down onto a seam between two slabs.
+        const bool seam = i % 4 == 0;
+        const Vector3 from =
+            seam ? Vector3(float(rng.Range(-8, 8)) * 2.0f - 1.0f, 1.5f, rng.Range(-15.0f, 15.0f))
+                 : Vector3(rng.Range(-18.0f, 18.0f), rng.Range(0.5f, 6.0f), rng.Range(-18.0f, 18.0f));
+        // Most stay inside the gathered box; every tenth reaches out of it (and walks the tree).
+        const float reach = i % 10 == 0 ? 6.0f : 1.5f;
+        const Vector3 motion =
+            seam ? Vector3(0, -1.2f, 0)
+                 : Vector3(rng.Range(-reach, reach), rng.Range(-reach, reach), rng.Range(-reach, reach));
+        world.GatherSolids(from - Vector3(3.0f), from + Vector3(3.0f), filter, near);
+        SweepHit walked, gathered;
+        const bool a = world.SweepSolid(capsule, from, from + motion, filter, walked);
+        const bool b = world.SweepSolid(capsule, from, from + motion, filter, gathered, &near);
+        ASSERT_EQ(a, b) << i;
+        if (!a) continue;
+        ++hits;
+        if (seam) ++seamHits;
+        EXPECT_EQ(walked.collider, gathered.collider) << i;
+        EXPECT_EQ(walked.fraction, gathered.fraction) << i;
+        EXPECT_EQ(walked.normal, gathered.normal) << i;
+    }
+    EXPECT_GT(hits, 150);
+    EXPECT_EQ(seamHits, 100);
 }
 
 } // namespace

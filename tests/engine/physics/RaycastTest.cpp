@@ -1,5 +1,6 @@
 // Ray casts: nearest hit, layer masks, triggers, unlimited length, bad input.
 
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTestUtil.h"
 #include "engine/physics/SphereCollider.h"
@@ -74,6 +75,60 @@ TEST_F(RaycastTest, UnlimitedLengthReachesFarCollidersPrecisely) {
     EXPECT_EQ(hit.collider, ball);
     EXPECT_NEAR(hit.distance, 998.0f, 0.01f);
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 1, 0}));
+}
+
+TEST_F(RaycastTest, ExactHitsOnEveryShapeAndNoneFromInside) {
+    // A ramp tilted 30 degrees about x, a lying capsule (axis x) and a ball, each alone in a row.
+    MakeBox("Ramp", {0, 0, 0}, {4, 2, 20}, 0, false, {-30, 0, 0});
+    CapsuleCollider* cap = Scene::Current().CreateGameObject("Capsule")->AddComponent<CapsuleCollider>();
+    cap->transform().SetPosition({50, 0, 0});
+    cap->SetRadius(1.0f);
+    cap->SetHeight(6.0f); // end sphere centres at x = 48 and 52
+    cap->SetDirection(0);
+    SphereCollider* ball = Scene::Current().CreateGameObject("Ball")->AddComponent<SphereCollider>();
+    ball->transform().SetPosition({100, 0, 0});
+    ball->SetRadius(2.0f);
+    MakeBox("Floor", {0, -30, 0}, {400, 2, 400});
+    const float tilt = 30.0f * Mathf::Deg2Rad;
+    struct Case {
+        const char* what;
+        Vector3 origin, direction;
+        const char* collider;
+        float distance;
+        Vector3 normal;
+    };
+    const Case cases[] = {
+        // The ramp's top face through its centre is 1 / cos(30) above it.
+        {"ramp top",
+         {0, 10, 0},
+         {0, -1, 0},
+         "Ramp",
+         10.0f - 1.0f / std::cos(tilt),
+         {0, std::cos(tilt), -std::sin(tilt)}},
+        {"capsule side", {50, 10, 0}, {0, -1, 0}, "Capsule", 9.0f, {0, 1, 0}},
+        {"capsule end", {60, 0, 0}, {-1, 0, 0}, "Capsule", 7.0f, {1, 0, 0}},
+        {"capsule end sphere", {52, 10, 0.6f}, {0, -1, 0}, "Capsule", 10.0f - 0.8f, {0, 0.8f, 0.6f}},
+        {"ball", {100, 0, 10}, {0, 0, -1}, "Ball", 8.0f, {0, 0, 1}},
+        // Starting inside a shape (or on it) skips that shape: the floor below is hit.
+        {"inside ramp", {0, 0, 0}, {0, -1, 0}, "Floor", 29.0f, {0, 1, 0}},
+        {"inside capsule", {49, 0.5f, 0}, {0, -1, 0}, "Floor", 29.5f, {0, 1, 0}},
+        {"inside ball", {100, 1, 0}, {0, -1, 0}, "Floor", 30.0f, {0, 1, 0}},
+        {"on the floor", {200, -29, 0}, {0, -1, 0}, nullptr, 0, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        const bool got = Physics::Raycast(c.origin, c.direction, hit, 100.0f);
+        if (!c.collider) {
+            EXPECT_FALSE(got);
+            continue;
+        }
+        ASSERT_TRUE(got);
+        EXPECT_EQ(hit.collider->name(), c.collider);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        EXPECT_NEAR(glm::length(hit.point - (c.origin + c.direction * c.distance)), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(hit.normal - c.normal), 0.0f, 1e-4f);
+    }
 }
 
 TEST_F(RaycastTest, DisabledAndMovedCollidersFollowTheWorld) {

@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)quiet;
     SaveFuzzOne(data, size);
+    // The load's warnings are kept for the run report; dropping them here keeps each execution's
+    // mallocs and frees even, or libFuzzer scans the whole heap for leaks after it.
+    engine::Log::ClearRecorded();
     return 0;
 }
 

@@ -30,7 +30,7 @@ protected:
 
 TEST_F(TrackPieceTest, HidingParksUnitsBelowMaxZUntilRestored) {
     engine::GameObject *nearUnit = nullptr, *farUnit = nullptr, *lowLayer = nullptr, *inner = nullptr,
-                       *bolt = nullptr;
+                       *bolt = nullptr, *longTrain = nullptr;
     auto* piece = MakePiece({.zSize = 200}, [&](engine::GameObject& go) {
         engine::GameObject* group = Child(go, "Group"); // no flag: its children are visited
         nearUnit = Child(*group, "Barrier", {0, 0, 50});
@@ -43,11 +43,11 @@ TEST_F(TrackPieceTest, HidingParksUnitsBelowMaxZUntilRestored) {
         lowLayer = Child(go, "Ramp", {-20, 0, 10});
         lowLayer->AddComponent<game::FlagObject>();
         lowLayer->SetLayer(16);
+        // A unit with a collider counts from the near end of its bounds.
+        longTrain = Child(go, "LongTrain", {0, 0, 115});
+        longTrain->AddComponent<game::FlagObject>();
+        longTrain->AddComponent<engine::BoxCollider>()->SetSize({5, 5, 40});
     });
-    // A unit with a collider counts from the near end of its bounds.
-    engine::GameObject* longTrain = Child(*piece->gameObject(), "LongTrain", {0, 0, 115});
-    longTrain->AddComponent<game::FlagObject>();
-    longTrain->AddComponent<engine::BoxCollider>()->SetSize({5, 5, 40});
     piece->transform().SetPosition({0, 0, 1000});
     track->activeTrackPieces = {piece};
     track->LayEmptyPieces(1000, 100); // maxZ 1100: between the two units
@@ -76,6 +76,30 @@ TEST_F(TrackPieceTest, HidingParksUnitsBelowMaxZUntilRestored) {
     EXPECT_EQ(piece->hiddenObstacleCount(), 0u);
     piece->DeactivateObstacles(5000); // and so is it when hiding again
     EXPECT_EQ(piece->hiddenObstacleCount(), 2u);
+}
+
+// The shield and the ride clearing may both hide a unit in one laying; either order must remember
+// the place it stood, once, and the next laying starts afresh.
+TEST_F(TrackPieceTest, AUnitHiddenByShieldAndRideIsRememberedOnce) {
+    engine::GameObject *unit = nullptr, *part = nullptr;
+    auto* piece = MakePiece({.zSize = 200}, [&](engine::GameObject& go) {
+        unit = Child(go, "Barrier", {0, 0, 50});
+        unit->AddComponent<game::FlagObject>();
+        part = Child(*unit, "Part");
+    });
+    for (int laying = 0; laying < 2; ++laying) {
+        piece->DeactiveObstacles(*part, 5000);
+        piece->DeactivateObstacles(5000);
+        piece->DeactiveObstacles(*part, 5000);
+        EXPECT_EQ(piece->hiddenObstacleCount(), 1u) << "laying " << laying;
+        piece->RestoreHiddenObstacles();
+        EXPECT_EQ(unit->transform().localPosition(), engine::Vector3(0, 0, 50)) << "laying " << laying;
+    }
+    piece->DeactivateObstacles(5000);
+    piece->DeactiveObstacles(*part, 5000);
+    EXPECT_EQ(piece->hiddenObstacleCount(), 1u);
+    piece->RestoreHiddenObstacles();
+    EXPECT_EQ(unit->transform().localPosition(), engine::Vector3(0, 0, 50));
 }
 
 TEST_F(TrackPieceTest, CheckpointLookups) {
