@@ -162,6 +162,7 @@ PhysicsWorld::PhysicsWorld() : dispatcher_(&config_) {
     all_.reserve(4096);
     treeLeaves_.reserve(4096);
     treeInner_.reserve(4096);
+    splits_.reserve(64);
     bodied_.reserve(16);
     candidates_.reserve(256);
     pairs_.reserve(64);
@@ -315,6 +316,7 @@ void PhysicsWorld::Forget(Collider& c) {
     if (b.added) {
         world_->removeCollisionObject(&b.object);
         b.added = false;
+        ForgetTreeNodes();
     }
     if (b.allIndex >= 0) {
         Collider* last = all_.back();
@@ -379,6 +381,12 @@ void PhysicsWorld::Sync(Collider& c) {
         world_->addCollisionObject(&b.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         b.added = true;
         ++treeMoves_;
+        if (treeKnown_) {
+            // Its leaf and the inner node that took it in; a rebuild under way did not count them.
+            btDbvtNode* leaf = static_cast<btDbvtProxy*>(b.object.getBroadphaseHandle())->leaf;
+            treeLeaves_.push_back({leaf->volume.Center(), leaf});
+            if (leaf->parent) treeInner_.push_back(leaf->parent);
+        }
     } else {
         // Only a box that left its leaf's fattened bounds is re-inserted; a spinning coin, or a
         // collider synced without moving, leaves the tree's shape as it was and must not bring
@@ -416,46 +424,116 @@ int PhysicsWorld::treeDepth() const {
     return std::max(Depth(broadphase_->m_sets[0].m_root), Depth(broadphase_->m_sets[1].m_root));
 }
 
-btDbvtNode* PhysicsWorld::BuildBalanced(size_t begin, size_t end, btDbvtNode* parent) {
+void PhysicsWorld::ForgetTreeNodes() {
+    treeKnown_ = false;
+    treeLeaves_.clear();
+    treeInner_.clear();
+    if (rebuilding_) {
+        rebuilding_ = false;
+        rebuildAgain_ = true;
+    }
+}
+
+void PhysicsWorld::BeginRebuild() {
+    treeMoves_ = 0;
+    rebuildAgain_ = false;
+    // Only the first set is used: the move to Bullet's second set happens in the pair search.
+    btDbvt& tree = broadphase_->m_sets[0];
+    if (!tree.m_root || tree.m_root->isleaf()) return;
+    if (!treeKnown_) {
+        treeLeaves_.clear();
+        treeInner_.clear();
+        Gather(tree.m_root, treeLeaves_, treeInner_);
+        treeKnown_ = true;
+    } else {
+        // A pass over an array instead of a walk of the tree: the loads do not wait on each other.
+        for (TreeLeaf& l : treeLeaves_)
+            l.centre = l.node->volume.Center();
+    }
+    splits_.clear();
+    splits_.emplace_back(0, treeLeaves_.size());
+    planned_ = treeLeaves_.size();
+    rebuilding_ = true;
+}
+
+bool PhysicsWorld::ContinueRebuild(size_t budget) {
+    // Split at the median centre along the widest spread of centres: equal halves, so the depth is
+    // ceil(log2 n) whatever the layout, even for a stack of identical parked boxes. The ranges are
+    // disjoint, so the order they are split in does not change the result.
+    size_t work = 0;
+    while (!splits_.empty() && work < budget) {
+        const auto [begin, end] = splits_.back();
+        splits_.pop_back();
+        work += end - begin;
+        btVector3 lo = treeLeaves_[begin].centre, hi = lo;
+        for (size_t i = begin + 1; i < end; ++i) {
+            const btVector3& c = treeLeaves_[i].centre;
+            lo.setMin(c);
+            hi.setMax(c);
+        }
+        const int axis = (hi - lo).maxAxis();
+        const size_t mid = begin + (end - begin) / 2;
+        std::nth_element(
+            treeLeaves_.begin() + static_cast<std::ptrdiff_t>(begin),
+            treeLeaves_.begin() + static_cast<std::ptrdiff_t>(mid),
+            treeLeaves_.begin() + static_cast<std::ptrdiff_t>(end),
+            [axis](const TreeLeaf& a, const TreeLeaf& b) { return a.centre[axis] < b.centre[axis]; });
+        if (end - mid > 1) splits_.emplace_back(mid, end);
+        if (mid - begin > 1) splits_.emplace_back(begin, mid);
+    }
+    if (!splits_.empty()) return false;
+    // Leaves that moved meanwhile were re-inserted by Bullet and are now put where the order says,
+    // with the boxes they have now: the tree stays exact, only a little less tight around them.
+    btDbvt& tree = broadphase_->m_sets[0];
+    size_t nextInner = 0;
+    tree.m_root = LinkBalanced(0, planned_, nullptr, nextInner);
+    // Colliders that joined meanwhile (each brought its leaf and one inner node) go in as Bullet
+    // inserts: down the nearer child to a leaf, which shares the new inner node with them. A join
+    // must not start the rebuild over: a course laying a part every step would never finish one.
+    for (size_t k = planned_; k < treeLeaves_.size(); ++k) {
+        btDbvtNode* leaf = treeLeaves_[k].node;
+        btDbvtNode* sibling = tree.m_root;
+        while (sibling->isinternal())
+            sibling =
+                sibling->childs[Select(leaf->volume, sibling->childs[0]->volume, sibling->childs[1]->volume)];
+        btDbvtNode* node = treeInner_[nextInner++];
+        btDbvtNode* up = sibling->parent;
+        node->parent = up;
+        node->childs[0] = sibling;
+        node->childs[1] = leaf;
+        sibling->parent = leaf->parent = node;
+        ::Merge(sibling->volume, leaf->volume, node->volume);
+        if (!up) {
+            tree.m_root = node;
+            continue;
+        }
+        up->childs[up->childs[0] == sibling ? 0 : 1] = node;
+        for (; up && !up->volume.Contain(node->volume); node = up, up = up->parent)
+            ::Merge(up->childs[0]->volume, up->childs[1]->volume, up->volume);
+    }
+    rebuilding_ = false;
+    return true;
+}
+
+btDbvtNode* PhysicsWorld::LinkBalanced(size_t begin, size_t end, btDbvtNode* parent, size_t& nextInner) {
     if (end - begin == 1) {
         btDbvtNode* leaf = treeLeaves_[begin].node;
         leaf->parent = parent;
         return leaf;
     }
-    // Split at the median centre along the widest spread of centres: equal halves, so the depth is
-    // ceil(log2 n) whatever the layout, even for a stack of identical parked boxes.
-    btVector3 lo = treeLeaves_[begin].centre, hi = lo;
-    for (size_t i = begin + 1; i < end; ++i) {
-        const btVector3& c = treeLeaves_[i].centre;
-        lo.setMin(c);
-        hi.setMax(c);
-    }
-    const int axis = (hi - lo).maxAxis();
+    // The halves are those the splits made: the same midpoints.
     const size_t mid = begin + (end - begin) / 2;
-    std::nth_element(
-        treeLeaves_.begin() + static_cast<std::ptrdiff_t>(begin),
-        treeLeaves_.begin() + static_cast<std::ptrdiff_t>(mid),
-        treeLeaves_.begin() + static_cast<std::ptrdiff_t>(end),
-        [axis](const TreeLeaf& a, const TreeLeaf& b) { return a.centre[axis] < b.centre[axis]; });
-    btDbvtNode* node = treeInner_.back();
-    treeInner_.pop_back();
+    btDbvtNode* node = treeInner_[nextInner++];
     node->parent = parent;
-    node->childs[0] = BuildBalanced(begin, mid, node);
-    node->childs[1] = BuildBalanced(mid, end, node);
+    node->childs[0] = LinkBalanced(begin, mid, node, nextInner);
+    node->childs[1] = LinkBalanced(mid, end, node, nextInner);
     ::Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
     return node;
 }
 
 void PhysicsWorld::RebalanceTree() {
-    treeMoves_ = 0;
-    // Only the first set is used: the move to Bullet's second set happens in the pair search.
-    btDbvt& tree = broadphase_->m_sets[0];
-    if (!tree.m_root || tree.m_root->isleaf()) return;
-    treeLeaves_.clear();
-    treeInner_.clear();
-    Gather(tree.m_root, treeLeaves_, treeInner_);
-    // The proxies keep pointing at their leaves; only the inner nodes are linked anew.
-    tree.m_root = BuildBalanced(0, treeLeaves_.size(), nullptr);
+    BeginRebuild();
+    if (rebuilding_) ContinueRebuild(SIZE_MAX);
 }
 
 bool PhysicsWorld::IsCollider(const Component& comp) {
@@ -552,8 +630,11 @@ void PhysicsWorld::QueryWatched(Collider& w) {
 void PhysicsWorld::Step() {
     SyncTransforms();
     // A rebuild costs about what a few hundred re-insertions do; after a quarter of the tree has
-    // been re-inserted its shape is mostly the insertion order's.
-    if (treeMoves_ > std::max<size_t>(64, all_.size() / 4)) RebalanceTree();
+    // been re-inserted its shape is mostly the insertion order's. Done in one step it was the worst
+    // frame of a run (some 2,600 colliders, parked pieces included): the splits are spread over
+    // about a dozen steps, one tree level's worth of leaves each.
+    if (!rebuilding_ && (rebuildAgain_ || treeMoves_ > std::max<size_t>(64, all_.size() / 4))) BeginRebuild();
+    if (rebuilding_) ContinueRebuild(std::max<size_t>(256, treeLeaves_.size()));
     for (Pair& p : pairs_)
         p.touched = false;
     for (size_t i = 0; i < bodied_.size(); ++i) {

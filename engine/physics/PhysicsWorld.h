@@ -118,8 +118,11 @@ public:
     size_t pairCount() const { return pairs_.size(); }
     /// Longest root-to-leaf path of the broadphase tree (walks the whole tree; for tests and tools).
     int treeDepth() const;
-    /// Rebuilds the broadphase tree balanced now (the step does it on its own after many moves).
+    /// Rebuilds the broadphase tree balanced now (the step does it on its own after many moves,
+    /// spread over a few steps).
     void RebalanceTree();
+    /// Whether a rebuild spread over steps is under way (for tests and tools).
+    bool rebuildUnderWay() const { return rebuilding_; }
 
     static bool SolidAllowed(const Collider& c, const SolidFilter& filter);
     static bool Participates(const Collider& c) { return c.body_ && c.body_->Participates(); }
@@ -149,7 +152,10 @@ private:
     bool Overlapping(btCollisionObject& a, btCollisionObject& b);
     void Touch(Collider& w, Collider& other);
     void Deliver(const Report& r);
-    btDbvtNode* BuildBalanced(size_t begin, size_t end, btDbvtNode* parent);
+    void BeginRebuild();
+    bool ContinueRebuild(size_t budget);
+    void ForgetTreeNodes();
+    btDbvtNode* LinkBalanced(size_t begin, size_t end, btDbvtNode* parent, size_t& nextInner);
     bool IsCollider(const Component& comp);
     static void Notify(Collider& self, Collider& other, bool enter);
 
@@ -167,15 +173,25 @@ private:
     std::vector<Collider*> candidates_;
     std::vector<Pair> pairs_;
     std::vector<Report> reports_;
-    // Leaves re-inserted into the tree since it was last rebuilt, and the rebuild's reused storage.
+    // Leaves re-inserted into the tree since its last rebuild began.
     size_t treeMoves_ = 0;
     struct TreeLeaf {
         btVector3 centre; // of the leaf's box, worked out once per rebuild rather than per comparison
         btDbvtNode* node;
     };
+    // Every leaf and inner node of the tree. Re-insertion only moves nodes (Bullet reuses the one it
+    // frees), so the lists stay right until a collider joins or leaves the world: a join adds its
+    // two nodes, a removal clears treeKnown_ and the next rebuild walks the tree for them.
     std::vector<TreeLeaf> treeLeaves_;
-    std::vector<const btDbvtNode*> walk_; // GatherSolids' stack
     std::vector<btDbvtNode*> treeInner_;
+    bool treeKnown_ = false;
+    // A rebuild under way: ranges of treeLeaves_ still to split at their median, a few per step; the
+    // tree is relinked from the finished order in one step.
+    std::vector<std::pair<size_t, size_t>> splits_;
+    size_t planned_ = 0; // leaves in the rebuild's order; those after it joined meanwhile
+    bool rebuilding_ = false;
+    bool rebuildAgain_ = false;           // cancelled by a removal: start over at the next step
+    std::vector<const btDbvtNode*> walk_; // GatherSolids' stack
     // Component types met by the sync, and whether each is a collider.
     std::vector<std::pair<const std::type_info*, bool>> colliderTypes_;
     // While Step tells its reports: [nextReport_, reportsEnd_) are those not told yet.

@@ -58,6 +58,55 @@ TEST_F(BroadphaseTreeTest, CourseLaidInGrowingZStaysShallowAndEveryBoxIsFound) {
     EXPECT_EQ(hit.collider, course[302]);
 }
 
+TEST_F(BroadphaseTreeTest, RebuildSpreadOverStepsSurvivesMovesJoinsAndRemovals) {
+    std::vector<BoxCollider*> course;
+    for (int i = 0; i < 400; ++i)
+        course.push_back(MakeBox("Slab" + std::to_string(i), {0, 0, float(i) * 10.0f}, {8, 2, 10}));
+    Physics::SyncTransforms();
+    PhysicsWorld& world = *PhysicsWorld::Existing();
+    world.RebalanceTree();
+    // Enough boxes leave their leaves to set off a rebuild, which then takes several steps.
+    for (int i = 0; i < 400; i += 3)
+        course[static_cast<size_t>(i)]->transform().SetPosition({40, 0, float(i) * 10.0f});
+    Physics::Step();
+    ASSERT_TRUE(world.rebuildUnderWay());
+
+    auto xOf = [&](size_t i) { return course[i] && i % 3 == 0 ? 40.0f : 0.0f; };
+    auto everyBoxFound = [&](const char* when) {
+        for (size_t i = 0; i < course.size(); ++i) {
+            if (!course[i]) {
+                EXPECT_FALSE(Physics::Raycast({0, 10, float(i) * 10.0f}, {0, -1, 0})) << when << ' ' << i;
+                continue;
+            }
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast({xOf(i), 10, float(i) * 10.0f}, {0, -1, 0}, hit))
+                << when << ' ' << i;
+            EXPECT_EQ(hit.collider, course[i]) << when << ' ' << i;
+        }
+    };
+    // Meanwhile: a box moves (and is linked by the order worked out before it did), one joins (the
+    // rebuild starts over with it), one is destroyed (its nodes are gone: the lists are gathered again).
+    course[10]->transform().SetPosition({0, 0, 4000});
+    course.push_back(course[10]);
+    course[10] = nullptr;
+    Physics::Step();
+    everyBoxFound("after a move");
+    ASSERT_TRUE(world.rebuildUnderWay());
+    course.push_back(MakeBox("Late", {0, 0, 4010}, {8, 2, 10}));
+    Physics::Step();
+    everyBoxFound("after a join");
+    Scene::Current().Destroy(course[20]->gameObject());
+    Scene::Current().ProcessDestroys();
+    course[20] = nullptr;
+    Physics::Step();
+    everyBoxFound("after a removal");
+    for (int i = 0; i < 100 && world.rebuildUnderWay(); ++i)
+        Physics::Step();
+    ASSERT_FALSE(world.rebuildUnderWay());
+    EXPECT_EQ(world.treeDepth(), Log2Ceil(world.colliderCount()) + 1);
+    everyBoxFound("once rebuilt");
+}
+
 TEST_F(BroadphaseTreeTest, SweepsThroughGatheredSolidsMatchTheTreeWalk) {
     // Abutting floor slabs (a sweep down onto a seam hits two at the same fraction: the walk's order
     // decides which), a clutter of turned boxes, triggers and boxes on a layer the filter leaves out.
