@@ -13,6 +13,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?=
 FUZZ_MAX_SECONDS ?=
 FUZZ_WORKERS ?=
+FUZZ_TIMEOUT ?= 10
 FUZZ_JOBS ?= 8
 FUZZ_MERGE ?= 0
 
@@ -64,7 +65,7 @@ fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) \
 		-DRAILWILD_FUZZ=ON -DRAILWILD_TESTS=OFF -DRAILWILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)/fuzz -j $(JOBS) --target railwild_fuzz
-	@FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_MAX_SECONDS=$(FUZZ_MAX_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_WORKERS="$(FUZZ_WORKERS)" \
+	@FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_MAX_SECONDS=$(FUZZ_MAX_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_WORKERS="$(FUZZ_WORKERS)" FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) \
 		FUZZ_MERGE=$(FUZZ_MERGE) bash scripts/fuzz.sh $(BUILD_DIR)/fuzz $(FUZZ_SECONDS)
 
 # The whole game killed at random moments of runs, game overs and payouts: make killtest KILLS=N.

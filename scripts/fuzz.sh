@@ -10,6 +10,11 @@
 # counted together against FUZZ_RUNS. Such a target takes N cores, not one. (libFuzzer's own
 # -fork=N was slower: its jobs restart, re-run their share of the corpus and merge after each.)
 #
+# FUZZ_TIMEOUT (default 10) is the seconds one input may take before it counts as a hang. No real
+# input takes more than a few tens of milliseconds; on a machine short of memory a stall of all
+# processes at once made every target report a false hang within two minutes of each other, so a
+# long pass on a shared machine wants 60.
+#
 # Corpora live under BUILD_DIR/fuzz-corpus/<target>, seeded from the shipped data (one table entry
 # or one piece a seed, fuzz/seeds.py) and the small minimised corpora in fuzz/corpus. With
 # FUZZ_MERGE=1 the grown corpora's inputs under FUZZ_KEEP_BYTES (default 4096) and the old
@@ -88,7 +93,7 @@ run_one() { # target path
   for ((w = 1; w <= workers; w++)); do
     wlog="$log"
     [ "$w" -gt 1 ] && wlog="$build/fuzz-$name.$w.log"
-    "$target" "${lim[@]}" -max_len="$(max_len "$name")" -timeout=10 -rss_limit_mb=2048 \
+    "$target" "${lim[@]}" -max_len="$(max_len "$name")" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/$name-" "$corpus/$name" 2> "$wlog" &
     pids+=($!)
   done

@@ -139,10 +139,11 @@ AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int channel
     data_.resize(data_.size() - data_.size() % static_cast<size_t>(channels_));
 }
 
-AudioClip::AudioClip(std::string name, std::future<std::vector<int16_t>> samples, int channels, int frequency)
+AudioClip::AudioClip(std::string name, std::future<std::vector<int16_t>> samples, int channels, int frequency,
+                     int64_t frames)
     : name_(std::move(name)), pending_(std::move(samples)),
       channels_(channels < 1 ? 1 : (channels > 2 ? 2 : channels)),
-      frequency_(frequency > 0 ? frequency : 44100) {
+      frequency_(frequency > 0 ? frequency : 44100), promisedFrames_(frames < 0 ? -1 : frames) {
     ready_.store(!pending_.valid(), std::memory_order_release);
 }
 
@@ -157,6 +158,13 @@ void AudioClip::Arrive() const {
         data_.clear();
     }
     data_.resize(data_.size() - data_.size() % static_cast<size_t>(channels_));
+    if (promisedFrames_ >= 0) {
+        const size_t promised = static_cast<size_t>(promisedFrames_) * static_cast<size_t>(channels_);
+        if (data_.size() != promised)
+            Log::Warning("Audio clip \"", name_, "\": ", data_.size() / static_cast<size_t>(channels_),
+                         " frames made, ", promisedFrames_, " promised; kept to the promise");
+        data_.resize(promised, 0);
+    }
     ready_.store(true, std::memory_order_release);
 }
 
@@ -176,8 +184,8 @@ std::shared_ptr<AudioClip> AudioClip::FromFloat(std::string name, std::span<cons
 }
 
 std::shared_ptr<AudioClip> AudioClip::Pending(std::string name, std::future<std::vector<int16_t>> samples,
-                                              int channels, int frequency) {
-    return std::make_shared<AudioClip>(std::move(name), std::move(samples), channels, frequency);
+                                              int channels, int frequency, int64_t frames) {
+    return std::make_shared<AudioClip>(std::move(name), std::move(samples), channels, frequency, frames);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Decode(std::string name, std::span<const uint8_t> bytes,

@@ -22,7 +22,8 @@ class AudioClip {
 public:
     AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency);
     /// Samples still being made: they arrive through `samples` (interleaved when stereo).
-    AudioClip(std::string name, std::future<std::vector<int16_t>> samples, int channels, int frequency);
+    AudioClip(std::string name, std::future<std::vector<int16_t>> samples, int channels, int frequency,
+              int64_t frames = -1);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -33,6 +34,7 @@ public:
     int frequency() const { return frequency_; }
     /// Frames: samples of one channel.
     int64_t samplesPerChannel() const {
+        if (promisedFrames_ >= 0 && !ready()) return promisedFrames_;
         return channels_ > 0 ? static_cast<int64_t>(data().size()) / channels_ : 0;
     }
     /// Seconds at pitch 1.
@@ -53,9 +55,11 @@ public:
                                                 int channels, int frequency);
     /// The 16-bit samples FromFloat would keep for `samples`.
     static std::vector<int16_t> PcmFromFloat(std::span<const float> samples);
-    /// A clip whose samples are still being made (on another thread, usually); see data().
+    /// A clip whose samples are still being made (on another thread, usually); see data(). With
+    /// `frames` (samples per channel) known ahead, its length is answered without waiting, and the
+    /// samples that arrive are cut or padded with silence to it (a source timing it never jumps).
     static std::shared_ptr<AudioClip> Pending(std::string name, std::future<std::vector<int16_t>> samples,
-                                              int channels, int frequency);
+                                              int channels, int frequency, int64_t frames = -1);
     /// A WAV (PCM 8/16/24/32-bit or 32-bit float) or Ogg Vorbis file in memory, told apart by its
     /// first bytes. nullptr, with an error logged under `source`, when it cannot be decoded.
     static std::shared_ptr<AudioClip> Decode(std::string name, std::span<const uint8_t> bytes,
@@ -81,6 +85,7 @@ private:
     mutable std::atomic<bool> ready_{true};
     int channels_ = 1;
     int frequency_ = 44100;
+    int64_t promisedFrames_ = -1;
     // Device copy: valid while deviceGeneration_ matches the open device's generation.
     mutable uint32_t buffer_ = 0;
     mutable uint64_t deviceGeneration_ = 0;

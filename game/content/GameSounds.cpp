@@ -976,6 +976,10 @@ void Melody(Buf& b, NoteCache& notes, const Section& s, float sectionStart) {
     }
 }
 
+int64_t MusicFrames() {
+    return static_cast<int64_t>(GameSounds::kMusicSeconds * kMusicRate);
+}
+
 Buf Music() {
     const Section sections[4] = {
         {{0, 1, 2, 3, 0, 1, 3, 3}, 11u, 1},
@@ -1043,7 +1047,7 @@ Buf Music() {
         }
     }
     // Fold what rings past the end onto the head: the loop continues without a seam.
-    const size_t n = static_cast<size_t>(GameSounds::kMusicSeconds * kMusicRate);
+    const size_t n = static_cast<size_t>(MusicFrames());
     Grow(b, n);
     for (size_t i = n; i < b.size(); ++i)
         b[i - n] += b[i];
@@ -1165,8 +1169,12 @@ void Start(Bank& bank) {
     for (size_t i = 0; i < kCount; ++i) {
         const Maker& m = kMakers[i];
         std::promise<std::vector<int16_t>> promise;
-        bank.sounds.push_back({m.name, m.kind, m.playVolume,
-                               engine::AudioClip::Pending(m.name, promise.get_future(), 1, RateOf(m))});
+        // The music's length is fixed, so the in-game loop that starts it with the first scene
+        // can time it before it is made; only hearing it (a device) waits for the samples.
+        const int64_t frames = m.kind == GameSoundKind::Music ? MusicFrames() : -1;
+        bank.sounds.push_back(
+            {m.name, m.kind, m.playVolume,
+             engine::AudioClip::Pending(m.name, promise.get_future(), 1, RateOf(m), frames)});
         (m.kind == GameSoundKind::Music ? music : effects).emplace_back(i, std::move(promise));
     }
     bank.workers.reserve(2);

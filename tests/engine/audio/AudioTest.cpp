@@ -207,6 +207,17 @@ TEST_F(LoopbackTest, APendingClipPlaysOnceItsSamplesArriveAndAFailedOneIsSilent)
     EXPECT_TRUE(failed->data().empty());
     EXPECT_FALSE(f->isPlaying());
     EXPECT_TRUE(log.Contains("\"failed\" could not be made"));
+
+    // A length known ahead is answered before the samples exist, and the samples keep to it.
+    std::promise<std::vector<int16_t>> music;
+    auto timed = AudioClip::Pending("timed", music.get_future(), 1, 1000, 500);
+    EXPECT_FLOAT_EQ(timed->length(), 0.5f);
+    EXPECT_FALSE(timed->ready());
+    music.set_value(std::vector<int16_t>(300, 7));
+    EXPECT_EQ(timed->data().size(), 500u);
+    EXPECT_EQ(timed->data()[299], 7);
+    EXPECT_EQ(timed->data()[300], 0);
+    EXPECT_TRUE(log.Contains("300 frames made, 500 promised"));
 }
 
 TEST_F(LoopbackTest, DeviceOpenedLaterPicksUpPlayingSourcesAndClosingKeepsThemPlaying) {
