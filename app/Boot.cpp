@@ -645,7 +645,7 @@ struct Implementations {
     game::PickupTally pickupTally;
     SpawnLetters spawnLetters;
     FlightPowerups flight;
-    game::PowerupGiver powerups;
+    game::PowerupGiver powerups{&helmet};
     MissionsHost missionsHost;
     CurrentTasks tasks{missionsHost};
     game::ChestRoll chestRoll;

@@ -52,6 +52,17 @@ TEST_F(RidesFlowTest, TheHelmetButtonShowsOnlyWhereAPressStartsARide) {
     }
 }
 
+TEST_F(RidesFlowTest, APowerupHelmetLineIsReportedGivenOnlyWhenARideStarts) {
+    SaveReturningPlayer(0);
+    const nlohmann::json r =
+        Run("--seed 5 --seconds 3", "0.5 start\n1.8 powerup helmet\n2.2 powerup helmet\n");
+    ASSERT_TRUE(r.is_object());
+    ASSERT_EQ(r["log"].size(), 2u) << r["log"].dump();
+    EXPECT_EQ(r["log"][0]["text"], "powerup helmet: a helmet ride is already on");
+    EXPECT_EQ(r["log"][1]["text"], "script line 3: the power-up helmet was not given");
+    EXPECT_EQ(r["rides"].size(), 1u);
+}
+
 TEST_F(RidesFlowTest, AShieldTakesTheTrainAndBreaks) {
     SaveReturningPlayer(0);
     const nlohmann::json r = Run("--seed 5 --seconds 5", "0.5 start\n1.8 powerup shield\n");
