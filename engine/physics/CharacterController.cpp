@@ -188,23 +188,22 @@ uint32_t CharacterController::Move(const Vector3& delta) {
         SolidFilter{Physics::GetLayerCollisionMask(gameObject_->layer()), &gameObject_->transform()},
         std::max(0.0f, skinWidth), std::cos(limit * Mathf::Deg2Rad)};
 
-    // ---- Out of whatever the capsule starts in ----
+    // The push out of whatever the capsule starts in and the sweeps that follow (three to a dozen)
+    // stay near the start while nothing else moves: the tree is walked once for the solids they can
+    // meet; a push or sweep reaching further walks it itself.
     Vector3 start = cap.centre;
-    for (int i = 0; i < kDepenetrationIterations; ++i) {
-        Vector3 push;
-        float depth = 0.0f;
-        if (!world->DeepestPenetration(m.shape, start, m.filter, push, depth) || depth < 1e-4f) break;
-        start += push * (depth + m.skin * 0.5f);
-    }
-
-    // The sweeps that follow (three to a dozen) stay near the start while nothing else moves: the
-    // tree is walked once for the solids they can meet; a sweep reaching further walks it itself.
     {
         const Vector3 half(cap.radius, cap.radius + cap.halfHeight, cap.radius);
         const float reach = glm::length(delta) + std::max(0.0f, stepOffset) + 2.0f * m.skin + 0.05f;
         world->GatherSolids(start - half - Vector3(reach), start + half + Vector3(reach), m.filter,
                             body_->near);
         m.near = &body_->near;
+    }
+    for (int i = 0; i < kDepenetrationIterations; ++i) {
+        Vector3 push;
+        float depth = 0.0f;
+        if (!world->DeepestPenetration(m.shape, start, m.filter, push, depth, m.near) || depth < 1e-4f) break;
+        start += push * (depth + m.skin * 0.5f);
     }
     SolveResult r = Solve(m, start, delta, stepOffset);
     // Stepping must not become a way up slopes too steep to walk.

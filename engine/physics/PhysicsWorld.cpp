@@ -404,7 +404,6 @@ static bool SameDimensions(const ColliderShape& a, const ColliderShape& b) {
 
 void PhysicsWorld::Sync(Collider& c) {
     ColliderBody& b = *c.body_;
-    b.syncedVersion = c.transform().version();
     ColliderShape s;
     const char* problem = c.ComputeWorldShape(s);
     if (problem) {
@@ -1163,14 +1162,29 @@ bool PhysicsWorld::SweepSolid(const UprightCapsule& capsule, const Vector3& from
 }
 
 bool PhysicsWorld::DeepestPenetration(const UprightCapsule& capsule, const Vector3& centre,
-                                      const SolidFilter& filter, Vector3& push, float& depth) {
+                                      const SolidFilter& filter, Vector3& push, float& depth,
+                                      const SolidSet* near) {
     btVector3 lo, hi;
     CapsuleBox(capsule, lo, hi);
     const btVector3 c = ToBt(centre);
     pushCandidates_.clear();
-    CollectCallback collect;
-    collect.out = &pushCandidates_;
-    broadphase_->aabbTest(c + lo, c + hi, collect);
+    const btVector3 boxLo = c + lo, boxHi = c + hi;
+    bool inside = near != nullptr;
+    for (int i = 0; i < 3 && inside; ++i)
+        inside = boxLo[i] >= near->lo[i] && boxHi[i] <= near->hi[i];
+    if (inside) {
+        const btDbvtVolume box = btDbvtVolume::FromMM(boxLo, boxHi);
+        for (const btDbvtNode* leaf : near->leaves) {
+            if (!Intersect(leaf->volume, box)) continue;
+            const auto* obj = static_cast<const btCollisionObject*>(
+                static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+            pushCandidates_.push_back(static_cast<Collider*>(obj->getUserPointer()));
+        }
+    } else {
+        CollectCallback collect;
+        collect.out = &pushCandidates_;
+        broadphase_->aabbTest(boxLo, boxHi, collect);
+    }
     btScalar deepest = 0;
     btVector3 way(0, 0, 0);
     for (Collider* other : pushCandidates_) {

@@ -35,7 +35,6 @@ struct ColliderBody {
     ColliderShape built; // dimensions the Bullet shape was built with
     Handle<Rigidbody> rigidbody;
     btTransform previous = btTransform::getIdentity();
-    uint64_t syncedVersion = 0;
     uint32_t id = 0;
     int allIndex = -1;
     int activeIndex = -1;
@@ -118,9 +117,10 @@ public:
     /// [lo, hi]; the sweeps that use it must have the same filter.
     void GatherSolids(const Vector3& lo, const Vector3& hi, const SolidFilter& filter, SolidSet& out);
     /// Deepest penetration of the capsule centred at `centre` into solid colliders: the direction
-    /// that leaves it soonest and the depth.
+    /// that leaves it soonest and the depth. With `near`, the candidates are taken from it when
+    /// the capsule lies inside its box.
     bool DeepestPenetration(const UprightCapsule& capsule, const Vector3& centre, const SolidFilter& filter,
-                            Vector3& push, float& depth);
+                            Vector3& push, float& depth, const SolidSet* near = nullptr);
 
     size_t colliderCount() const { return all_.size(); }
     size_t activeCount() const { return active_.size(); }
