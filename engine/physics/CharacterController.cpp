@@ -174,7 +174,11 @@ uint32_t CharacterController::Move(const Vector3& delta) {
                      "' has an invalid position or shape (radius must be above zero); Move is ignored");
         return flags_ = CollisionFlagsNone;
     }
-    if (!body_) body_ = std::make_unique<MoverBody>();
+    if (!body_) {
+        body_ = std::make_unique<MoverBody>();
+        // Room for a busy stretch of course, so a crowded gather later in a run does not allocate.
+        body_->near.leaves.reserve(256);
+    }
     body_->ground.Reset();
     PhysicsWorld* world = PhysicsWorld::Existing();
     if (!detectCollisions || !world) {

@@ -208,6 +208,8 @@ PhysicsWorld::PhysicsWorld() : dispatcher_(&config_) {
     splits_.reserve(64);
     bodied_.reserve(16);
     candidates_.reserve(256);
+    pushCandidates_.reserve(64);
+    walk_.reserve(128);
     pairs_.reserve(64);
     reports_.reserve(64);
     colliderTypes_.reserve(64);
