@@ -4,7 +4,7 @@
 # 1. SEEDS headless autopilot runs of SECONDS of game time (sounds made on workers, piece models
 #    on helpers, icons painted on a worker, all while the scenes load), one with the loopback mix;
 # 2. an offscreen start with a screenshot (the piece models uploaded to the software GL driver as
-#    they are built);
+#    they are built), and a windowed one on SDL's offscreen video driver with an audio device open;
 # 3. the service under concurrent requests of every kind, then SIGTERM (request threads, the group
 #    commit, the checkpointer, the listener and the signal-waiting main thread);
 # 4. the ctest suite.
@@ -62,6 +62,16 @@ SDL_VIDEODRIVER=offscreen "$exe" --bot --seconds 10 --seed 3 --save-dir "$work/o
 rc=$?
 [ -s "$work/offscreen.png" ] || [ "$rc" -ne 0 ] || rc=1
 verdict "offscreen start" "$work/offscreen.log" "$rc"
+
+# The windowed path on SDL's offscreen video driver: the audio device is open (OpenAL's null
+# device, with its mixer thread) and the bot plays until SDL turns a SIGTERM into a quit (not a
+# SIGINT: a script's background jobs start with it ignored, and SDL leaves it so).
+SDL_VIDEODRIVER=offscreen "$exe" --bot --save-dir "$work/windowed-save" >"$work/windowed.log" 2>&1 &
+gpid=$!
+sleep 30
+kill -TERM "$gpid" 2>/dev/null
+wait "$gpid"
+verdict "windowed start (offscreen video, null audio device)" "$work/windowed.log" "$?"
 
 if [ -x "$service" ] && command -v curl >/dev/null; then
   slog="$work/service.log"

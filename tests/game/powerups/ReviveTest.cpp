@@ -157,12 +157,18 @@ TEST_F(ReviveFixture, TheKeyPriceCarriesTheKeyIconLeftOfItAsTheShopsPricesDo) {
 
 TEST_F(ReviveFixture, CancelIsDeafDuringTheFirstSecond) {
     game::SaveMePopup& p = Open();
+    ASSERT_NE(p.CancelBtn, nullptr);
     StepSeconds(0.5);
+    EXPECT_FALSE(p.CancelBtn->interactable) << "greyed while it is deaf";
     p.CloseSaveMe();
     EXPECT_TRUE(Showing());
     StepSeconds(1.0);
-    p.CloseSaveMe();
+    EXPECT_TRUE(p.CancelBtn->interactable);
+    p.CancelBtn->Click();
     EXPECT_FALSE(Showing());
+    // The next offer starts deaf again.
+    Open();
+    EXPECT_FALSE(p.CancelBtn->interactable);
 }
 
 TEST_F(ReviveFixture, TheClockShowsTenFirstAndEndsTheOfferAtAboutTenPointTwoSeconds) {
