@@ -125,6 +125,16 @@ void RegisterStep() {
     });
 }
 
+// Broadphase callback collecting colliders into a reused vector.
+struct CollectCallback : btBroadphaseAabbCallback {
+    std::vector<Collider*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        out->push_back(static_cast<Collider*>(obj->getUserPointer()));
+        return true;
+    }
+};
+
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     bool hit = false;
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
@@ -639,7 +649,9 @@ void PhysicsWorld::QueryWatched(Collider& w) {
         }
     }
     candidates_.clear();
-    CollectInBox(lo, hi, candidates_);
+    CollectCallback collect;
+    collect.out = &candidates_;
+    broadphase_->aabbTest(lo, hi, collect);
     std::sort(candidates_.begin(), candidates_.end(),
               [](const Collider* x, const Collider* y) { return x->body_->id < y->body_->id; });
 
@@ -1036,7 +1048,9 @@ size_t PhysicsWorld::OverlapBounds(const Vector3& lo, const Vector3& hi, std::ve
     // Bullet's tree holds slightly padded boxes: it only narrows the search, our own bounds decide.
     const ColliderBounds box{glm::min(lo, hi), glm::max(lo, hi)};
     const size_t first = out.size();
-    CollectInBox(ToBt(box.min), ToBt(box.max), out);
+    CollectCallback collect;
+    collect.out = &out;
+    broadphase_->aabbTest(ToBt(box.min), ToBt(box.max), collect);
     size_t kept = first;
     for (size_t i = first; i < out.size(); ++i) {
         Collider* c = out[i];
@@ -1047,29 +1061,6 @@ size_t PhysicsWorld::OverlapBounds(const Vector3& lo, const Vector3& hi, std::ve
     }
     out.resize(kept);
     return kept - first;
-}
-
-void PhysicsWorld::CollectInBox(const btVector3& lo, const btVector3& hi, std::vector<Collider*>& out) {
-    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
-    // Bullet's walk order: depth first, the second child before the first, set 0 before set 1.
-    for (const btDbvt& tree : broadphase_->m_sets) {
-        if (!tree.m_root) continue;
-        walk_.clear();
-        walk_.push_back(tree.m_root);
-        while (!walk_.empty()) {
-            const btDbvtNode* n = walk_.back();
-            walk_.pop_back();
-            if (!Intersect(n->volume, box)) continue;
-            if (n->isinternal()) {
-                walk_.push_back(n->childs[0]);
-                walk_.push_back(n->childs[1]);
-                continue;
-            }
-            const auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
-            out.push_back(static_cast<Collider*>(
-                static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer()));
-        }
-    }
 }
 
 void PhysicsWorld::GatherSolids(const Vector3& lo, const Vector3& hi, const SolidFilter& filter,
@@ -1192,7 +1183,9 @@ bool PhysicsWorld::DeepestPenetration(const UprightCapsule& capsule, const Vecto
             pushCandidates_.push_back(static_cast<Collider*>(obj->getUserPointer()));
         }
     } else {
-        CollectInBox(boxLo, boxHi, pushCandidates_);
+        CollectCallback collect;
+        collect.out = &pushCandidates_;
+        broadphase_->aabbTest(boxLo, boxHi, collect);
     }
     btScalar deepest = 0;
     btVector3 way(0, 0, 0);

@@ -158,9 +158,6 @@ private:
     void RemoveBodied(Collider& c);
     void AttachRigidbody(Collider& c);
     void QueryWatched(Collider& w);
-    /// Appends the colliders whose tree leaves meet [lo, hi], in the order of Bullet's own box
-    /// query (whose walk allocates its stack on every call).
-    void CollectInBox(const btVector3& lo, const btVector3& hi, std::vector<Collider*>& out);
     bool Overlapping(ColliderBody& a, ColliderBody& b);
     bool Crossed(ColliderBody& watched, const btTransform& now, ColliderBody& other);
     void Touch(Collider& w, Collider& other);
