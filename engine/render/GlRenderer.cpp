@@ -137,11 +137,11 @@ unsigned Compile(GLenum type, const std::string& src, const std::string& what) {
     return s;
 }
 
-// RGBA8 with its mip chain, if it has one.
-size_t TextureBytes(int w, int h, bool mips) {
+// With its mip chain, if it has one.
+size_t TextureBytes(int w, int h, int channels, bool mips) {
     size_t bytes = 0;
     for (;;) {
-        bytes += static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        bytes += static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(channels);
         if (!mips || (w == 1 && h == 1)) return bytes;
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
@@ -393,11 +393,20 @@ unsigned GlRenderer::TextureHandle(const Texture* t) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
             g.bytes = 4;
         } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         nullptr);
+            // A coverage-only image is one red channel that samples as white with it as alpha.
+            const bool alpha = img.channels == 1;
+            const GLenum format = alpha ? GL_RED : GL_RGBA;
+            glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, img.width, img.height, 0, format,
+                         GL_UNSIGNED_BYTE, nullptr);
+            const GLint swizzle[4] = {alpha ? GL_ONE : GL_RED, alpha ? GL_ONE : GL_GREEN,
+                                      alpha ? GL_ONE : GL_BLUE, alpha ? GL_RED : GL_ALPHA};
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
             // Rows flip on upload so v = 0 is the image's bottom row, as UVs expect. A band at a
             // time: a flipped copy of the whole image would sit on top of the driver's own.
-            const size_t row = static_cast<size_t>(img.width) * 4;
+            const size_t row = static_cast<size_t>(img.width) * static_cast<size_t>(img.channels);
             const int band = std::max(1, std::min(img.height, static_cast<int>(256 * 1024 / row)));
             std::vector<uint8_t> flipped(static_cast<size_t>(band) * row);
             for (int y0 = 0; y0 < img.height; y0 += band) {
@@ -405,10 +414,10 @@ unsigned GlRenderer::TextureHandle(const Texture* t) {
                 for (int k = 0; k < rows; ++k)
                     std::memcpy(&flipped[static_cast<size_t>(k) * row],
                                 &img.pixels[static_cast<size_t>(img.height - 1 - y0 - k) * row], row);
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, img.width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, img.width, rows, format, GL_UNSIGNED_BYTE,
                                 flipped.data());
             }
-            g.bytes = TextureBytes(img.width, img.height, t->mipmaps);
+            g.bytes = TextureBytes(img.width, img.height, img.channels, t->mipmaps);
         }
         memory_.textureBytes += g.bytes;
         memory_.NotePeak();
