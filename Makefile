@@ -6,7 +6,7 @@ GEN := -G Ninja
 # two-core machines CI may get.
 LINES_ONLY := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
-.PHONY: run test build deps bench perf clean sanitize fuzz soak killtest test-arm64
+.PHONY: run test build deps bench perf clean sanitize fuzz soak tsan killtest test-arm64
 FUZZ_SECONDS ?= 60
 # FUZZ_RUNS=N stops each target after N executions instead (FUZZ_MAX_SECONDS=S: or after S seconds);
 # FUZZ_JOBS targets run at a time; FUZZ_WORKERS="Target=N ..." gives a target N processes.
@@ -60,6 +60,19 @@ soak: deps
 		-DRAILWILD_TESTS=OFF -DRAILWILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)/asan-soak -j $(JOBS) --target railwild
 	@bash scripts/soak.sh $(BUILD_DIR)/asan-soak/railwild $(RUNS) $(SOAK_SECONDS) $(JOBS)
+
+# ThreadSanitizer over everything that runs threads: headless and offscreen starts, the service
+# under load and the tests (scripts/tsan.sh): make tsan TSAN_SEEDS=N. -O1 keeps the reports' stacks
+# whole; the benchmarks are left out.
+TSAN_SEEDS ?= 6
+TSAN_SECONDS ?= 20
+TSAN_FLAGS := -O1 -g -fsanitize=thread
+tsan: deps
+	@cmake -S . -B $(BUILD_DIR)/tsan $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(TSAN_FLAGS)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(TSAN_FLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DRAILWILD_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_DIR)/tsan -j $(JOBS)
+	@bash scripts/tsan.sh $(BUILD_DIR)/tsan $(TSAN_SEEDS) $(TSAN_SECONDS) $(JOBS)
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) \

@@ -646,7 +646,7 @@ struct Implementations {
     game::PickupTally pickupTally;
     SpawnLetters spawnLetters;
     FlightPowerups flight;
-    game::PowerupGiver powerups;
+    game::PowerupGiver powerups{&helmet};
     MissionsHost missionsHost;
     CurrentTasks tasks{missionsHost};
     game::ChestRoll chestRoll;
@@ -695,7 +695,11 @@ void WireRunContracts() {
     p.dressPickups = &game::PieceArt::DressPickupGroup;
     c.helmet = &Real().helmet;
     game::IngameScreen::sources().helmetsToStart = [] {
-        return Real().helmet.CanStart() ? Real().helmetProfile.HelmetsInStock() : 0;
+        // Shown only where a press starts a ride: on foot in the running state, so never in the
+        // intro, a flight, a spring, a trip back to a checkpoint or a death.
+        const game::Game* g = game::Game::Instance();
+        const bool onFoot = g && g->characterState() && g->characterState() == g->running();
+        return onFoot && Real().helmet.CanStart() ? Real().helmetProfile.HelmetsInStock() : 0;
     };
     game::IngameScreen::sources().startHelmet = [] {
         if (game::Game* g = game::Game::Instance(); g && g->characterState())

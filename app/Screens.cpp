@@ -147,24 +147,27 @@ void OpenForHarness(game::UIScreenController& c, const std::string& request) {
 
 } // namespace
 
-bool PressButton(const std::string& name) {
+std::string PressButton(const std::string& name) {
+    const std::string none = "no button \"" + name + "\" on screen";
     game::UIScreenController* c = game::UIScreenController::Instance();
-    if (!c) return false;
+    if (!c) return none;
     std::vector<std::string> where;
     if (!c->GetCurrentPopupName().empty()) where.push_back(c->GetCurrentPopupName());
     where.push_back(c->GetTopScreenName());
     for (const std::string& n : where) {
         game::UIBaseScreen* s = n.empty() ? nullptr : c->GetScreenFromCache(n);
         if (!s || !s->gameObject()->activeInHierarchy()) continue;
-        for (engine::UIButton* b : s->gameObject()->GetComponentsInChildren<engine::UIButton>())
-            if (b->gameObject()->name == name && b->gameObject()->activeInHierarchy() && b->interactable) {
-                b->Click();
-                return true;
-            }
+        for (engine::UIButton* b : s->gameObject()->GetComponentsInChildren<engine::UIButton>()) {
+            if (b->gameObject()->name != name || !b->gameObject()->activeInHierarchy()) continue;
+            // A finger on a greyed button does nothing either; say so rather than "no button".
+            if (!b->interactable) return "the button \"" + name + "\" shows disabled now";
+            b->Click();
+            return "";
+        }
         // Only the popup on show takes touches while it is up.
-        if (n == c->GetCurrentPopupName()) return false;
+        if (n == c->GetCurrentPopupName()) return none;
     }
-    return false;
+    return none;
 }
 
 bool ScreenRequestValid() {

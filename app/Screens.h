@@ -12,8 +12,8 @@ namespace app {
 void InstallScreens(const std::string& screen);
 
 /// Clicks the active button named `name` on the popup on show, else on the top screen (the
-/// script's `press`). False when no such button is showing.
-bool PressButton(const std::string& name);
+/// script's `press`). "" when it did; else why not: no such button showing, or it shows disabled.
+std::string PressButton(const std::string& name);
 
 /// False once the named screen turned out not to exist (the harness exits with status 2).
 bool ScreenRequestValid();

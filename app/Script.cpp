@@ -73,10 +73,12 @@ void Carry(const ScriptAction& a) {
         engine::Input::InjectPadButton(a.button, true);
         p.buttonsToRelease.push_back(a.button);
         break;
-    case ScriptAction::Kind::Press:
-        if (!p.hooks.press || !p.hooks.press(a.name))
-            engine::Log::Warning("script line ", a.line, ": no button \"", a.name, "\" on screen");
+    case ScriptAction::Kind::Press: {
+        const std::string why =
+            p.hooks.press ? p.hooks.press(a.name) : "no button \"" + a.name + "\" on screen";
+        if (!why.empty()) engine::Log::Warning("script line ", a.line, ": ", why);
         break;
+    }
     case ScriptAction::Kind::Powerup:
         if (!p.hooks.powerup || !p.hooks.powerup(a.powerup))
             engine::Log::Warning("script line ", a.line, ": the power-up ", engine::EnumName(a.powerup),

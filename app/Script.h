@@ -85,8 +85,9 @@ struct ScriptHooks {
     std::function<void()> start;
     std::function<void()> pause;
     std::function<void()> resume;
-    /// Clicks the named button where the player can see it; false when there is none.
-    std::function<bool(const std::string&)> press;
+    /// Clicks the named button where the player can see it: "" when it did, else why not (the
+    /// warning's text).
+    std::function<std::string(const std::string&)> press;
     /// Gives the runner a power-up; false when it cannot be given now.
     std::function<bool(game::PropType)> powerup;
 };

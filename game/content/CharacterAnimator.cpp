@@ -102,6 +102,15 @@ void CharacterAnimator::Update() {
         ConnectGame();
     else if (!flypackLinked_)
         LinkFlypack();
+    // The crash and its verdict come in one call, so by now a death has marked the run: a runner
+    // still steered had the crash taken from it and must not lie there in the crash pose.
+    if (crashHeld_) {
+        crashHeld_ = false;
+        if (RunGoesOn() && IsCrashClip(current_)) {
+            SetRunSpeed();
+            Fade(Pick(RunList()), kStumbleRunFade);
+        }
+    }
     // The ride starts and ends outside the runner's events (a pickup, the helmet's timer): step
     // onto the board, or off it, where the runner is just running; anything else hands back to
     // the right run clip when it ends.
@@ -223,11 +232,11 @@ void CharacterAnimator::HandleStumble(Character::StumbleType type, HHit h, VHit 
     case HHit::Center:
         // Head and chest height are front crashes: a critical hit follows and the clip holds.
         if (v == VHit::Upper) {
-            Fade(Pick(set.hitUpper), kHitUpperFade);
+            crashHeld_ = Fade(Pick(set.hitUpper), kHitUpperFade);
             return;
         }
         if (v == VHit::Middle) {
-            Fade(Pick(set.hitMid), kHitMidFade);
+            crashHeld_ = Fade(Pick(set.hitMid), kHitMidFade);
             return;
         }
         Fade(Pick(set.stumble), kLowStumbleFade);
@@ -301,6 +310,17 @@ void CharacterAnimator::QueueRun(float fade) {
     if (!animation) return;
     SetRunSpeed();
     animation->CrossFadeQueued(Pick(RunList()), fade);
+}
+
+bool CharacterAnimator::IsCrashClip(const std::string& clip) const {
+    for (const auto* list : {&set.hitUpper, &set.hitMid})
+        if (std::find(list->begin(), list->end(), clip) != list->end()) return true;
+    return false;
+}
+
+bool CharacterAnimator::RunGoesOn() const {
+    if (runGoesOn) return runGoesOn();
+    return game_ && game_->IsInGame.Get() && !game_->isDead && game_->characterState() != nullptr;
 }
 
 bool CharacterAnimator::Helmet() const {

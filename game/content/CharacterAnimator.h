@@ -97,6 +97,9 @@ public:
     std::function<bool()> helmetActive;
     /// Playback speed of the run clip (default: Game.NormalizedGameSpeed, 1 without a game).
     std::function<float()> runSpeed;
+    /// Whether the runner is still being steered (default: the run controller is alive and in a
+    /// state). A front crash it is still steered after was taken by a ride (or god mode).
+    std::function<bool()> runGoesOn;
 
     // ---- Reactions (the events call these) ----
     void HandleJump();
@@ -137,9 +140,11 @@ private:
     /// The run clips for now: the board's stance while a helmet is ridden.
     const std::vector<std::string>& RunList() const;
     bool IsRunClip(const std::string& clip) const;
+    bool IsCrashClip(const std::string& clip) const;
     bool Fade(const std::string& clip, float fade);
     void QueueRun(float fade);
     bool Helmet() const;
+    bool RunGoesOn() const;
     float RunSpeed() const;
     void SetRunSpeed();
     engine::Sequence EndRollWithClip(std::string clip);
@@ -153,6 +158,8 @@ private:
     Game* game_ = nullptr;
     bool flypackLinked_ = false;
     bool riding_ = false;
+    /// A front crash clip is holding; the next update looks whether the crash killed.
+    bool crashHeld_ = false;
     std::vector<engine::ScopedConnection> links_;
     /// Every part's local pose as built. A clip only moves what it keys, so a part a death clip
     /// knocked off (the cap) stays off unless the menu and the intro put the pose back.

@@ -1,16 +1,29 @@
 #include "game/content/PowerupGiver.h"
 
 #include "engine/core/Log.h"
+#include "game/powerups/Helmet.h"
 #include "game/run/Game.h"
 #include "game/run/Running.h"
 
 namespace game {
+namespace {
+
+/// Why a run in progress has no runner to steer now; "" when it has one.
+const char* WhyNoRunner(const Game& game) {
+    if (!game.IsInGame.Get()) return "no run to give it to";
+    if (game.isDead) return "the runner has crashed and the run waits on the revive offer";
+    if (game.characterState()) return "";
+    // The tutorial's crashes send the runner back to a checkpoint with nobody steering.
+    if (game.goingBackToCheckpoint) return "the runner is on its way back to a tutorial checkpoint";
+    return "the run's intro is still playing";
+}
+
+} // namespace
 
 bool PowerupGiver::GivePowerup(PropType kind) {
     Game* game = Game::Instance();
-    // Only a runner that is being steered can take one: not in the menu, the intro or a death.
-    if (!game || !game->IsInGame.Get() || game->isDead || !game->characterState()) {
-        engine::Log::Warning("powerup ", engine::EnumName(kind), ": no run to give it to");
+    if (const char* why = game ? WhyNoRunner(*game) : "no run to give it to"; *why) {
+        engine::Log::Warning("powerup ", engine::EnumName(kind), ": ", why);
         return false;
     }
     switch (kind) {
@@ -30,11 +43,22 @@ bool PowerupGiver::GivePowerup(PropType kind) {
     case PropType::supershoes:
         game->contracts.attachment->Add(AttachmentKind::supershoes);
         return true;
-    case PropType::helmet:
-        // As the helmet control: from stock, on foot, not while riding.
-        if (game->characterState() != game->running()) break;
+    case PropType::helmet: {
+        // As the helmet control: from stock, on foot, not while riding. The ride itself starts
+        // on the collection's next step, so whether one will is asked of the helmet first.
+        if (game->characterState() != game->running()) {
+            engine::Log::Warning(
+                "powerup helmet: the helmet starts only on foot, not in a flight or a spring");
+            return false;
+        }
+        if (const char* why = helmet_ ? helmet_->WhyNotStartable() : "there is no helmet in this scene";
+            *why) {
+            engine::Log::Warning("powerup helmet: ", why);
+            return false;
+        }
         game->characterState()->HandleDoubleTap();
         return game->contracts.attachment->IsActive(AttachmentKind::helmet);
+    }
     default:
         break;
     }

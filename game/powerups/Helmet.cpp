@@ -40,6 +40,15 @@ bool Helmet::CanStart() const {
     return isAllowed && !isActive && !isInCooldown && profile_.HelmetsInStock() >= 1;
 }
 
+const char* Helmet::WhyNotStartable() const {
+    if (isActive) return "a helmet ride is already on";
+    if (isInCooldown) return "the helmet is cooling down after its last ride";
+    // Only the tutorial takes the permission away; the end of a cool-down gives it back.
+    if (!isAllowed) return "the tutorial does not allow the helmet here";
+    if (profile_.HelmetsInStock() < 1) return "no helmet in stock";
+    return "";
+}
+
 engine::Sequence Helmet::Run() {
     // The control checks the same; this also guards a ride added from anywhere else, so a ride in
     // its cool-down or refused by the tutorial never takes a helmet from the stock.

@@ -79,6 +79,8 @@ public:
     /// Whether the in-game helmet control may start a ride now (in stock, allowed, not riding or
     /// cooling down). The caller also checks that the runner is in the running state.
     bool CanStart() const;
+    /// Why CanStart is false, in a player's words ("" when it is true).
+    const char* WhyNotStartable() const;
 
     void Prepare();
     /// The natural end, only when nothing asked the ride to stop.

@@ -43,6 +43,7 @@ void SaveMePopup::Init() {
 void SaveMePopup::Show() {
     UIBaseScreen::Show();
     open_ = true;
+    if (CancelBtn) CancelBtn->interactable = false;
     StartCoroutine(Clock());
     SetIngamePauseButton(false);
     const bool video = ads() && ads()->IsRewardedVideoAvailable(kVideoPlacement);
@@ -87,6 +88,8 @@ engine::Sequence SaveMePopup::Clock() {
             if (timeLabel) timeLabel->SetText(text);
         }
         timeLeft -= engine::Time::deltaTime();
+        // Greyed while it is deaf, so a tap that does nothing is seen to do nothing.
+        if (CancelBtn) CancelBtn->interactable = CancelAllowed();
         co_await engine::NextFrame();
     }
 }
@@ -129,7 +132,10 @@ void SaveMePopup::GrantRevive() {
 
 void SaveMePopup::CloseSaveMe() {
     // Not during the offer's first second: that tap was meant for the run.
-    if (timeLeft >= ANIMATION_DURATION - 1.0f) return;
+    if (!CancelAllowed()) {
+        engine::Log::Info("SaveMePopup: cancel ignored during the offer's first second");
+        return;
+    }
     Decline();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The revive offer ("SaveMePopup"): a ten-second clock, a button that pays the current key price,
 // a button for a rewarded video (shown only when one is available) and a cancel button that is
-// deaf during the offer's first second, so a tap meant for the run does not throw the offer away.
+// deaf (and greyed) during the offer's first second, so a tap meant for the run does not throw the
+// offer away.
 // The back key and the clock running out decline it too.
 
 #include "engine/sequence/Sequence.h"
@@ -43,8 +44,9 @@ public:
     /// The key button: pays the price and revives, or does nothing without enough keys.
     void OnUseKeys();
     void OnWatchVideo();
-    /// The cancel button (ignored while more than 9 s are left).
+    /// The cancel button (ignored while more than 9 s are left, when the button shows disabled).
     void CloseSaveMe();
+    bool CancelAllowed() const { return timeLeft < ANIMATION_DURATION - 1.0f; }
     /// The back key and the clock: decline without the guard.
     void Decline();
     bool HandleBackKey() override;

@@ -36,12 +36,14 @@ void TrackPieceController::AddToChunks(TrackPiece* piece) {
     list.insert(at, piece);
 }
 
+// Every list, not just the one of the piece's type now: the type is a public field, and a piece
+// whose type was set after it woke would otherwise stay in its first list after it is freed.
 void TrackPieceController::RemoveFromChunks(TrackPiece* piece) {
     auto& registry = trackPieces();
-    auto it = registry.find(piece->pieceType);
-    if (it == registry.end()) return;
-    std::erase(it->second, piece);
-    if (it->second.empty()) registry.erase(it);
+    for (auto it = registry.begin(); it != registry.end();) {
+        std::erase(it->second, piece);
+        it = it->second.empty() ? registry.erase(it) : std::next(it);
+    }
 }
 
 // ---- Environment state ----

@@ -18,6 +18,17 @@ namespace fs = std::filesystem;
 
 class GameOverFlowTest : public testing_support::HeadlessRun {};
 
+TEST_F(GameOverFlowTest, ACancelInTheOffersFirstSecondIsRefusedAndSaysSo) {
+    // The offer opens about 4.35 s in (seed 5's train, see below): 4.6 is in its first second.
+    SaveReturningPlayer(0);
+    const nlohmann::json r = Run("--seed 5 --seconds 7", "0.5 start\n4.6 press Cancel\n6.0 press Cancel\n");
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["log"],
+              (nlohmann::json{{{"level", "warning"},
+                               {"text", "script line 2: the button \"Cancel\" shows disabled now"}}}));
+    EXPECT_EQ(r["gameOvers"], 1) << "the second press declined the offer";
+}
+
 TEST_F(GameOverFlowTest, DieReviveForAKeyDieDeclineAndTheProfileKeepsTheRun) {
     // Seed 5 opens on a standing train in the middle lane: nobody steers, so the runner dies about
     // 3 s in; the first offer is taken with a key, the second (after the next crash, about 8.7 s

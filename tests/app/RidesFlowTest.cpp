@@ -26,6 +26,43 @@ TEST_F(RidesFlowTest, AHelmetRideTakesTheHeadOnTrainAndTheRunGoesOn) {
     }
 }
 
+TEST_F(RidesFlowTest, TheHelmetButtonShowsOnlyWhereAPressStartsARide) {
+    // `press` finds only a button that shows: hidden in the intro and in a flight, where a press
+    // could start nothing, and gone the frame a ride starts.
+    struct Case {
+        const char* script;
+        size_t hidden; // presses that found no button
+        size_t rides;
+    };
+    const Case cases[] = {
+        {"0.5 start\n0.8 press Helmet\n", 1, 0},                      // the intro
+        {"0.5 start\n1.8 powerup flypack\n2.5 press Helmet\n", 1, 0}, // flying
+        {"0.5 start\n1.8 press Helmet\n1.9 press Helmet\n", 1, 1},    // riding
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        SaveReturningPlayer(0);
+        const nlohmann::json r = Run("--seed 5 --seconds 3", c.script);
+        ASSERT_TRUE(r.is_object());
+        size_t hidden = 0;
+        for (const auto& l : r["log"])
+            hidden += l["text"].get<std::string>().find("no button \"Helmet\"") != std::string::npos;
+        EXPECT_EQ(hidden, c.hidden) << r["log"].dump();
+        EXPECT_EQ(r["rides"].size(), c.rides) << r["rides"].dump();
+    }
+}
+
+TEST_F(RidesFlowTest, APowerupHelmetLineIsReportedGivenOnlyWhenARideStarts) {
+    SaveReturningPlayer(0);
+    const nlohmann::json r =
+        Run("--seed 5 --seconds 3", "0.5 start\n1.8 powerup helmet\n2.2 powerup helmet\n");
+    ASSERT_TRUE(r.is_object());
+    ASSERT_EQ(r["log"].size(), 2u) << r["log"].dump();
+    EXPECT_EQ(r["log"][0]["text"], "powerup helmet: a helmet ride is already on");
+    EXPECT_EQ(r["log"][1]["text"], "script line 3: the power-up helmet was not given");
+    EXPECT_EQ(r["rides"].size(), 1u);
+}
+
 TEST_F(RidesFlowTest, AShieldTakesTheTrainAndBreaks) {
     SaveReturningPlayer(0);
     const nlohmann::json r = Run("--seed 5 --seconds 5", "0.5 start\n1.8 powerup shield\n");

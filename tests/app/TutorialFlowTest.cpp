@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,39 @@ TEST_F(TutorialFlowTest, ANewPlayersTutorialMovesBackOnACrashEndsSavedAndGivesWa
     ASSERT_FALSE(r["runs"].empty());
     EXPECT_NE(r["runs"][0]["firstPiece"], "Tutorial");
     EXPECT_TRUE(r["tutorial"]["completed"].get<bool>());
+}
+
+// The warnings a refused `powerup` line logs, in order.
+std::vector<std::string> Refusals(const nlohmann::json& r) {
+    std::vector<std::string> out;
+    for (const auto& l : r["log"]) {
+        const std::string t = l["text"];
+        if (t.rfind("powerup ", 0) == 0) out.push_back(t);
+    }
+    return out;
+}
+
+TEST_F(TutorialFlowTest, PowerupsAreGivenOnTheTutorialAndARefusalSaysWhy) {
+    // Unsteered, the first barriers send the runner back to a checkpoint at about 3.4 s.
+    std::ofstream(dir() / "give.txt") << "0.5 start\n0.8 powerup shield\n2.5 powerup shield\n"
+                                         "3.0 powerup helmet\n4.0 powerup flypack\n";
+    nlohmann::json r = Run("--seed 5 --seconds 6 --script " + (dir() / "give.txt").string());
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(Refusals(r), (std::vector<std::string>{
+                               "powerup shield: the run's intro is still playing",
+                               "powerup helmet: the tutorial does not allow the helmet here",
+                               "powerup flypack: the runner is on its way back to a tutorial checkpoint",
+                           }));
+    EXPECT_TRUE(r["rides"].empty());
+    EXPECT_EQ(r["absorbedBy"]["shield"], 1) << "the shield given on the tutorial took the first barrier";
+
+    // Past the last point the helmet may be ridden, as it may be on any run.
+    std::ofstream(dir() / "late.txt") << "8.0 powerup helmet\n";
+    r = Run("--bot --seed 5 --seconds 10 --script " + (dir() / "late.txt").string());
+    ASSERT_TRUE(r.is_object());
+    ASSERT_TRUE(r["tutorial"]["completed"].get<bool>());
+    EXPECT_TRUE(Refusals(r).empty()) << r["log"].dump();
+    EXPECT_EQ(r["rides"].size(), 1u);
 }
 
 } // namespace

@@ -200,6 +200,39 @@ TEST_F(CharacterAnimatorTest, DeathsHoldTheirLastPose) {
     EXPECT_NEAR(FadeIn("fall"), 0.2, kAnimDt * 1.5);
 }
 
+TEST_F(CharacterAnimatorTest, AFrontCrashTheRunSurvivesGoesBackToTheStrideInsteadOfLyingThere) {
+    using H = Character::StumbleHorizontalHit;
+    using V = Character::StumbleVerticalHit;
+    struct Case {
+        V v;
+        bool goesOn;
+        bool riding;
+        const char* after; // the clip once the crash is settled
+    };
+    const Case cases[] = {
+        {V::Upper, false, false, "hitUpper"}, // a death: the pose holds
+        {V::Middle, false, true, "hitMid"},
+        {V::Upper, true, true, "hoverRun"}, // the ride took it (it ends a frame later)
+        {V::Middle, true, false, "run"},    // god mode took it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.after) + (c.goesOn ? " survived" : " killed"));
+        helmet = c.riding;
+        animator->BackToRunning();
+        Step(2, kAnimDt);
+        bool goesOn = c.goesOn;
+        animator->runGoesOn = [&goesOn] { return goesOn; };
+        character->OnStumble.Invoke(Character::StumbleType::Normal, H::Center, c.v, "train");
+        Step(1, kAnimDt);
+        EXPECT_EQ(animator->currentClip(), c.after);
+        // A death found later (the controller's own sequences) never pulls a held pose back up.
+        goesOn = true;
+        StepSeconds(1.0, kAnimDt);
+        EXPECT_EQ(animator->currentClip(), c.after);
+        EXPECT_TRUE(anim->IsPlaying(c.after));
+    }
+}
+
 TEST_F(CharacterAnimatorTest, APartKnockedOffAtDeathIsBackForTheMenuAndTheNextRun) {
     Transform* cap = anim->transform().Find("Hips/Torso/Head/Cap");
     ASSERT_NE(cap, nullptr);

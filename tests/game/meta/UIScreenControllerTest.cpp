@@ -1,5 +1,6 @@
 #include "game/meta/UIScreenController.h"
 
+#include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Strings.h"
 #include "engine/core/Screen.h"
@@ -104,6 +105,9 @@ protected:
             << R"({"name": "CelebrationPopup", "components": [{"type": "UIPanel", "stretch": 0}]})";
         engine::Resources::SetDataDir((dir_ / "data").string());
         engine::Resources::SetSaveDir((dir_ / "save").string());
+        // Prefabs are cached by path, not by folder: the stand-in popup must not outlive this
+        // fixture, nor a real one from an earlier test show through it.
+        engine::Prefab::ClearCache();
         controller = Create("UIRoot")->AddComponent<UIScreenController>();
         controller->run = &run;
         controller->options = &options;
@@ -111,6 +115,7 @@ protected:
     }
     ~ScreensFixture() override {
         engine::Resources::SetDataDir(RAILWILD_TEST_DATA_DIR);
+        engine::Prefab::ClearCache();
         fs::remove_all(dir_);
     }
     void PressEscape() {

@@ -1,5 +1,6 @@
 #include "game/powerups/GameOverScreen.h"
 
+#include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Synth.h"
@@ -50,6 +51,9 @@ protected:
             << R"({"name": "CelebrationPopup", "components": [{"type": "UIPanel", "stretch": 0}]})";
         engine::Resources::SetDataDir((dir_ / "data").string());
         engine::Resources::SetSaveDir((dir_ / "save").string());
+        // Prefabs are cached by path, not by folder: the stand-in popup must not outlive this
+        // fixture, nor a real one from an earlier test show through it.
+        engine::Prefab::ClearCache();
         controller = Create("UIRoot")->AddComponent<game::UIScreenController>();
         controller->run = &run;
         controller->tasks = &tasks;
@@ -57,6 +61,7 @@ protected:
     }
     ~GameOverFixture() override {
         engine::Resources::SetDataDir(RAILWILD_TEST_DATA_DIR);
+        engine::Prefab::ClearCache();
         fs::remove_all(dir_);
     }
     /// A run ended with this score and these coins.

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/UISprite.h"
 #include "game/content/ReviveEffect.h"
 #include "game/meta/PlayerInfo.h"
 #include "game/meta/UIScreenController.h"
@@ -12,6 +13,7 @@
 #include "support/RecordingContracts.h"
 #include "support/SceneFixture.h"
 
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -134,14 +136,39 @@ TEST_F(ReviveFixture, AVideoReviveCostsNoKeysButDoublesThePriceAndDecliningReset
     EXPECT_EQ(game::SaveMeManager::GetNumberOfKeysToSaveMe(), 1);
 }
 
+TEST_F(ReviveFixture, TheKeyPriceCarriesTheKeyIconLeftOfItAsTheShopsPricesDo) {
+    game::SaveMePopup& p = Open();
+    ASSERT_NE(p.UseKeysBtn, nullptr);
+    ASSERT_NE(p.saveMePrice, nullptr);
+    engine::Transform* t = p.UseKeysBtn->transform().Find("KeyIcon");
+    auto* icon = t ? t->gameObject()->GetComponent<engine::UISprite>() : nullptr;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->sprite, "icon_key");
+    EXPECT_TRUE(icon->gameObject()->activeInHierarchy());
+    // Laid out in the button as a button lays out its icon and caption: the icon at the left of
+    // the price's row, the price beside it, neither covering the other.
+    const engine::Rect button{0, 0, 140, 80};
+    const engine::Rect i = icon->Layout(button, 1.0f), price = p.saveMePrice->Layout(button, 1.0f);
+    EXPECT_LE(i.xMax(), price.x);
+    EXPECT_GE(i.x, button.x);
+    EXPECT_LE(price.xMax(), button.xMax());
+    EXPECT_LT(std::abs((i.y + i.height / 2) - (price.y + price.height / 2)), 2.0f) << "one row";
+}
+
 TEST_F(ReviveFixture, CancelIsDeafDuringTheFirstSecond) {
     game::SaveMePopup& p = Open();
+    ASSERT_NE(p.CancelBtn, nullptr);
     StepSeconds(0.5);
+    EXPECT_FALSE(p.CancelBtn->interactable) << "greyed while it is deaf";
     p.CloseSaveMe();
     EXPECT_TRUE(Showing());
     StepSeconds(1.0);
-    p.CloseSaveMe();
+    EXPECT_TRUE(p.CancelBtn->interactable);
+    p.CancelBtn->Click();
     EXPECT_FALSE(Showing());
+    // The next offer starts deaf again.
+    Open();
+    EXPECT_FALSE(p.CancelBtn->interactable);
 }
 
 TEST_F(ReviveFixture, TheClockShowsTenFirstAndEndsTheOfferAtAboutTenPointTwoSeconds) {

@@ -63,6 +63,18 @@ TEST_F(TrackPieceControllerTest, RegistryKeepsEachTypeSortedByZMinimumLaterFirst
     EXPECT_EQ(TrackPieceController::trackPieces().count(PieceType::Jetpack), 0u);
 }
 
+// Destroyed pieces must not stay behind as dangling entries for the next scene to lay.
+TEST_F(TrackPieceControllerTest, ADestroyedPieceLeavesTheRegistryEvenIfItsTypeChangedAfterWaking) {
+    auto* kept = MakePiece({});
+    auto* moved = MakePiece({});
+    moved->pieceType = PieceType::ZForestToMineEnd;
+    scene().DestroyImmediate(moved->gameObject());
+    const auto& registry = TrackPieceController::trackPieces();
+    ASSERT_EQ(registry.count(PieceType::ZStaight), 1u);
+    EXPECT_EQ(registry.at(PieceType::ZStaight), std::vector<TrackPiece*>{kept});
+    EXPECT_EQ(registry.count(PieceType::ZForestToMineEnd), 0u);
+}
+
 TEST_F(TrackPieceControllerTest, InitializeStartsInTheForestWithItsStraights) {
     auto* forest = MakePiece({.isNative = true});
     auto* far = MakePiece({.zMinimum = 5000});
