@@ -3,6 +3,7 @@
 #include "app/AudioOut.h"
 #include "app/BestRun.h"
 #include "app/Boot.h"
+#include "app/BuildId.h"
 #include "app/Record.h"
 #include "app/Screens.h"
 #include "app/Script.h"
@@ -254,6 +255,11 @@ bool AdoptRecording(HarnessOptions& opts, std::string& error) {
     if (h.profile) opts.recordedProfile = *h.profile;
     if (h.clock) opts.clock = *h.clock;
     if (h.utcOffset) opts.utcOffset = *h.utcOffset;
+    if (h.build.value_or("") != BuildId())
+        std::fprintf(stderr,
+                     "railwild: %s: the recording was played by build %s, this is build %s: the same "
+                     "inputs may play differently\n",
+                     opts.scriptPath.c_str(), h.build.value_or("unknown").c_str(), BuildId());
     return true;
 }
 
@@ -285,6 +291,7 @@ RecordingHeader HeaderFor(const HarnessOptions& opts, bool windowed) {
     h.god = opts.god;
     if (!opts.screen.empty()) h.screen = opts.screen;
     h.profile = SaveDigest();
+    h.build = BuildId();
     return h;
 }
 

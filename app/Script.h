@@ -63,6 +63,9 @@ struct RecordingHeader {
     /// come out the same.
     std::optional<int64_t> clock;
     std::optional<int64_t> utcOffset;
+    /// The build that played the session (`BuildId`). Another build may play the same inputs
+    /// differently, so only the same build watches a kept best run.
+    std::optional<std::string> build;
 };
 
 inline constexpr const char* kRecordingMagic = "# railwild record";

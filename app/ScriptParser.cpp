@@ -168,6 +168,12 @@ bool ParseHeaderField(const std::string& word, RecordingHeader& h, std::string& 
         if (!ToNumber(value, n) || n != std::floor(n) || std::fabs(n) > 1e12)
             return bad("a whole number of seconds");
         (key == "clock" ? h.clock : h.utcOffset) = static_cast<int64_t>(n);
+    } else if (key == "build") {
+        const bool plain = !value.empty() && value.size() <= 64 &&
+                           value.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"
+                                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZ.-_") == std::string::npos;
+        if (!plain) return bad("a build id");
+        h.build = value;
     } else if (key == "profile") {
         if (value.empty()) return bad("a digest or \"new\"");
         h.profile = value;
@@ -198,6 +204,7 @@ std::string FormatRecordingHeader(const RecordingHeader& h) {
     if (h.profile) out += " profile=" + *h.profile;
     if (h.clock) out += " clock=" + std::to_string(*h.clock);
     if (h.utcOffset) out += " utcOffset=" + std::to_string(*h.utcOffset);
+    if (h.build) out += " build=" + *h.build;
     return out;
 }
 

@@ -228,4 +228,29 @@ TEST_F(ReplayTest, WatchingTheBestRunLeavesTheProfileAsItWas) {
     EXPECT_EQ(afterWatch, Profile());
 }
 
+TEST_F(ReplayTest, ABestRunPlayedByAnotherBuildKeepsItsGhostButIsNotWatched) {
+    SaveReturningPlayer(0);
+    ASSERT_TRUE(Run("--seed 5 --seconds 12", kDeathAndGameOver).is_object());
+    const std::string kept = ReadAll(bestRun());
+    const size_t at = kept.find(" build=");
+    ASSERT_NE(at, std::string::npos) << kept.substr(0, 200);
+    ASSERT_LT(at, kept.find('\n')) << "the build belongs on the header line";
+    const size_t end = kept.find_first_of(" \n", at + 1);
+    const fs::path keep = dir() / "keep";
+    fs::copy(save(), keep, fs::copy_options::recursive);
+
+    // Another build's run, then one kept before recordings named their build.
+    for (const std::string stamp : {" build=0123456789ab", ""}) {
+        fs::remove_all(save());
+        fs::copy(keep, save(), fs::copy_options::recursive);
+        std::ofstream(bestRun(), std::ios::binary) << kept.substr(0, at) + stamp + kept.substr(end);
+        const nlohmann::json r =
+            Run("--seed 5 --seconds 14 --ghost", std::string(kDeathAndGameOver) + "12.0 press WatchBtn\n");
+        ASSERT_TRUE(r.is_object()) << stamp;
+        EXPECT_FALSE(r["runs"].empty()) << stamp << ": the game left for a watch of another build's run";
+        EXPECT_NE(r["log"].dump().find("WatchBtn"), std::string::npos)
+            << stamp << ": the press found a Watch button: " << r["log"].dump();
+    }
+}
+
 } // namespace
