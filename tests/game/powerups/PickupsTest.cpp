@@ -30,6 +30,8 @@ protected:
         c.powerups = &run;
         c.tramcar = &tramcar;
     }
+    // The pickups tell the fakes below as they are destroyed: the scene goes while they live.
+    ~PickupsTest() override { testing_support::ResetWorld(); }
     /// A pickup of kind T, laid (its track object activated) and collectable.
     template <class T> T* Laid(const char* name) {
         engine::GameObject* go = Create(name);

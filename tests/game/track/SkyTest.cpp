@@ -53,6 +53,9 @@ protected:
         }
         engine::Shader::SetGlobalVector("_Distort", engine::Vector4(0.0f));
     }
+    // The sky stops the rain on its way out, through the fakes below; the scene must go while
+    // they are still here, not in the base class after them.
+    ~SkyTest() override { testing_support::ResetWorld(); }
     TrackPiece* straight() const { return pieces[0]; }
     TrackPiece* intoMine() const { return pieces[1]; }
     TrackPiece* outOfMine() const { return pieces[2]; }
