@@ -63,6 +63,11 @@ public:
     Event& operator=(const Event&) = delete;
     ~Event() override = default; // dropping self_ expires every connection's token
 
+    /// Makes the listener list now, so that the first listener added later takes no memory: for
+    /// events of objects built at load whose listeners join when they first wake, mid-course.
+    void Reserve() {
+        if (!listeners_) listeners_.emplace();
+    }
     /// Returns the listener's id, for Remove().
     uint32_t Add(Callback cb) {
         if (!listeners_) listeners_.emplace();

@@ -57,8 +57,13 @@ void EvnetOrAnimationTrigger::Awake() {
 
 void EvnetOrAnimationTrigger::Preload() {
     live_.resize(pairs.size());
-    for (size_t i = 0; i < pairs.size(); ++i)
+    for (size_t i = 0; i < pairs.size(); ++i) {
         live_[i].particles.reserve(pairs[i].pses.size());
+        // The volume's listener joins on the first wake; its list is made here, at load.
+        if (pairs[i].triggerObject)
+            if (auto* volume = pairs[i].triggerObject->GetComponent<engine::Collider>())
+                volume->onTriggerEnter.Reserve();
+    }
 }
 
 void EvnetOrAnimationTrigger::OnDestroy() {

@@ -11,6 +11,11 @@ namespace game {
 
 class TrackObject : public engine::Component {
 public:
+    // Built with its piece at load; its subscribers connect when they first wake, mid-course.
+    TrackObject() {
+        OnActivate.Reserve();
+        OnDeactivate.Reserve();
+    }
     const char* TypeName() const override { return "TrackObject"; }
     void Awake() override;
 
