@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/display/Display.h"
+#include "engine/platform/Memory.h"
 #include "engine/platform/Report.h"
 #include "engine/platform/Settings.h"
 #include "game/content/BotPlayer.h"
@@ -972,6 +973,14 @@ bool BootGame(bool offline) {
         engine::Log::Error("The first scene \"Loading\" could not be read; the game cannot start");
         return false;
     }
+    // Once the main scene is in, before its first frame is drawn: what loading freed goes back to
+    // the system before the driver compiles its shaders on top of it (the peak of the resident
+    // size otherwise holds both).
+    engine::Engine::SetSystemBefore(engine::FramePhase::Render, "boot.trim", "render", [] {
+        if (!game::LoadScene::finished) return;
+        engine::ReleaseFreeMemory();
+        engine::Engine::RemoveSystem("boot.trim");
+    });
     // Record how long the main scene took, for the report and the start-up budget.
     engine::Engine::SetSystem(engine::FramePhase::EndOfFrame, "boot.watch", [] {
         if (g_loadFrames < 0 && game::LoadScene::finished)

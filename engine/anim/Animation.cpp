@@ -88,6 +88,7 @@ AnimationState* Animation::AddClip(std::shared_ptr<const AnimationClip> c, const
     // the clips are set up, rather than in the frame that first plays it.
     const size_t curves = s->clip_->curves().size();
     s->channelOf_.reserve(curves);
+    s->lastRotation_.reserve(curves);
     curvesAdded_ += curves;
     channels_.reserve(curvesAdded_);
     return s;
@@ -121,6 +122,7 @@ void Animation::Bind(AnimationState& s) {
     s.bound_ = true;
     const auto& curves = s.clip_->curves();
     s.channelOf_.assign(curves.size(), -1);
+    s.lastRotation_.assign(curves.size(), AnimationState::LastRotation{});
     for (size_t i = 0; i < curves.size(); ++i) {
         const auto& b = curves[i];
         Transform* t = b.path.empty() ? &transform() : transform().Find(b.path);
@@ -388,12 +390,17 @@ void Animation::ApplyPose() {
             Channel& ch = channels_[static_cast<size_t>(c)];
             const Vector3 v = curves[i].curve.Evaluate(t);
             if (ch.property == AnimProperty::localEulerAngles) {
-                const Quaternion q = Euler(v);
-                Vector4 qv(q.x, q.y, q.z, q.w);
-                // q and -q are one rotation: add each on the side of the rest pose so they blend.
-                const Vector4 ref(ch.restRotation.x, ch.restRotation.y, ch.restRotation.z, ch.restRotation.w);
-                if (glm::dot(qv, ref) < 0.0f) qv = -qv;
-                ch.rotationSum += s.weight * qv;
+                AnimationState::LastRotation& last = s.lastRotation_[i];
+                if (!last.known || last.angles != v) {
+                    const Quaternion q = Euler(v);
+                    Vector4 qv(q.x, q.y, q.z, q.w);
+                    // q and -q are one rotation: add each on the side of the rest pose so they blend.
+                    const Vector4 ref(ch.restRotation.x, ch.restRotation.y, ch.restRotation.z,
+                                      ch.restRotation.w);
+                    if (glm::dot(qv, ref) < 0.0f) qv = -qv;
+                    last = {v, qv, true};
+                }
+                ch.rotationSum += s.weight * last.rotation;
             } else {
                 ch.sum += s.weight * v;
             }

@@ -47,6 +47,15 @@ private:
     std::string name_;
     std::shared_ptr<const AnimationClip> clip_;
     std::vector<int> channelOf_; // per curve of the clip: the Animation's channel, -1 if unbound
+    // Per curve: the last angles sampled and their rotation, signed to the rest pose's side. A
+    // bone held still (or a curve between equal keys) gives the same angles frame after frame,
+    // and their rotation costs three sines and cosines.
+    struct LastRotation {
+        Vector3 angles{0.0f};
+        Vector4 rotation{0.0f};
+        bool known = false;
+    };
+    mutable std::vector<LastRotation> lastRotation_;
     bool bound_ = false;
     bool fresh_ = false; // started since the last step: shows its current time before advancing
     Fade fade_;

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,8 @@ public:
 
     /// Returns the listener's id, for Remove().
     uint32_t Add(Callback cb) {
-        listeners_.push_back({nextId_, std::move(cb), true});
+        if (!listeners_) listeners_.emplace();
+        listeners_->push_back({nextId_, std::move(cb), true});
         return nextId_++;
     }
     [[nodiscard]] ScopedConnection Connect(Callback cb) {
@@ -73,7 +75,8 @@ public:
     }
 
     void Remove(uint32_t id) override {
-        for (auto& l : listeners_) {
+        if (!listeners_) return;
+        for (auto& l : *listeners_) {
             if (l.id == id && l.alive) {
                 l.alive = false;
                 ++removed_;
@@ -82,25 +85,28 @@ public:
         if (depth_ == 0) Compact();
     }
     void Clear() {
-        for (auto& l : listeners_)
+        if (!listeners_) return;
+        for (auto& l : *listeners_)
             l.alive = false;
-        removed_ = listeners_.size();
+        removed_ = listeners_->size();
         if (depth_ == 0) Compact();
     }
 
     void Invoke(Args... args) {
+        if (!listeners_) return;
         ++depth_;
-        const size_t n = listeners_.size();
+        const size_t n = listeners_->size();
         for (size_t i = 0; i < n; ++i) {
             // The deque keeps a running callable in place while others are added, and a removed
             // listener is only flagged until the outermost raise ends, so nothing moves under it.
-            if (listeners_[i].alive) listeners_[i].cb(args...);
+            Listener& l = (*listeners_)[i];
+            if (l.alive) l.cb(args...);
         }
         if (--depth_ == 0 && removed_ > 0) Compact();
     }
     void operator()(Args... args) { Invoke(args...); }
 
-    size_t count() const { return listeners_.size() - removed_; }
+    size_t count() const { return listeners_ ? listeners_->size() - removed_ : 0; }
     bool empty() const { return count() == 0; }
 
 private:
@@ -110,10 +116,12 @@ private:
         bool alive = true;
     };
     void Compact() {
-        std::erase_if(listeners_, [](const Listener& l) { return !l.alive; });
+        std::erase_if(*listeners_, [](const Listener& l) { return !l.alive; });
         removed_ = 0;
     }
-    std::deque<Listener> listeners_;
+    // Made on the first Add: an empty std::deque already holds a block of its own, and most
+    // events (two on every collider) never get a listener.
+    std::optional<std::deque<Listener>> listeners_;
     std::shared_ptr<EventBase*> self_;
     uint32_t nextId_ = 1;
     int depth_ = 0;

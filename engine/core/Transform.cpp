@@ -14,6 +14,13 @@ Transform::~Transform() {
 void Transform::AddChangeWatcher(std::vector<Transform*>& sink) {
     ++changeWatchers_;
     changeSink_ = &sink;
+    LoseMarkedSubtree(); // watched but not queued yet
+}
+
+void Transform::LoseMarkedSubtree() const {
+    // A marked node's descendants are all marked, so an unmarked ancestor ends the walk.
+    for (const Transform* t = this; t && t->subtreeMarked_; t = t->parent_)
+        t->subtreeMarked_ = false;
 }
 
 void Transform::RemoveChangeWatcher() {
@@ -26,15 +33,17 @@ void Transform::RemoveChangeWatcher() {
 }
 
 void Transform::MarkDirty() {
-    // A clean node's descendants may still be dirty from an earlier change, so always walk.
+    // A clean node's descendants may still be dirty from an earlier change, so the walk goes on
+    // below it; it stops only at a subtree that is dirty and queued throughout since it was last
+    // marked (an animated skeleton under a runner that moves every frame, read by nothing headless).
     dirty_ = true;
-    ++version_;
     if (changeSink_ && !changeQueued_) {
         changeQueued_ = true;
         changeSink_->push_back(this);
     }
     for (Transform* c : children_)
-        c->MarkDirty();
+        if (!c->subtreeMarked_) c->MarkDirty();
+    subtreeMarked_ = true;
 }
 
 void Transform::Recompute() const {
@@ -48,6 +57,7 @@ void Transform::Recompute() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    LoseMarkedSubtree();
 }
 
 const Matrix4& Transform::localToWorldMatrix() const {
@@ -116,7 +126,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Vector3 ws = lossyScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        parent_->LoseMarkedSubtree(); // the newcomer may be clean
+    }
     if (worldPositionStays) {
         if (parent_) {
             localPosition_ = parent_->InverseTransformPoint(wp);

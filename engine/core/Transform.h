@@ -68,9 +68,6 @@ public:
     int GetSiblingIndex() const;
     void SetAsLastSibling();
 
-    /// Bumped every time the world pose of this transform may have changed (colliders sync on it).
-    uint64_t version() const { return version_; }
-
     // ---- Change watch ----
     /// One more watcher of the world pose (the physics world, once per enabled collider on this
     /// object). While any is registered, the first change after each drain appends this
@@ -80,7 +77,10 @@ public:
     /// Drops one watcher; the last one also takes the transform out of the sink if it is queued.
     void RemoveChangeWatcher();
     /// The sink's owner is draining it: the next change queues this transform again.
-    void ClearChangeQueued() { changeQueued_ = false; }
+    void ClearChangeQueued() {
+        changeQueued_ = false;
+        LoseMarkedSubtree();
+    }
 
     /// Drops every link without hooks (the scene, just before deleting a destroyed subtree).
     void DetachForDestroy() {
@@ -91,6 +91,8 @@ public:
 private:
     void MarkDirty();
     void Recompute() const;
+    /// This node (and so every ancestor) no longer heads a marked subtree.
+    void LoseMarkedSubtree() const;
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
@@ -104,7 +106,10 @@ private:
     bool changeQueued_ = false;
     int changeWatchers_ = 0;
     std::vector<Transform*>* changeSink_ = nullptr;
-    uint64_t version_ = 0;
+    // Every node of this subtree has been dirty and (if watched) queued since it was last marked:
+    // marking it again would change nothing. Cleared up the ancestor chain by a recompute, a
+    // drain of the queue, a new watcher or a new child anywhere below.
+    mutable bool subtreeMarked_ = false;
 };
 
 } // namespace engine

@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -36,6 +37,7 @@ struct DisplayState {
     bool screenshotDone = false;
     Image lastShot;
     RenderStats last;
+    GpuMemory gpuMemory; // as of the last frame drawn
     StridedSamples<int> drawCalls, triangles;
     Clock::time_point lastPace{};
     bool paced = false;
@@ -101,6 +103,7 @@ void RenderStep() {
     d.renderer->BeginFrame(Screen::width(), Screen::height());
     d.renderer->RenderFrame(&canvas, ++d.frame);
     d.last = d.renderer->stats();
+    d.gpuMemory = d.renderer->gpuMemory();
     d.drawCalls.Add(d.last.drawCalls);
     d.triangles.Add(d.last.triangles);
     if (!d.screenshotPath.empty()) {
@@ -155,6 +158,15 @@ bool Display::Open(const DisplayOptions& options) {
     Report::AddSection("triangles", [] {
         const RenderStatsSummary s = Summary();
         return nlohmann::json{{"median", s.trianglesMedian}, {"max", s.trianglesMax}};
+    });
+    // What the driver was given (docs/performance.md's memory breakdown): at the end and at most.
+    Report::AddSection("gpuMemoryMb", [] {
+        const GpuMemory& m = Disp().gpuMemory;
+        auto mb = [](size_t bytes) { return std::round(static_cast<double>(bytes) / 1048.576) / 1000.0; };
+        return nlohmann::json{{"vertices", mb(m.vertexBytes)},
+                              {"indices", mb(m.indexBytes)},
+                              {"textures", mb(m.textureBytes)},
+                              {"peak", mb(m.peakBytes)}};
     });
     Engine::RemoveSystem("input");
     Engine::SetSystem(FramePhase::PlatformEvents, "platform.events", PumpEvents);

@@ -1,4 +1,4 @@
-// The capsule mover. A move runs in three passes, each a convex sweep of the capsule:
+// The capsule mover. A move runs in three passes, each an exact sweep of the capsule:
 //   up    the rising part of the move, plus stepOffset when walking (so a low ledge is cleared),
 //   side  the horizontal part, sliding along walls and turned up along walkable slopes,
 //   down  the falling part, plus whatever the up pass added for stepping.
@@ -20,10 +20,6 @@
 namespace engine {
 
 struct MoverBody {
-    std::unique_ptr<btCapsuleShape> shape;
-    btCollisionObject probe;
-    float radius = -1.0f;
-    float halfHeight = -1.0f;
     Handle<Collider> ground;
     SolidSet near; // reused from move to move
 };
@@ -39,8 +35,7 @@ constexpr int kDepenetrationIterations = 4;
 
 struct MoveContext {
     PhysicsWorld& world;
-    const btConvexShape& shape;
-    btCollisionObject& probe;
+    UprightCapsule shape;
     SolidFilter filter;
     float skin;
     float cosSlope;
@@ -179,7 +174,11 @@ uint32_t CharacterController::Move(const Vector3& delta) {
                      "' has an invalid position or shape (radius must be above zero); Move is ignored");
         return flags_ = CollisionFlagsNone;
     }
-    if (!body_) body_ = std::make_unique<MoverBody>();
+    if (!body_) {
+        body_ = std::make_unique<MoverBody>();
+        // Room for a busy stretch of course, so a crowded gather later in a run does not allocate.
+        body_->near.leaves.reserve(256);
+    }
     body_->ground.Reset();
     PhysicsWorld* world = PhysicsWorld::Existing();
     if (!detectCollisions || !world) {
@@ -187,42 +186,28 @@ uint32_t CharacterController::Move(const Vector3& delta) {
         isGrounded_ = false;
         return flags_ = CollisionFlagsNone;
     }
-    if (!body_->shape || body_->radius != cap.radius || body_->halfHeight != cap.halfHeight) {
-        body_->shape = std::make_unique<btCapsuleShape>(cap.radius, 2.0f * cap.halfHeight);
-        body_->probe.setCollisionShape(body_->shape.get());
-        body_->radius = cap.radius;
-        body_->halfHeight = cap.halfHeight;
-    }
-
     const float limit = Mathf::Clamp(slopeLimit, 0.0f, 90.0f);
     MoveContext m{
-        *world,
-        *body_->shape,
-        body_->probe,
+        *world, UprightCapsule{cap.radius, cap.halfHeight},
         SolidFilter{Physics::GetLayerCollisionMask(gameObject_->layer()), &gameObject_->transform()},
-        std::max(0.0f, skinWidth),
-        std::cos(limit * Mathf::Deg2Rad)};
+        std::max(0.0f, skinWidth), std::cos(limit * Mathf::Deg2Rad)};
 
-    // ---- Out of whatever the capsule starts in ----
+    // The push out of whatever the capsule starts in and the sweeps that follow (three to a dozen)
+    // stay near the start while nothing else moves: the tree is walked once for the solids they can
+    // meet; a push or sweep reaching further walks it itself.
     Vector3 start = cap.centre;
+    {
+        const Vector3 half(cap.radius, cap.radius + cap.halfHeight, cap.radius);
+        const float reach = glm::length(delta) + std::max(0.0f, stepOffset) + 2.0f * m.skin + 0.05f;
+        world->GatherSolids(start - half - Vector3(reach), start + half + Vector3(reach), m.filter,
+                            body_->near);
+        m.near = &body_->near;
+    }
     for (int i = 0; i < kDepenetrationIterations; ++i) {
-        body_->probe.setWorldTransform(
-            btTransform(btQuaternion::getIdentity(), btVector3(start.x, start.y, start.z)));
         Vector3 push;
         float depth = 0.0f;
-        if (!world->DeepestPenetration(body_->probe, m.filter, push, depth) || depth < 1e-4f) break;
+        if (!world->DeepestPenetration(m.shape, start, m.filter, push, depth, m.near) || depth < 1e-4f) break;
         start += push * (depth + m.skin * 0.5f);
-    }
-
-    // The sweeps that follow (three to a dozen) stay near the start while nothing else moves: the
-    // tree is walked once for the solids they can meet; a sweep reaching further walks it itself.
-    {
-        btVector3 lo, hi;
-        body_->shape->getAabb(btTransform::getIdentity(), lo, hi);
-        const float reach = glm::length(delta) + std::max(0.0f, stepOffset) + 2.0f * m.skin + 0.05f;
-        world->GatherSolids(start + Vector3(lo.x(), lo.y(), lo.z()) - Vector3(reach),
-                            start + Vector3(hi.x(), hi.y(), hi.z()) + Vector3(reach), m.filter, body_->near);
-        m.near = &body_->near;
     }
     SolveResult r = Solve(m, start, delta, stepOffset);
     // Stepping must not become a way up slopes too steep to walk.

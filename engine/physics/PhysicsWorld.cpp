@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singletons.h"
+#include "engine/physics/RoundedHull.h"
 
 #include <algorithm>
 #include <array>
@@ -143,6 +144,48 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// A collider's shape as a rounded hull in its own frame (box: three segments; capsule: one; sphere:
+// none), to be grown by a round shape's segment and radius.
+void ShapeHull(const ColliderShape& s, RoundedHull& hull) {
+    hull = RoundedHull{};
+    switch (s.kind) {
+    case ColliderShape::Kind::Box:
+        hull.Add(btVector3(2 * s.halfExtents.x, 0, 0));
+        hull.Add(btVector3(0, 2 * s.halfExtents.y, 0));
+        hull.Add(btVector3(0, 0, 2 * s.halfExtents.z));
+        break;
+    case ColliderShape::Kind::Sphere:
+        hull.radius = s.radius;
+        break;
+    case ColliderShape::Kind::Capsule: {
+        btVector3 g(0, 0, 0);
+        g[s.axis] = 2 * s.halfHeight;
+        hull.Add(g);
+        hull.radius = s.radius;
+        break;
+    }
+    }
+}
+
+bool IsRound(const ColliderShape& s) {
+    return s.kind != ColliderShape::Kind::Box;
+}
+
+// The round shape's axis segment in world space (full length; zero for a sphere).
+btVector3 RoundSegment(const ColliderShape& s, const btTransform& pose) {
+    if (s.kind != ColliderShape::Kind::Capsule) return btVector3(0, 0, 0);
+    return pose.getBasis().getColumn(s.axis) * (2 * s.halfHeight);
+}
+
+// The set of centres of `round` (at its pose's rotation) that touch `other`, in other's frame.
+void PairHull(const ColliderShape& round, const btTransform& roundPose, const ColliderShape& other,
+              const btTransform& otherPose, RoundedHull& hull) {
+    ShapeHull(other, hull);
+    // The world vector taken into other's frame: the basis' transpose.
+    hull.Add(RoundSegment(round, roundPose) * otherPose.getBasis());
+    hull.radius += round.radius;
+}
+
 } // namespace
 
 PhysicsWorld::PhysicsWorld() : dispatcher_(&config_) {
@@ -165,6 +208,8 @@ PhysicsWorld::PhysicsWorld() : dispatcher_(&config_) {
     splits_.reserve(64);
     bodied_.reserve(16);
     candidates_.reserve(256);
+    pushCandidates_.reserve(64);
+    walk_.reserve(128);
     pairs_.reserve(64);
     reports_.reserve(64);
     colliderTypes_.reserve(64);
@@ -361,7 +406,6 @@ static bool SameDimensions(const ColliderShape& a, const ColliderShape& b) {
 
 void PhysicsWorld::Sync(Collider& c) {
     ColliderBody& b = *c.body_;
-    b.syncedVersion = c.transform().version();
     ColliderShape s;
     const char* problem = c.ComputeWorldShape(s);
     if (problem) {
@@ -562,10 +606,19 @@ void PhysicsWorld::SyncTransforms() {
 
 // ---- Trigger pairs ----
 
-bool PhysicsWorld::Overlapping(btCollisionObject& a, btCollisionObject& b) {
-    OverlapCallback cb;
-    world_->contactPairTest(&a, &b, cb);
-    return cb.hit;
+bool PhysicsWorld::Overlapping(ColliderBody& a, ColliderBody& b) {
+    if (!IsRound(a.built) && !IsRound(b.built)) {
+        OverlapCallback cb;
+        world_->contactPairTest(&a.object, &b.object, cb);
+        return cb.hit;
+    }
+    ColliderBody& round = IsRound(a.built) ? a : b;
+    ColliderBody& other = &round == &a ? b : a;
+    RoundedHull hull;
+    const btTransform& otherPose = other.object.getWorldTransform();
+    PairHull(round.built, round.object.getWorldTransform(), other.built, otherPose, hull);
+    btVector3 out;
+    return HullDistance(hull, otherPose.invXform(round.object.getWorldTransform().getOrigin()), out) < 0;
 }
 
 void PhysicsWorld::Touch(Collider& w, Collider& other) {
@@ -609,22 +662,46 @@ void PhysicsWorld::QueryWatched(Collider& w) {
         if (c == &w || !cb.Participates()) continue;
         if (wb.rigidbody == cb.rigidbody) continue; // parts of one body do not meet
         if (!(m.effective[static_cast<size_t>(wl)] >> c->layer() & 1u)) continue;
-        bool hit = Overlapping(wb.object, cb.object);
-        if (!hit && sweep) {
-            // Crossed during the step? A hit counts only if the old pose did not already touch it,
-            // otherwise a collider just left behind would linger for one more step.
-            btCollisionWorld::ClosestConvexResultCallback res(wb.previous.getOrigin(), now.getOrigin());
-            btCollisionWorld::objectQuerySingle(wb.shape.get(), wb.previous, now, &cb.object,
-                                                cb.object.getCollisionShape(), cb.object.getWorldTransform(),
-                                                res, 0);
-            if (res.hasHit()) {
-                wb.object.setWorldTransform(wb.previous);
-                hit = !Overlapping(wb.object, cb.object);
-                wb.object.setWorldTransform(now);
-            }
-        }
+        bool hit = Overlapping(wb, cb);
+        if (!hit && sweep) hit = Crossed(wb, now, cb);
         if (hit) Touch(w, *c);
     }
+}
+
+bool PhysicsWorld::Crossed(ColliderBody& w, const btTransform& now, ColliderBody& other) {
+    // Crossed during the step? A hit counts only if the old pose did not already touch it,
+    // otherwise a collider just left behind would linger for one more step.
+    if (!IsRound(w.built) && !IsRound(other.built)) {
+        btCollisionWorld::ClosestConvexResultCallback res(w.previous.getOrigin(), now.getOrigin());
+        btCollisionWorld::objectQuerySingle(w.shape.get(), w.previous, now, &other.object,
+                                            other.object.getCollisionShape(),
+                                            other.object.getWorldTransform(), res, 0);
+        if (!res.hasHit()) return false;
+        w.object.setWorldTransform(w.previous);
+        const bool before = Overlapping(w, other);
+        w.object.setWorldTransform(now);
+        return !before;
+    }
+    // The watched side moves without turning (it keeps its present rotation over the step): the
+    // round side's centre runs a straight line through the set of centres that touch the other.
+    const bool watchedRound = IsRound(w.built);
+    const ColliderShape& round = watchedRound ? w.built : other.built;
+    const ColliderShape& flat = watchedRound ? other.built : w.built;
+    const btTransform& roundPose = watchedRound ? now : other.object.getWorldTransform();
+    const btTransform& flatPose = watchedRound ? other.object.getWorldTransform() : now;
+    RoundedHull hull;
+    PairHull(round, roundPose, flat, flatPose, hull);
+    const btVector3 moved = now.getOrigin() - w.previous.getOrigin();
+    // Where the round side's centre was relative to the other side at the start of the step.
+    const btVector3 start = watchedRound ? flatPose.invXform(w.previous.getOrigin())
+                                         : flatPose.invXform(roundPose.getOrigin() + moved);
+    const btVector3 along = (watchedRound ? moved : -moved) * flatPose.getBasis();
+    const btScalar length = along.length();
+    if (!(length > 0)) return false;
+    btVector3 out;
+    if (HullDistance(hull, start, out) < 0) return false;
+    btScalar t;
+    return HullRayEntry(hull, start, along / length, length, t, out);
 }
 
 void PhysicsWorld::Step() {
@@ -869,35 +946,44 @@ struct ExactRayCallback : btBroadphaseRayCallback {
     }
 };
 
-struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-    SweepCallback(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+// The mover's sweep against the candidates the tree walk (or a SolidSet) gives, in their order: each
+// an exact test of the capsule's centre line against the shape grown by the capsule.
+struct CapsuleSweep {
+    btVector3 from, dir;
+    btScalar length = 0;
+    UprightCapsule capsule;
     const SolidFilter* filter = nullptr;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    btScalar closest = 0; // distance along dir of the nearest hit so far
+    btVector3 normal{0, 0, 0};
+    const btCollisionObject* hitObject = nullptr;
+
+    void Test(const btCollisionObject* obj) {
         const auto* c = static_cast<const Collider*>(obj->getUserPointer());
-        return c && PhysicsWorld::SolidAllowed(*c, *filter);
+        if (!c || !PhysicsWorld::SolidAllowed(*c, *filter)) return;
+        const btTransform& pose = obj->getWorldTransform();
+        RoundedHull hull;
+        ShapeHull(PhysicsWorld::BuiltShape(*c), hull);
+        // World y into the shape's frame: the basis' transpose applied, its second row.
+        hull.Add(btVector3(0, 2 * capsule.halfHeight, 0) * pose.getBasis());
+        hull.radius += capsule.radius;
+        btScalar t;
+        btVector3 n;
+        if (!HullRayEntry(hull, pose.invXform(from), dir * pose.getBasis(), hitObject ? closest : length, t,
+                          n))
+            return;
+        // Strictly nearer only: of two hits at the same distance the one met first stays.
+        if (hitObject && !(t < closest)) return;
+        closest = t;
+        normal = pose.getBasis() * n;
+        hitObject = obj;
     }
 };
 
-struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
-    const SolidFilter* filter = nullptr;
-    const btCollisionObject* probe = nullptr;
-    btVector3 push{0, 0, 0};
-    btScalar depth = 0;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (obj == probe) return false;
-        const auto* c = static_cast<const Collider*>(obj->getUserPointer());
-        return c && PhysicsWorld::SolidAllowed(*c, *filter);
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        const btScalar d = -cp.getDistance();
-        if (d <= depth) return 0;
-        // The normal points from the second object toward the first.
-        push = w0->getCollisionObject() == probe ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
-        depth = d;
-        return 0;
+struct CapsuleSweepCallback : btBroadphaseRayCallback {
+    CapsuleSweep* sweep = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        sweep->Test(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
     }
 };
 
@@ -1008,14 +1094,18 @@ void PhysicsWorld::GatherSolids(const Vector3& lo, const Vector3& hi, const Soli
 }
 
 namespace {
-// The part of a sweep Bullet's convexSweepTest does after its tree walk, for the candidates of a
-// SolidSet: the same box test per leaf (so the same leaves), then the same exact test.
-bool SweepNear(const btConvexShape& shape, const btTransform& from, const btTransform& to,
-               const SolidSet& near, btCollisionWorld::ConvexResultCallback& cb) {
-    const btVector3 f = from.getOrigin(), t = to.getOrigin();
+// The capsule's own box, as the tree walk pads the ray by it.
+void CapsuleBox(const UprightCapsule& c, btVector3& lo, btVector3& hi) {
+    hi = btVector3(c.radius, c.radius + c.halfHeight, c.radius);
+    lo = -hi;
+}
+
+// The candidates of a SolidSet as the tree walk would give them: the same box test per leaf (so the
+// same leaves, in the same order). False when the sweep reaches outside the set's box.
+bool SweepNear(CapsuleSweep& sweep, const SolidSet& near) {
     btVector3 shapeLo, shapeHi;
-    shape.calculateTemporalAabb(btTransform::getIdentity(), btVector3(0, 0, 0), btVector3(0, 0, 0), 1.0f,
-                                shapeLo, shapeHi);
+    CapsuleBox(sweep.capsule, shapeLo, shapeHi);
+    const btVector3 f = sweep.from, t = sweep.from + sweep.dir * sweep.length;
     btVector3 sweptLo = f, sweptHi = f;
     sweptLo.setMin(t);
     sweptHi.setMax(t);
@@ -1023,57 +1113,100 @@ bool SweepNear(const btConvexShape& shape, const btTransform& from, const btTran
     sweptHi += shapeHi;
     for (int i = 0; i < 3; ++i)
         if (sweptLo[i] < near.lo[i] || sweptHi[i] > near.hi[i]) return false;
-    const btVector3 along = t - f;
-    const btVector3 dir = along.fuzzyZero() ? btVector3(0, 0, 0) : along.normalized();
     btVector3 inverse;
     unsigned signs[3];
     for (int i = 0; i < 3; ++i) {
-        inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        inverse[i] = sweep.dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / sweep.dir[i];
         signs[i] = inverse[i] < btScalar(0);
     }
-    const btScalar lambdaMax = dir.dot(along);
     for (const btDbvtNode* leaf : near.leaves) {
-        if (cb.m_closestHitFraction == btScalar(0)) break;
         const btVector3 bounds[2] = {leaf->volume.Mins() - shapeHi, leaf->volume.Maxs() - shapeLo};
         btScalar tmin = 1;
-        if (!btRayAabb2(f, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
-        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-        if (!cb.needsCollision(proxy)) continue;
-        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        btCollisionWorld::objectQuerySingle(&shape, from, to, obj, obj->getCollisionShape(),
-                                            obj->getWorldTransform(), cb, 0);
+        if (!btRayAabb2(f, inverse, signs, bounds, tmin, 0, sweep.length)) continue;
+        sweep.Test(static_cast<const btCollisionObject*>(
+            static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject));
     }
     return true;
 }
 } // namespace
 
-bool PhysicsWorld::SweepSolid(const btConvexShape& shape, const Vector3& from, const Vector3& to,
+bool PhysicsWorld::SweepSolid(const UprightCapsule& capsule, const Vector3& from, const Vector3& to,
                               const SolidFilter& filter, SweepHit& hit, const SolidSet* near) {
     const btVector3 f = ToBt(from), t = ToBt(to);
-    if ((t - f).length2() < btScalar(1e-14)) return false;
-    SweepCallback cb(f, t);
-    cb.filter = &filter;
-    const btTransform fromPose(btQuaternion::getIdentity(), f), toPose(btQuaternion::getIdentity(), t);
-    if (!near || !SweepNear(shape, fromPose, toPose, *near, cb))
-        world_->convexSweepTest(&shape, fromPose, toPose, cb, 0);
-    if (!cb.hasHit()) return false;
-    hit.fraction = cb.m_closestHitFraction;
-    hit.normal = FromBt(cb.m_hitNormalWorld);
+    const btVector3 along = t - f;
+    if (along.length2() < btScalar(1e-14)) return false;
+    CapsuleSweep sweep;
+    sweep.from = f;
+    sweep.length = along.length();
+    sweep.dir = along / sweep.length;
+    sweep.capsule = capsule;
+    sweep.filter = &filter;
+    if (!near || !SweepNear(sweep, *near)) {
+        CapsuleSweepCallback cb;
+        cb.sweep = &sweep;
+        for (int i = 0; i < 3; ++i) {
+            cb.m_rayDirectionInverse[i] =
+                sweep.dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / sweep.dir[i];
+            cb.m_signs[i] = cb.m_rayDirectionInverse[i] < btScalar(0);
+        }
+        cb.m_lambda_max = sweep.length;
+        btVector3 lo, hi;
+        CapsuleBox(capsule, lo, hi);
+        broadphase_->rayTest(f, t, cb, lo, hi);
+    }
+    if (!sweep.hitObject) return false;
+    hit.fraction = float(sweep.closest / sweep.length);
+    hit.normal = FromBt(sweep.normal);
     const float nl = glm::length(hit.normal);
     if (nl > 0.0f) hit.normal /= nl;
-    hit.collider = static_cast<Collider*>(cb.m_hitCollisionObject->getUserPointer());
+    hit.collider = static_cast<Collider*>(sweep.hitObject->getUserPointer());
     return true;
 }
 
-bool PhysicsWorld::DeepestPenetration(btCollisionObject& probe, const SolidFilter& filter, Vector3& push,
-                                      float& depth) {
-    PenetrationCallback cb;
-    cb.filter = &filter;
-    cb.probe = &probe;
-    world_->contactTest(&probe, cb);
-    if (cb.depth <= 0) return false;
-    push = FromBt(cb.push);
-    depth = cb.depth;
+bool PhysicsWorld::DeepestPenetration(const UprightCapsule& capsule, const Vector3& centre,
+                                      const SolidFilter& filter, Vector3& push, float& depth,
+                                      const SolidSet* near) {
+    btVector3 lo, hi;
+    CapsuleBox(capsule, lo, hi);
+    const btVector3 c = ToBt(centre);
+    pushCandidates_.clear();
+    const btVector3 boxLo = c + lo, boxHi = c + hi;
+    bool inside = near != nullptr;
+    for (int i = 0; i < 3 && inside; ++i)
+        inside = boxLo[i] >= near->lo[i] && boxHi[i] <= near->hi[i];
+    if (inside) {
+        const btDbvtVolume box = btDbvtVolume::FromMM(boxLo, boxHi);
+        for (const btDbvtNode* leaf : near->leaves) {
+            if (!Intersect(leaf->volume, box)) continue;
+            const auto* obj = static_cast<const btCollisionObject*>(
+                static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+            pushCandidates_.push_back(static_cast<Collider*>(obj->getUserPointer()));
+        }
+    } else {
+        CollectCallback collect;
+        collect.out = &pushCandidates_;
+        broadphase_->aabbTest(boxLo, boxHi, collect);
+    }
+    btScalar deepest = 0;
+    btVector3 way(0, 0, 0);
+    for (Collider* other : pushCandidates_) {
+        if (!other || !SolidAllowed(*other, filter)) continue;
+        const btTransform& pose = other->body_->object.getWorldTransform();
+        RoundedHull hull;
+        ShapeHull(other->body_->built, hull);
+        hull.Add(btVector3(0, 2 * capsule.halfHeight, 0) * pose.getBasis());
+        hull.radius += capsule.radius;
+        btVector3 out;
+        const btScalar d = -HullDistance(hull, pose.invXform(c), out);
+        if (d <= deepest) continue;
+        deepest = d;
+        way = pose.getBasis() * out;
+    }
+    if (deepest <= 0) return false;
+    push = FromBt(way);
+    const float pl = glm::length(push);
+    if (pl > 0.0f) push /= pl;
+    depth = float(deepest);
     return true;
 }
 

@@ -35,7 +35,6 @@ struct ColliderBody {
     ColliderShape built; // dimensions the Bullet shape was built with
     Handle<Rigidbody> rigidbody;
     btTransform previous = btTransform::getIdentity();
-    uint64_t syncedVersion = 0;
     uint32_t id = 0;
     int allIndex = -1;
     int activeIndex = -1;
@@ -53,6 +52,12 @@ struct ColliderBody {
 struct SolidFilter {
     LayerMask layers = LayerMask::Everything();
     const Transform* ignoreRoot = nullptr; // the mover's own object and its children
+};
+
+/// The mover's shape: a capsule along world y.
+struct UprightCapsule {
+    float radius = 0.5f;
+    float halfHeight = 0.5f; ///< between the end sphere centres
 };
 
 struct SweepHit {
@@ -102,16 +107,20 @@ public:
                  QueryTriggerInteraction triggers, RaycastHit* hit);
     size_t OverlapBounds(const Vector3& lo, const Vector3& hi, std::vector<Collider*>& out, LayerMask mask,
                          QueryTriggerInteraction triggers);
-    /// Closest solid hit of `shape` moved from `from` to `to` (no rotation).
+    /// Closest solid hit of an upright capsule (radius, half the distance between its end sphere
+    /// centres) moved from `from` to `to`, its centre's path; exact for every shape.
     /// With `near`, the candidates are taken from it when the sweep stays inside its box: the same
     /// candidates in the same order as the tree walk, so the same hit.
-    bool SweepSolid(const btConvexShape& shape, const Vector3& from, const Vector3& to,
+    bool SweepSolid(const UprightCapsule& capsule, const Vector3& from, const Vector3& to,
                     const SolidFilter& filter, SweepHit& hit, const SolidSet* near = nullptr);
     /// Fills `out` with the leaves of the colliders that `filter` lets block whose tree boxes meet
     /// [lo, hi]; the sweeps that use it must have the same filter.
     void GatherSolids(const Vector3& lo, const Vector3& hi, const SolidFilter& filter, SolidSet& out);
-    /// Deepest penetration of `probe` (already posed) into solid colliders: push direction and depth.
-    bool DeepestPenetration(btCollisionObject& probe, const SolidFilter& filter, Vector3& push, float& depth);
+    /// Deepest penetration of the capsule centred at `centre` into solid colliders: the direction
+    /// that leaves it soonest and the depth. With `near`, the candidates are taken from it when
+    /// the capsule lies inside its box.
+    bool DeepestPenetration(const UprightCapsule& capsule, const Vector3& centre, const SolidFilter& filter,
+                            Vector3& push, float& depth, const SolidSet* near = nullptr);
 
     size_t colliderCount() const { return all_.size(); }
     size_t activeCount() const { return active_.size(); }
@@ -149,7 +158,8 @@ private:
     void RemoveBodied(Collider& c);
     void AttachRigidbody(Collider& c);
     void QueryWatched(Collider& w);
-    bool Overlapping(btCollisionObject& a, btCollisionObject& b);
+    bool Overlapping(ColliderBody& a, ColliderBody& b);
+    bool Crossed(ColliderBody& watched, const btTransform& now, ColliderBody& other);
     void Touch(Collider& w, Collider& other);
     void Deliver(const Report& r);
     void BeginRebuild();
@@ -190,8 +200,9 @@ private:
     std::vector<std::pair<size_t, size_t>> splits_;
     size_t planned_ = 0; // leaves in the rebuild's order; those after it joined meanwhile
     bool rebuilding_ = false;
-    bool rebuildAgain_ = false;           // cancelled by a removal: start over at the next step
-    std::vector<const btDbvtNode*> walk_; // GatherSolids' stack
+    bool rebuildAgain_ = false;             // cancelled by a removal: start over at the next step
+    std::vector<const btDbvtNode*> walk_;   // GatherSolids' stack
+    std::vector<Collider*> pushCandidates_; // DeepestPenetration's
     // Component types met by the sync, and whether each is a collider.
     std::vector<std::pair<const std::type_info*, bool>> colliderTypes_;
     // While Step tells its reports: [nextReport_, reportsEnd_) are those not told yet.

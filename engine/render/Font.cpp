@@ -81,11 +81,8 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelSize) {
             stbtt_PackFontRanges(&pc, font->ttf_.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
         stbtt_PackEnd(&pc);
         if (!ok && size < 4096) continue;
-        Image img(size, size);
-        for (size_t i = 0; i < alpha.size(); ++i) {
-            img.pixels[i * 4 + 0] = img.pixels[i * 4 + 1] = img.pixels[i * 4 + 2] = 255;
-            img.pixels[i * 4 + 3] = alpha[i];
-        }
+        Image img = Image::Alpha(size, size);
+        img.pixels = std::move(alpha);
         const float inv = 1.0f / static_cast<float>(size);
         for (size_t i = 0; i < std::size(kRanges); ++i)
             for (int k = 0; k <= kRanges[i].last - kRanges[i].first; ++k) {

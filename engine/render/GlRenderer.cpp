@@ -9,6 +9,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "engine/render/VertexFormat.h"
 
 #include <GLES3/gl3.h>
 #include <algorithm>
@@ -136,6 +137,17 @@ unsigned Compile(GLenum type, const std::string& src, const std::string& what) {
     return s;
 }
 
+// With its mip chain, if it has one.
+size_t TextureBytes(int w, int h, int channels, bool mips) {
+    size_t bytes = 0;
+    for (;;) {
+        bytes += static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(channels);
+        if (!mips || (w == 1 && h == 1)) return bytes;
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+}
+
 } // namespace
 
 // ---- Programs ----
@@ -152,10 +164,15 @@ struct GlRenderer::Program {
 };
 
 struct GlRenderer::GpuMesh {
+    explicit GpuMesh(GpuMemory& m) : memory(m) {}
+    GpuMemory& memory;
     unsigned vao = 0, vbo = 0, ibo = 0;
     uint64_t version = 0;
     size_t vboBytes = 0, iboBytes = 0;
+    bool shortIndices = false;
     ~GpuMesh() {
+        memory.vertexBytes -= vboBytes;
+        memory.indexBytes -= iboBytes;
         if (vao) glDeleteVertexArrays(1, &vao);
         if (vbo) glDeleteBuffers(1, &vbo);
         if (ibo) glDeleteBuffers(1, &ibo);
@@ -163,9 +180,13 @@ struct GlRenderer::GpuMesh {
 };
 
 struct GlRenderer::GpuTexture {
+    explicit GpuTexture(GpuMemory& m) : memory(m) {}
+    GpuMemory& memory;
     unsigned id = 0;
     uint64_t version = 0;
+    size_t bytes = 0;
     ~GpuTexture() {
+        memory.textureBytes -= bytes;
         if (id) glDeleteTextures(1, &id);
     }
 };
@@ -216,6 +237,11 @@ bool GlRenderer::Init() {
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
     glGenBuffers(1, &uiIbo_);
+    // What a mesh without normals, UVs or colours reads (its attribute is disabled; these values
+    // are the context's, not a vertex array's).
+    glVertexAttrib4f(1, 0.0f, 1.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 1.0f);
+    glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
     gpu::SetTracking(true);
     gpu::SetUploader([this](Mesh& m) { Upload(m); });
     ready_ = true;
@@ -279,7 +305,7 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& m) {
     }
     auto& slot = meshes_[m.id()];
     if (!slot) {
-        slot = std::make_unique<GpuMesh>();
+        slot = std::make_unique<GpuMesh>(memory_);
         glGenVertexArrays(1, &slot->vao);
         glGenBuffers(1, &slot->vbo);
         glGenBuffers(1, &slot->ibo);
@@ -287,51 +313,57 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& m) {
     GpuMesh& g = *slot;
     if (g.version == m.version()) return &g;
     g.version = m.version();
-    // Interleaved: position, normal, uv (floats), colour (4 bytes).
-    struct V {
-        float p[3], n[3], uv[2];
-        uint8_t c[4];
-    };
     // Scratch for this upload only: uploads are rare (first draw, after a change), and a buffer kept
     // between them would hold the biggest mesh ever drawn for the rest of the session.
-    std::vector<V> verts(m.positions.size());
-    for (size_t i = 0; i < m.positions.size(); ++i) {
-        V& v = verts[i];
-        const Vector3& p = m.positions[i];
-        const Vector3 n = i < m.normals.size() ? m.normals[i] : Vector3(0, 1, 0);
-        const Vector2 uv = i < m.uvs.size() ? m.uvs[i] : Vector2(0.0f);
-        const Color c = i < m.colors.size() ? m.colors[i] : Colors::white;
-        v.p[0] = p.x, v.p[1] = p.y, v.p[2] = p.z;
-        v.n[0] = n.x, v.n[1] = n.y, v.n[2] = n.z;
-        v.uv[0] = uv.x, v.uv[1] = uv.y;
-        for (int k = 0; k < 4; ++k)
-            v.c[k] = static_cast<uint8_t>(Mathf::Clamp01(c[k]) * 255.0f + 0.5f);
-    }
+    const VertexLayout layout = LayoutFor(m);
+    std::vector<uint8_t> verts;
+    PackVertices(m, layout, verts);
+    g.shortIndices = FitsShortIndices(m.vertexCount());
+    std::vector<uint16_t> shorts;
+    if (g.shortIndices) shorts.assign(m.indices.begin(), m.indices.end());
+    const void* indexData = g.shortIndices ? static_cast<const void*>(shorts.data()) : m.indices.data();
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    const size_t vb = verts.size() * sizeof(V), ib = m.indices.size() * sizeof(uint32_t);
+    const size_t vb = verts.size(), ib = m.indices.size() * (g.shortIndices ? 2 : 4);
     if (vb > g.vboBytes) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vb), verts.data(), GL_DYNAMIC_DRAW);
+        memory_.vertexBytes += vb - g.vboBytes;
         g.vboBytes = vb;
     } else {
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), verts.data());
     }
+    const auto stride = static_cast<GLsizei>(layout.stride);
+    auto at = [](int offset) { return reinterpret_cast<void*>(static_cast<size_t>(offset)); };
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
-                          reinterpret_cast<void*>(offsetof(V, c)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    // A missing attribute is disabled and reads the default set in Init.
+    if (layout.normal >= 0) {
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride, at(layout.normal));
+    } else {
+        glDisableVertexAttribArray(1);
+    }
+    if (layout.uv >= 0) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(layout.uv));
+    } else {
+        glDisableVertexAttribArray(2);
+    }
+    if (layout.color >= 0) {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(layout.color));
+    } else {
+        glDisableVertexAttribArray(3);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     if (ib > g.iboBytes) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ib), m.indices.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ib), indexData, GL_DYNAMIC_DRAW);
+        memory_.indexBytes += ib - g.iboBytes;
         g.iboBytes = ib;
     } else {
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), m.indices.data());
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), indexData);
     }
+    memory_.NotePeak();
     // The model matrix comes per instance from the shared instance buffer (pointed per draw).
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (int k = 0; k < 4; ++k) {
@@ -346,7 +378,7 @@ unsigned GlRenderer::TextureHandle(const Texture* t) {
     if (!t) t = Texture::White().get();
     auto& slot = textures_[t->id()];
     if (!slot) {
-        slot = std::make_unique<GpuTexture>();
+        slot = std::make_unique<GpuTexture>(memory_);
         glGenTextures(1, &slot->id);
     }
     GpuTexture& g = *slot;
@@ -354,20 +386,41 @@ unsigned GlRenderer::TextureHandle(const Texture* t) {
         g.version = t->version();
         glBindTexture(GL_TEXTURE_2D, g.id);
         const Image& img = t->image();
-        // Rows flip on upload so v = 0 is the image's bottom row, as UVs expect.
-        const size_t row = static_cast<size_t>(img.width) * 4;
-        std::vector<uint8_t> flipped(img.pixels.size());
-        for (int y = 0; y < img.height; ++y)
-            std::memcpy(&flipped[static_cast<size_t>(y) * row],
-                        &img.pixels[static_cast<size_t>(img.height - 1 - y) * row], row);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        memory_.textureBytes -= g.bytes;
         if (img.empty()) {
             const uint8_t white[4] = {255, 255, 255, 255};
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+            g.bytes = 4;
         } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         flipped.data());
+            // A coverage-only image is one red channel that samples as white with it as alpha.
+            const bool alpha = img.channels == 1;
+            const GLenum format = alpha ? GL_RED : GL_RGBA;
+            glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, img.width, img.height, 0, format,
+                         GL_UNSIGNED_BYTE, nullptr);
+            const GLint swizzle[4] = {alpha ? GL_ONE : GL_RED, alpha ? GL_ONE : GL_GREEN,
+                                      alpha ? GL_ONE : GL_BLUE, alpha ? GL_RED : GL_ALPHA};
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+            // Rows flip on upload so v = 0 is the image's bottom row, as UVs expect. A band at a
+            // time: a flipped copy of the whole image would sit on top of the driver's own.
+            const size_t row = static_cast<size_t>(img.width) * static_cast<size_t>(img.channels);
+            const int band = std::max(1, std::min(img.height, static_cast<int>(256 * 1024 / row)));
+            std::vector<uint8_t> flipped(static_cast<size_t>(band) * row);
+            for (int y0 = 0; y0 < img.height; y0 += band) {
+                const int rows = std::min(band, img.height - y0);
+                for (int k = 0; k < rows; ++k)
+                    std::memcpy(&flipped[static_cast<size_t>(k) * row],
+                                &img.pixels[static_cast<size_t>(img.height - 1 - y0 - k) * row], row);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, img.width, rows, format, GL_UNSIGNED_BYTE,
+                                flipped.data());
+            }
+            g.bytes = TextureBytes(img.width, img.height, img.channels, t->mipmaps);
         }
+        memory_.textureBytes += g.bytes;
+        memory_.NotePeak();
         const bool mips = t->mipmaps && !img.empty();
         if (mips) glGenerateMipmap(GL_TEXTURE_2D);
         const bool point = t->filter == TextureFilter::Point;
@@ -539,10 +592,11 @@ void GlRenderer::Draw(const Camera& camera, const DrawList& list) {
             glVertexAttribPointer(static_cast<GLuint>(4 + k), 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4),
                                   reinterpret_cast<void*>(base + static_cast<size_t>(k) * sizeof(Vector4)));
         const SubMesh sm = b.mesh->GetSubMesh(b.subMesh);
-        glDrawElementsInstanced(
-            GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-            reinterpret_cast<void*>(static_cast<size_t>(sm.indexStart) * sizeof(uint32_t)),
-            static_cast<GLsizei>(b.count));
+        const size_t indexSize = g->shortIndices ? 2 : 4;
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount),
+                                g->shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<size_t>(sm.indexStart) * indexSize),
+                                static_cast<GLsizei>(b.count));
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

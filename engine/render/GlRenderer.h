@@ -15,6 +15,15 @@
 
 namespace engine {
 
+/// Bytes the backend has handed the driver for meshes and textures: what a phone's GPU would hold
+/// for them (a software driver holds the same in the process's heap).
+struct GpuMemory {
+    size_t vertexBytes = 0, indexBytes = 0, textureBytes = 0;
+    size_t peakBytes = 0; ///< the most all three together ever were
+    size_t total() const { return vertexBytes + indexBytes + textureBytes; }
+    void NotePeak() { peakBytes = peakBytes > total() ? peakBytes : total(); }
+};
+
 class GlRenderer {
 public:
     GlRenderer();
@@ -42,6 +51,7 @@ public:
     void Finish();
 
     const RenderStats& stats() const { return stats_; }
+    const GpuMemory& gpuMemory() const { return memory_; }
     /// The draw list of the last camera drawn (its batches, for tools and tests).
     const DrawList& lastDrawList() const { return list_; }
     std::string glVersion() const;
@@ -60,6 +70,7 @@ private:
     bool warnedDropped_ = false;
     int width_ = 0, height_ = 0;
     RenderStats stats_;
+    GpuMemory memory_; // before the maps below: their entries subtract from it as they go
     DrawList list_;
     std::unordered_map<uint64_t, std::unique_ptr<GpuMesh>> meshes_;
     std::unordered_map<uint64_t, std::unique_ptr<GpuTexture>> textures_;

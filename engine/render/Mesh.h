@@ -51,6 +51,10 @@ public:
     void RecalculateBounds();
     /// Smooth normals from the faces (vertices shared between faces get the average).
     void RecalculateNormals();
+    /// Makes vertices that agree to the bit in every attribute one, keeping the first's place and the
+    /// triangles' order: the same triangles with the same corners, in fewer vertices. Returns how
+    /// many went. Flat-shaded models built face by face share most of their corners this way.
+    size_t WeldVertices();
     /// Checks array sizes and index ranges; logs what is wrong (with the mesh name) and returns false.
     bool Validate() const;
     /// Call after editing the arrays so the GPU copy is refreshed and the bounds follow.

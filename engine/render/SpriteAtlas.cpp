@@ -25,7 +25,10 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Pack(const std::vector<std::pair<std::
         for (const auto& r : rects) {
             const auto& [name, src] = images[static_cast<size_t>(r.id)];
             const int ox = r.x + padding, oy = r.y + padding;
-            for (int y = 0; y < src.height; ++y)
+            for (int y = 0; y < src.height && src.channels != 4; ++y)
+                for (int x = 0; x < src.width; ++x)
+                    img.SetPixel(ox + x, oy + y, src.GetPixel(x, y));
+            for (int y = 0; y < src.height && src.channels == 4; ++y)
                 for (int x = 0; x < src.width; ++x) {
                     const size_t s =
                         (static_cast<size_t>(y) * static_cast<size_t>(src.width) + static_cast<size_t>(x)) *

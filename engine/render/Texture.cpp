@@ -24,16 +24,31 @@ Image::Image(int w, int h, const Color& fill) : width(w > 0 ? w : 0), height(h >
             pixels[i + static_cast<size_t>(k)] = c[k];
 }
 
+Image Image::Alpha(int w, int h) {
+    Image img;
+    img.width = w > 0 ? w : 0;
+    img.height = h > 0 ? h : 0;
+    img.channels = 1;
+    img.pixels.assign(static_cast<size_t>(img.width) * static_cast<size_t>(img.height), 0);
+    return img;
+}
+
 Color Image::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Colors::clear;
-    const uint8_t* p =
-        &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    if (channels == 1) return Color(1.0f, 1.0f, 1.0f, pixels[at] / 255.0f);
+    const uint8_t* p = &pixels[at * 4];
     return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
 }
 
 void Image::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
-    uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    if (channels == 1) {
+        pixels[at] = ToByte(c.w);
+        return;
+    }
+    uint8_t* p = &pixels[at * 4];
     p[0] = ToByte(c.x);
     p[1] = ToByte(c.y);
     p[2] = ToByte(c.z);
@@ -45,7 +60,17 @@ bool Image::WritePng(const std::string& path) const {
         Log::Error("cannot write '", path, "': the image is empty");
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4)) {
+    std::vector<uint8_t> rgba;
+    if (channels == 1) {
+        // Written as it reads: white, with the coverage as alpha.
+        rgba.resize(pixels.size() * 4);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+            rgba[i * 4 + 3] = pixels[i];
+        }
+    }
+    const uint8_t* data = channels == 1 ? rgba.data() : pixels.data();
+    if (!stbi_write_png(path.c_str(), width, height, 4, data, width * 4)) {
         Log::Error("cannot write '", path, "'");
         return false;
     }

@@ -16,10 +16,15 @@ namespace engine {
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels; ///< width * height * 4 bytes, top row first
+    /// 4: RGBA. 1: coverage only, read as white with that alpha (a font's glyphs): a quarter of
+    /// the memory, here and on the GPU, for the same look.
+    int channels = 4;
+    std::vector<uint8_t> pixels; ///< width * height * channels bytes, top row first
 
     Image() = default;
     Image(int w, int h, const Color& fill = Colors::clear);
+    /// A coverage-only image, all transparent.
+    static Image Alpha(int w, int h);
     bool empty() const { return width <= 0 || height <= 0; }
     /// RGBA of the pixel at (x, y), y counted from the top; out of range reads as clear.
     Color GetPixel(int x, int y) const;

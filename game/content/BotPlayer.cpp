@@ -77,14 +77,18 @@ void BotPlayer::CountCoins(BotSituation& s, float groundY, float z) const {
     if (!pool) return;
     // Lent coins are few (a laid course holds some hundred): reading the pool's list is cheaper
     // than probing for them.
+    const int lanes = std::min(s.laneCount, 3);
+    float lanesX[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < lanes; ++i)
+        lanesX[i] = laneX(i);
     for (const Coin* coin : pool->activeCoins) {
         if (!coin->canPickup) continue;
         const engine::Vector3 p = coin->transform().position();
         const float ahead = p.z - z;
         // Only coins on the surface the runner is on: arcs over barriers come with the jump.
         if (ahead < 0.0f || ahead > coinReach || std::fabs(p.y - groundY) > 4.0f) continue;
-        for (int i = 0; i < s.laneCount && i < 3; ++i) {
-            if (std::fabs(p.x - laneX(i)) > 5.0f) continue;
+        for (int i = 0; i < lanes; ++i) {
+            if (std::fabs(p.x - lanesX[i]) > 5.0f) continue;
             LaneView& v = s.lanes[static_cast<size_t>(i)];
             ++v.coins;
             v.nearestCoin = std::min(v.nearestCoin, ahead);

@@ -643,10 +643,16 @@ engine::MeshPtr PieceArt::StaticModel(const PieceDef& def) {
     // Laid out as the static batcher would (a sub-mesh per layer), without making an object per
     // layer only to take them apart again.
     const MeshPtr layers[] = {scenery.Build("Scenery"), ground.Build("Ground"), rails.Build("Rails")};
-    return engine::MergeMeshes({{layers[0].get(), Matrix4(1.0f), 0, 0},
-                                {layers[1].get(), Matrix4(1.0f), 0, 1},
-                                {layers[2].get(), Matrix4(1.0f), 0, 2}},
-                               "Static (combined)");
+    MeshPtr model = engine::MergeMeshes({{layers[0].get(), Matrix4(1.0f), 0, 0},
+                                         {layers[1].get(), Matrix4(1.0f), 0, 1},
+                                         {layers[2].get(), Matrix4(1.0f), 0, 2}},
+                                        "Static (combined)");
+    // The models are the biggest share of memory, on the GPU and (headless) in the arrays. Their
+    // materials are plain colours, which never sample a texture, so the UVs go; and the faces,
+    // built corner by corner, share a third of their corners once those are welded.
+    std::vector<Vector2>().swap(model->uvs);
+    model->WeldVertices();
+    return model;
 }
 
 engine::MeshRenderer* PieceArt::Dress(engine::GameObject& piece, const PieceDef& def) {

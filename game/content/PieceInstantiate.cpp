@@ -1,6 +1,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Memory.h"
 #include "game/common/Parking.h"
 #include "game/content/PieceArt.h"
 #include "game/content/PieceBuilder.h"
@@ -117,23 +118,28 @@ std::vector<engine::GameObject*> PieceBuilder::Instantiate(const std::vector<Pie
                                                            engine::Transform* parent) {
     // The track swaps the art's materials; give it them before any piece is awoken.
     if (Track* track = Track::Instance()) PieceArt::InstallOn(*track);
-    StaticModels models(defs);
     std::vector<engine::GameObject*> out;
     out.reserve(defs.size());
-    engine::Scene& scene = engine::Scene::Current();
-    for (size_t i = 0; i < defs.size(); ++i) {
-        const PieceDef& def = defs[i];
-        // Dressed while still under construction, so the piece collects its renderers when awoken.
-        scene.BeginConstruction();
-        engine::GameObject* go = engine::InstantiateJson(ToPrefab(def), def.file, parent);
-        engine::MeshPtr model = models.Take(i);
-        if (go) {
-            PieceArt::Dress(*go, def, std::move(model));
-            go->transform().SetPosition({0.0f, kParkedY, 0.0f});
-            out.push_back(go);
+    {
+        StaticModels models(defs);
+        engine::Scene& scene = engine::Scene::Current();
+        for (size_t i = 0; i < defs.size(); ++i) {
+            const PieceDef& def = defs[i];
+            // Dressed while still under construction, so the piece collects its renderers when awoken.
+            scene.BeginConstruction();
+            engine::GameObject* go = engine::InstantiateJson(ToPrefab(def), def.file, parent);
+            engine::MeshPtr model = models.Take(i);
+            if (go) {
+                PieceArt::Dress(*go, def, std::move(model));
+                go->transform().SetPosition({0.0f, kParkedY, 0.0f});
+                out.push_back(go);
+            }
+            scene.FinishConstruction(go);
         }
-        scene.FinishConstruction(go);
     }
+    // The helpers are joined. The models' building scratch (and, with a GPU, the arrays just
+    // uploaded) is free now, much of it in the helpers' own arenas, which nothing else reuses.
+    engine::ReleaseFreeMemory();
     return out;
 }
 

@@ -124,7 +124,7 @@ TEST_F(BroadphaseTreeTest, SweepsThroughGatheredSolidsMatchTheTreeWalk) {
     PhysicsWorld& world = *PhysicsWorld::Existing();
     world.RebalanceTree();
     const SolidFilter filter{LayerMask::GetMask({"Default"}), nullptr};
-    btCapsuleShape capsule(0.5f, 1.0f);
+    const UprightCapsule capsule{0.5f, 0.5f};
     SolidSet near;
     int hits = 0, seamHits = 0;
     for (int i = 0; i < 400; ++i) {

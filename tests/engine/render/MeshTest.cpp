@@ -2,6 +2,7 @@
 #include "engine/render/Primitives.h"
 #include "support/SceneFixture.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -104,6 +105,63 @@ TEST(MeshTest, ValidateReportsBrokenData) {
     EXPECT_FALSE(m.Validate());
     m.uvs.clear();
     EXPECT_TRUE(m.Validate());
+}
+
+// Welding must leave the drawn model exactly as it was: every triangle's corners keep their bits.
+struct Corner {
+    Vector3 p, n;
+    Vector2 uv;
+    Color c;
+    bool operator==(const Corner& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+std::vector<Corner> Corners(const Mesh& m) {
+    std::vector<Corner> out;
+    for (uint32_t i : m.indices)
+        out.push_back({m.positions[i], m.normals[i], m.uvs[i], m.colors[i]});
+    return out;
+}
+
+TEST(MeshTest, WeldingSharesEqualCornersAndDrawsTheSameTriangles) {
+    // Two copies of a quad built corner by corner (six corners each) in two sub-meshes: its four
+    // corners are all there is.
+    const MeshPtr quad = Primitives::Quad({1, 2});
+    auto m = MergeMeshes({{quad.get(), Matrix4(1.0f), 0, 0}, {quad.get(), Matrix4(1.0f), 0, 1}}, "Two");
+    ASSERT_EQ(m->vertexCount(), 12u);
+    const std::vector<Corner> before = Corners(*m);
+    const auto subMeshes = m->subMeshes;
+    const uint64_t version = m->version();
+    EXPECT_EQ(m->WeldVertices(), 8u);
+    EXPECT_EQ(m->vertexCount(), 4u);
+    EXPECT_TRUE(m->Validate());
+    EXPECT_TRUE(Corners(*m) == before);
+    ASSERT_EQ(m->subMeshes.size(), subMeshes.size());
+    for (size_t i = 0; i < subMeshes.size(); ++i)
+        EXPECT_EQ(m->subMeshes[i].indexCount, subMeshes[i].indexCount);
+    EXPECT_GT(m->version(), version) << "the GPU copy must be made again";
+    // A box: its faces' two triangles may differ in a normal's last bit, and then stay apart.
+    auto box = Primitives::Box({1, 2, 3});
+    const std::vector<Corner> boxBefore = Corners(*box);
+    box->WeldVertices();
+    EXPECT_LE(box->vertexCount(), 28u);
+    EXPECT_TRUE(Corners(*box) == boxBefore);
+
+    // Corners equal but for one attribute, or for the sign of a zero, stay apart.
+    Mesh q("Near twins");
+    q.positions = {{0, 0, 0}, {0, 0, 0}, {-0.0f, 0, 0}, {1, 0, 0}};
+    q.normals.assign(4, {0, 1, 0});
+    q.uvs.assign(4, {0, 0});
+    q.colors = {Colors::white, Colors::red, Colors::white, Colors::white};
+    q.indices = {0, 1, 3, 2, 0, 3};
+    EXPECT_EQ(q.WeldVertices(), 0u);
+    EXPECT_EQ(q.vertexCount(), 4u);
+
+    // A broken mesh is left as it is (Validate logs it).
+    LogCapture log;
+    Mesh bad("Broken");
+    bad.positions = {{0, 0, 0}, {0, 0, 0}};
+    bad.indices = {0, 1, 5};
+    EXPECT_EQ(bad.WeldVertices(), 0u);
+    EXPECT_EQ(bad.indices[2], 5u);
 }
 
 // A model kept only on the GPU still draws: its index ranges and bounds stay when the arrays go.

@@ -155,6 +155,53 @@ TEST_F(RenderSmokeTest, InstancedCoinsAndMergedPieceCostAFewDrawCalls) {
     EXPECT_EQ(yellow, 8);
 }
 
+// The packed GPU copy: a mesh without normals, UVs or colours reads the defaults (up, 0, white),
+// and one too big for 16-bit indices keeps 32-bit ones. All three boxes face every side up to the
+// light, so all three must show the one shade.
+TEST_F(RenderSmokeTest, MeshesWithoutSomeAttributesOrWithManyVerticesDrawLikeTheFullOne) {
+    MakeCamera({0, 0, -12}); // wide enough for three boxes on the narrow screen
+    GameObject* sun = Create("Sun");
+    sun->transform().SetRotation(Euler(90, 0, 0)); // straight down
+    sun->AddComponent<Light>();
+    const Color color(0.8f, 0.5f, 0.2f, 1);
+    MeshRenderer* full = MakeBox("Full", {-2, 0, 0}, color);
+    full->mesh->normals.assign(full->mesh->vertexCount(), {0, 1, 0});
+    full->mesh->MarkChanged();
+    MeshRenderer* bare = MakeBox("Bare", {0, 0, 0}, color);
+    bare->mesh->normals.clear();
+    bare->mesh->uvs.clear();
+    bare->mesh->colors.clear();
+    bare->mesh->MarkChanged();
+    MeshRenderer* big = MakeBox("Big", {2, 0, 0}, color);
+    {
+        // The box's corners after 70,000 unused ones far away: its indices pass 65,535.
+        Mesh& m = *big->mesh;
+        const size_t pad = 70000;
+        m.positions.insert(m.positions.begin(), pad, Vector3(500, 500, 500));
+        m.normals.assign(m.positions.size(), {0, 1, 0});
+        m.uvs.insert(m.uvs.begin(), pad, Vector2(0));
+        m.colors.insert(m.colors.begin(), pad, Colors::white);
+        for (uint32_t& i : m.indices)
+            i += static_cast<uint32_t>(pad);
+        m.MarkChanged();
+        ASSERT_TRUE(m.Validate());
+    }
+    for (MeshRenderer* r : {full, bare, big})
+        r->transform().SetRotation(Euler(20, 30, 0));
+    const Image img = Shoot("attributes.png");
+    const Camera* cam = Camera::main();
+    auto at = [&](const Vector3& p) {
+        const Vector3 s = cam->WorldToScreenPoint(p);
+        return img.GetPixel(static_cast<int>(s.x), img.height - 1 - static_cast<int>(s.y));
+    };
+    const Color ref = at({-2, 0, 0});
+    EXPECT_FALSE(Near(ref, kClear)) << "the full box must be drawn";
+    EXPECT_GT(ref.x, ref.z);
+    EXPECT_TRUE(Near(at({0, 0, 0}), ref)) << "defaults of the bare box";
+    EXPECT_TRUE(Near(at({2, 0, 0}), ref)) << "the box behind 70,000 vertices";
+    EXPECT_TRUE(Near(at({2, 0.35f, 0}), ref));
+}
+
 TEST_F(RenderSmokeTest, CanvasTextDrawsOverTheScene) {
     MakeCamera({0, 0, -4});
     FontPtr font = Font::Default();
