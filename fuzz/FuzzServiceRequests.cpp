@@ -70,7 +70,10 @@ void CheckAnswer(std::string_view request, const std::string& raw) {
     const size_t cl = raw.find("Content-Length: ");
     if (status == 200 || cl == std::string::npos || cl > head) return;
     const size_t length = std::strtoul(raw.c_str() + cl + 16, nullptr, 10);
-    if (request.rfind("HEAD", 0) == 0) return; // the length of a body it does not carry
+    // The server reads the method after any spaces that open the line; a HEAD answer carries the
+    // length of a body it does not send.
+    const size_t method = request.find_first_not_of(' ');
+    if (method != std::string_view::npos && request.compare(method, 5, "HEAD ") == 0) return;
     const auto json = nlohmann::json::parse(raw.substr(head + 4, length), nullptr, false);
     if (!json.is_object() || json.value("status", -1) != 0 || !json["msg"].is_string()) std::abort();
 }

@@ -14,6 +14,8 @@
 # input takes more than a few tens of milliseconds; on a machine short of memory a stall of all
 # processes at once made every target report a false hang within two minutes of each other, so a
 # long pass on a shared machine wants 60.
+# The clock is the wall's: a fuzzer stopped (SIGSTOP) for longer than that reports its input as a
+# hang when it is continued, so a pass cannot be paused, only ended and started again.
 #
 # Corpora live under BUILD_DIR/fuzz-corpus/<target>, seeded from the shipped data (one table entry
 # or one piece a seed, fuzz/seeds.py) and the small minimised corpora in fuzz/corpus. With
