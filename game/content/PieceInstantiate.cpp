@@ -51,17 +51,22 @@ public:
 
     engine::MeshPtr Take(size_t i) {
         for (;;) {
-            {
-                std::unique_lock<std::mutex> hold(lock_);
-                if (done_[i]) {
-                    if (failure_) std::rethrow_exception(failure_);
-                    taken_ = i + 1;
-                    room_.notify_all();
-                    return std::move(models_[i]);
-                }
-            }
-            if (!ClaimedOrDone(i) && MakeOne()) continue;
             std::unique_lock<std::mutex> hold(lock_);
+            if (done_[i]) {
+                if (failure_) std::rethrow_exception(failure_);
+                taken_ = i + 1;
+                room_.notify_all();
+                return std::move(models_[i]);
+            }
+            if (i >= next_) {
+                // Not claimed yet: claim the next one in the same hold and make it here. Checking
+                // and claiming under two holds let the helpers claim the whole window between
+                // them, and this thread then waited for room only its own take could make.
+                const size_t mine = next_++;
+                hold.unlock();
+                Make(mine);
+                continue;
+            }
             made_.wait(hold, [&] { return done_[i] != 0; });
         }
     }
@@ -69,12 +74,7 @@ public:
 private:
     static constexpr size_t kAhead = 6;
 
-    // Whether model i is being made or made already (this thread then waits instead of making).
-    bool ClaimedOrDone(size_t i) {
-        std::lock_guard<std::mutex> hold(lock_);
-        return i < next_;
-    }
-
+    // A helper's turn: the next model, once it is within a few of the pieces taken.
     bool MakeOne() {
         size_t i = 0;
         {
@@ -85,6 +85,11 @@ private:
             if (stop_ || next_ >= defs_.size()) return false;
             i = next_++;
         }
+        Make(i);
+        return true;
+    }
+
+    void Make(size_t i) {
         engine::MeshPtr m;
         std::exception_ptr failure;
         try {
@@ -99,7 +104,6 @@ private:
             if (failure && !failure_) failure_ = failure;
         }
         made_.notify_all();
-        return true;
     }
 
     const std::vector<PieceDef>& defs_;
