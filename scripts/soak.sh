@@ -3,13 +3,15 @@
 #   scripts/soak.sh EXE RUNS [SECONDS] [PARALLEL] [FIRST_SEED]
 # Meant for the sanitizer build (make soak): a run fails when it exits non-zero, writes no report,
 # or a sanitizer or leak check prints anything. Prints "N passed, M failed" and the seed of each
-# failure; the logs of failed runs are kept.
+# failure; the logs of failed runs are kept. A run still going after SOAK_DEADLINE seconds of wall
+# time (default 600; a 60 s run takes a few seconds) is killed and fails as a hang.
 set -uo pipefail
 exe="$1"
 runs="$2"
 seconds="${3:-60}"
 parallel="${4:-$(nproc)}"
 first="${5:-1}"
+deadline="${SOAK_DEADLINE:-600}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 [ -x "$exe" ] || { echo "soak: no executable at $exe" >&2; exit 2; }
 work="$(mktemp -d "${TMPDIR:-/tmp}/railwild-soak.XXXXXX")"
@@ -21,18 +23,20 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 one() { # seed
   local seed="$1" dir="$work/$1"
   mkdir -p "$dir"
-  if "$exe" --headless --bot --seconds "$seconds" --seed "$seed" --save-dir "$dir/save" \
+  if timeout -k 5 "$deadline" "$exe" --headless --bot --seconds "$seconds" --seed "$seed" --save-dir "$dir/save" \
        --report "$dir/report.json" >"$dir/log" 2>&1 &&
      [ -s "$dir/report.json" ] &&
      ! grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$dir/log"; then
     rm -rf "$dir"
     echo "pass $seed"
   else
+    local code=$?
+    [ "$code" -eq 124 ] || [ "$code" -eq 137 ] && echo "soak: killed after ${deadline}s of wall time (hung)" >>"$dir/log"
     echo "fail $seed"
   fi
 }
 export -f one
-export exe seconds work
+export exe seconds work deadline
 
 started=$(date +%s)
 results="$work/results"

@@ -1,10 +1,12 @@
 #include "app/Harness.h"
 
 #include "engine/core/Log.h"
+#include "support/GameProcess.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -67,8 +69,14 @@ TEST(HarnessOptionsTest, GoodOptionsAreRead) {
 
 int RunExe(const std::string& args) {
     const std::string cmd = std::string(RAILWILD_EXE) + " " + args + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
+    const int status = testing_support::RunGameCommand(cmd);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HarnessExeTest, AStartThatOutlivesItsDeadlineIsKilledAndFailsItsTest) {
+    int status = 0;
+    EXPECT_NONFATAL_FAILURE(status = testing_support::RunGameCommand("sleep 30", 1), "killed after 1 s");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 124) << status;
 }
 
 TEST(HarnessExeTest, HeadlessRunWritesTheReportAndBadOptionExitsTwo) {

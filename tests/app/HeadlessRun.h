@@ -4,6 +4,7 @@
 
 #include "engine/assets/Resources.h"
 #include "game/meta/PlayerInfo.h"
+#include "support/GameProcess.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,7 +54,7 @@ protected:
         const auto report = dir_ / "report.json";
         const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + scriptArg + " --report " +
                                 report.string() + " --save-dir " + save().string() + " >/dev/null 2>&1";
-        const int status = std::system(cmd.c_str());
+        const int status = testing_support::RunGameCommand(cmd);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
         std::ifstream in(report);
         std::stringstream text;

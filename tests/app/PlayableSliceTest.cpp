@@ -1,6 +1,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/render/Texture.h"
 #include "game/meta/PlayerInfo.h"
+#include "support/GameProcess.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +35,7 @@ nlohmann::json RunGame(const std::string& args, const std::filesystem::path& dir
     if (player == Player::Returning) SaveReturningPlayer(save);
     const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + " --report " +
                             report.string() + " --save-dir " + save.string() + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
+    const int status = testing_support::RunGameCommand(cmd);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
     std::ifstream in(report);
     std::stringstream text;
@@ -145,7 +146,7 @@ TEST_F(PlayableSliceTest, TheFirstFramesOfARunShowGroundToTheBottomEdge) {
         const std::string cmd = std::string(RAILWILD_EXE) + " --frames " + std::to_string(frames) +
                                 " --size 90x160 --script " + (dir_ / "start.txt").string() + " --save-dir " +
                                 save.string() + " --screenshot " + shot.string() + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << frames;
+        ASSERT_EQ(testing_support::RunGameCommand(cmd), 0) << frames;
         const auto image = engine::Image::Load(shot.string());
         ASSERT_TRUE(image) << frames;
         // The sky is the camera's clear colour (0.55, 0.75, 0.95).

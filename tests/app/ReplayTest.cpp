@@ -41,7 +41,7 @@ protected:
         const fs::path err = dir() / "stderr.txt";
         const std::string cmd = std::string(RAILWILD_EXE) + " --headless " + args + " --save-dir " +
                                 save().string() + " >/dev/null 2>" + err.string();
-        const int status = std::system(cmd.c_str());
+        const int status = testing_support::RunGameCommand(cmd);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(err)};
     }
     void EmptySave() {

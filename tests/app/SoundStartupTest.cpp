@@ -3,6 +3,7 @@
 #include "game/startup/GameOptions.h"
 #include "game/startup/GlobalInit.h"
 #include "game/startup/LoadScene.h"
+#include "support/GameProcess.h"
 #include "support/SceneFixture.h"
 
 #include <cstdlib>
@@ -50,7 +51,7 @@ TEST(SoundOutputTest, AudioOutWritesTheMixAsAWavAndReportsItsLevels) {
     const std::string cmd = std::string(RAILWILD_EXE) + " --headless --bot --seconds 3 --audio-out " +
                             (dir / "run.wav").string() + " --report " + (dir / "r.json").string() +
                             " --save-dir " + (dir / "save").string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(testing_support::RunGameCommand(cmd), 0);
     std::ifstream in(dir / "r.json");
     std::stringstream text;
     text << in.rdbuf();
