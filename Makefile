@@ -79,7 +79,7 @@ fuzz: deps
 		-DRAILWILD_FUZZ=ON -DRAILWILD_TESTS=OFF -DRAILWILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)/fuzz -j $(JOBS) --target railwild_fuzz
 	@FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_MAX_SECONDS=$(FUZZ_MAX_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_WORKERS="$(FUZZ_WORKERS)" FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) \
-		FUZZ_MERGE=$(FUZZ_MERGE) bash scripts/fuzz.sh $(BUILD_DIR)/fuzz $(FUZZ_SECONDS)
+		FUZZ_MERGE=$(FUZZ_MERGE) FUZZ_TARGETS="$(FUZZ_TARGETS)" bash scripts/fuzz.sh $(BUILD_DIR)/fuzz $(FUZZ_SECONDS)
 
 # The whole game killed at random moments of runs, game overs and payouts: make killtest KILLS=N.
 KILLS ?= 200

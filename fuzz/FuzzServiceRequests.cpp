@@ -58,6 +58,29 @@ public:
     std::map<std::string, std::map<std::string, int64_t>> boards;
 };
 
+// The method of the first request as the server's HTTP library reads it: the first line must end
+// in CRLF, and its first word (words split at spaces, each trimmed of spaces and tabs) is the
+// method even when the rest of the line is malformed. The library answers a HEAD's refusal without
+// its body like any other HEAD answer, so "HEAD\r\n" alone is one.
+std::string_view MethodOf(std::string_view request) {
+    const size_t end = request.find('\n');
+    if (end == std::string_view::npos || end == 0 || request[end - 1] != '\r') return {};
+    std::string_view line = request.substr(0, end - 1);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!line.empty()) {
+        const size_t space = line.find(' ');
+        std::string_view word = line.substr(0, space);
+        while (!word.empty() && blank(word.front()))
+            word.remove_prefix(1);
+        while (!word.empty() && blank(word.back()))
+            word.remove_suffix(1);
+        if (!word.empty()) return word;
+        if (space == std::string_view::npos) break;
+        line.remove_prefix(space + 1);
+    }
+    return {};
+}
+
 // Checks the first answer in the raw responses (later ones cannot be told apart without knowing
 // which answer a HEAD, whose length comes without a body): a status line, and a status object for
 // a refusal.
@@ -70,10 +93,8 @@ void CheckAnswer(std::string_view request, const std::string& raw) {
     const size_t cl = raw.find("Content-Length: ");
     if (status == 200 || cl == std::string::npos || cl > head) return;
     const size_t length = std::strtoul(raw.c_str() + cl + 16, nullptr, 10);
-    // The server reads the method after any spaces that open the line; a HEAD answer carries the
-    // length of a body it does not send.
-    const size_t method = request.find_first_not_of(' ');
-    if (method != std::string_view::npos && request.compare(method, 5, "HEAD ") == 0) return;
+    // A HEAD answer carries the length of a body it does not send.
+    if (MethodOf(request) == "HEAD") return;
     const auto json = nlohmann::json::parse(raw.substr(head + 4, length), nullptr, false);
     if (!json.is_object() || json.value("status", -1) != 0 || !json["msg"].is_string()) std::abort();
 }

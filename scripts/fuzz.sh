@@ -10,6 +10,8 @@
 # counted together against FUZZ_RUNS. Such a target takes N cores, not one. (libFuzzer's own
 # -fork=N was slower: its jobs restart, re-run their share of the corpus and merge after each.)
 #
+# FUZZ_TARGETS="FuzzPieces FuzzScript" runs only those targets (default: every one built).
+#
 # FUZZ_TIMEOUT (default 10) is the seconds one input may take before it counts as a hang. No real
 # input takes more than a few tens of milliseconds; on a machine short of memory a stall of all
 # processes at once made every target report a false hang within two minutes of each other, so a
@@ -127,8 +129,10 @@ export -f run_one max_len workers_of
 export build corpus artifacts runs FUZZ_WORKERS
 targets=()
 for target in "$build"/fuzz/Fuzz*; do
-  [ -x "$target" ] && targets+=("$target")
+  [ -x "$target" ] || continue
+  [ -z "${FUZZ_TARGETS:-}" ] || [[ " $FUZZ_TARGETS " == *" $(basename "$target") "* ]] && targets+=("$target")
 done
+[ "${#targets[@]}" -gt 0 ] || { echo "fuzz: no target built matches FUZZ_TARGETS=\"${FUZZ_TARGETS:-}\"" >&2; exit 2; }
 if [ -n "$runs" ]; then
   each="$runs executions${FUZZ_MAX_SECONDS:+ (at most ${FUZZ_MAX_SECONDS}s)}"
 else
