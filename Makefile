@@ -10,6 +10,7 @@ LINES_ONLY := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 FUZZ_SECONDS ?= 60
 # FUZZ_RUNS=N stops each target after N executions instead (FUZZ_MAX_SECONDS=S: or after S seconds);
 # FUZZ_JOBS targets run at a time; FUZZ_WORKERS="Target=N ..." gives a target N processes.
+# FUZZ_TARGETS="FuzzPieces FuzzScript" runs only those.
 FUZZ_RUNS ?=
 FUZZ_MAX_SECONDS ?=
 FUZZ_WORKERS ?=
@@ -74,8 +75,12 @@ tsan: deps
 	@cmake --build $(BUILD_DIR)/tsan -j $(JOBS)
 	@bash scripts/tsan.sh $(BUILD_DIR)/tsan $(TSAN_SEEDS) $(TSAN_SECONDS) $(JOBS)
 
+# FUZZ_OPT=-O0 (CI's five-second pass) compiles the targets in half the time and runs them at about
+# half the speed; long passes keep -O2.
+FUZZ_OPT ?= -O2
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINES_ONLY) \
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(FUZZ_OPT) -g1 -DNDEBUG" \
 		-DRAILWILD_FUZZ=ON -DRAILWILD_TESTS=OFF -DRAILWILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)/fuzz -j $(JOBS) --target railwild_fuzz
 	@FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_MAX_SECONDS=$(FUZZ_MAX_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_WORKERS="$(FUZZ_WORKERS)" FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) \
