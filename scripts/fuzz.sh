@@ -12,6 +12,11 @@
 #
 # FUZZ_TARGETS="FuzzPieces FuzzScript" runs only those targets (default: every one built).
 #
+# Workers of one target read each other's finds every FUZZ_RELOAD seconds (default 30; a lone
+# process never re-reads its own directory). libFuzzer's own default is every second, and each
+# re-read looks at every file of the corpus: with eight workers on a corpus of 20,000 files that was
+# a fifth of their time, and it grows with the corpus.
+#
 # FUZZ_TIMEOUT (default 10) is the seconds one input may take before it counts as a hang. No real
 # input takes more than a few tens of milliseconds; on a machine short of memory a stall of all
 # processes at once made every target report a false hang within two minutes of each other, so a
@@ -94,10 +99,12 @@ run_one() { # target path
   local start end pids=() w wlog
   rm -f "$build/fuzz-$name".[0-9]*.log
   start="$(date +%s)"
+  local reload=0
+  [ "$workers" -gt 1 ] && reload="${FUZZ_RELOAD:-30}"
   for ((w = 1; w <= workers; w++)); do
     wlog="$log"
     [ "$w" -gt 1 ] && wlog="$build/fuzz-$name.$w.log"
-    "$target" "${lim[@]}" -max_len="$(max_len "$name")" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 \
+    "$target" "${lim[@]}" -max_len="$(max_len "$name")" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 -reload="$reload" \
       -print_final_stats=1 -artifact_prefix="$artifacts/$name-" "$corpus/$name" 2> "$wlog" &
     pids+=($!)
   done
