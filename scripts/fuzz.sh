@@ -163,12 +163,14 @@ merge_one() { # target path
   local fresh="$build/fuzz-merge/$name" seeds="$build/fuzz-merge/$name.seeds" f base
   rm -rf "$fresh" "$seeds"
   mkdir -p "$fresh" "$seeds"
+  # Names are cut with parameter expansion: a grown corpus holds tens of thousands of files, and a
+  # basename process for each took minutes.
   for f in "$root/fuzz/corpus/$name/"*; do
-    [ -e "$f" ] && ! [[ "$(basename "$f")" =~ ^[0-9a-f]{40}$ ]] && cp -f "$f" "$fresh/"
+    [ -e "$f" ] && ! [[ "${f##*/}" =~ ^[0-9a-f]{40}$ ]] && cp -f "$f" "$fresh/"
   done
   for f in "$corpus/$name"/*; do
     # libFuzzer names what it finds by its SHA-1; any other name is a seed.
-    base="$(basename "$f")"
+    base="${f##*/}"
     [[ "$base" =~ ^[0-9a-f]{40}$ || -e "$fresh/$base" ]] || { cp "$f" "$seeds/"; cp "$f" "$fresh/"; }
   done
   # Only small inputs are offered, so the repository's corpora stay small: a mutated copy of a
@@ -177,11 +179,11 @@ merge_one() { # target path
   rm -rf "$small"
   mkdir -p "$small"
   find "$corpus/$name" "$root/fuzz/corpus/$name" -maxdepth 1 -type f -regextype egrep \
-    -regex '.*/[0-9a-f]{40}' -size -"${FUZZ_KEEP_BYTES:-4096}"c -exec cp -f {} "$small/" \;
+    -regex '.*/[0-9a-f]{40}' -size -"${FUZZ_KEEP_BYTES:-4096}"c -exec cp -f -t "$small/" {} +
   # Edges only (-use_counters=0): counting how often each edge runs keeps ten times the inputs.
   "$target" -merge=1 -use_counters=0 -max_len="$(max_len "$name")" "$fresh" "$small" \
     > "$build/fuzz-merge-$name.log" 2>&1
-  for f in "$seeds"/*; do [ -e "$f" ] && rm -f "$fresh/$(basename "$f")"; done
+  for f in "$seeds"/*; do [ -e "$f" ] && rm -f "$fresh/${f##*/}"; done
   rm -rf "$root/fuzz/corpus/$name"
   mkdir -p "$root/fuzz/corpus/$name"
   cp -f "$fresh"/* "$root/fuzz/corpus/$name/" 2>/dev/null || true
